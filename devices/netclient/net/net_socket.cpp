@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -38,6 +39,14 @@ bool parse_address(const char* address, in_addr* out) {
     if (address == nullptr)
         return false;
     return ::inet_pton(AF_INET, address, out) == 1;
+}
+
+// Every message goes out in one send and the peer answers before the next,
+// so holding a small send back for the peer's acknowledgement (which it
+// delays in turn) only adds a round of waiting to each exchange.
+void send_at_once(int fd) {
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 bool set_blocking(int fd, bool blocking) {
@@ -194,6 +203,7 @@ int CNetSocket::Accept(int32_t flag) {
                 continue;
             return kInvalidSocket;
         }
+        send_at_once(fd);
         if (flag == 1)
             install(m_data, fd);
         return fd;
@@ -234,6 +244,7 @@ int8_t CNetSocket::Connect(uint16_t port, const char* address) {
     }
     if (!set_blocking(fd, true))
         return kNoConnection;
+    send_at_once(fd);
 
     // The connected socket is the one data go over.
     {

@@ -40,7 +40,7 @@ struct KnownAnswer {
 };
 
 // FIPS-197 appendices B and C (128-bit blocks), and reference values for
-// 192- and 256-bit blocks under a 128-bit key.
+// 192- and 256-bit blocks.
 const KnownAnswer kKnownAnswers[] = {
     {"B, 128-bit key", "2b7e151628aed2a6abf7158809cf4f3c", "3243f6a8885a308d313198a2e0370734",
      "3925841d02dc09fbdc118597196a0b32"},
@@ -68,6 +68,22 @@ const KnownAnswer kKnownAnswers[] = {
     {"256-bit block, key bit 5", "20000000000000000000000000000000",
      "62bcd58193cc12ed08ce4a5b51d3a679678a1561be6a805e69e1f1b2da45e7c8",
      "9d1ee83ac951bece4f9535b1f4d461b99960b0021be3b8d4c8d20521ed3978c6"},
+    // 256-bit blocks, the form the credentials travel in: the published
+    // example set over every key length, and a variable-key value.
+    {"256-bit block, 128-bit key, example", "2b7e151628aed2a6abf7158809cf4f3c",
+     "3243f6a8885a308d313198a2e03707344a4093822299f31d0082efa98ec4e6c8",
+     "7d15479076b69a46ffb3b3beae97ad8313f622f67fedb487de9f06b9ed9c8f19"},
+    {"256-bit block, 192-bit key, example", "2b7e151628aed2a6abf7158809cf4f3c762e7160f38b4da5",
+     "3243f6a8885a308d313198a2e03707344a4093822299f31d0082efa98ec4e6c8",
+     "5d7101727bb25781bf6715b0e6955282b9610e23a43c2eb062699f0ebf5887b2"},
+    {"256-bit block, 256-bit key, example", "2b7e151628aed2a6abf7158809cf4f3c762e7160f38b4da56a784d9045190cfe",
+     "3243f6a8885a308d313198a2e03707344a4093822299f31d0082efa98ec4e6c8",
+     "a49406115dfb30a40418aafa4869b7c6a886ff31602a7dd19c889dc64f7e4e7a"},
+    {"256-bit block, 256-bit key, top key bit", "8000000000000000000000000000000000000000000000000000000000000000",
+     "0000000000000000000000000000000000000000000000000000000000000000",
+     "e62abce069837b65309be4eda2c0e149fe56c07b7082d3287f592c4a4927a277"},
+    {"192-bit block, 192-bit key, example", "2b7e151628aed2a6abf7158809cf4f3c762e7160f38b4da5",
+     "3243f6a8885a308d313198a2e03707344a4093822299f31d", "725ae43b5f3161de806a7c93e0bca93c967ec1ae1b71e1cf"},
 };
 
 TEST(Rijndael, KnownAnswersEncipherAndDecipher) {
