@@ -1,0 +1,112 @@
+#include "netshare/daemon.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "netshare/message_log.h"
+#include "netshare/netshare_service.h"
+#include "netshare/server_settings.h"
+#include "platform/win/named_lock.h"
+
+namespace netshare {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: qvnetworkui [--foreground]\n"
+    "Shares the scanners of this computer with data sources on other computers.\n"
+    "  --foreground  stay attached to the terminal; messages also go to it\n";
+
+// Detaches from the terminal: a new session, no controlling terminal, the
+// standard streams on /dev/null. False when a fork fails. Only the final
+// child returns; the single-instance lock's descriptor stays with it.
+bool detach() {
+    const pid_t first = ::fork();
+    if (first < 0)
+        return false;
+    if (first > 0)
+        ::_exit(kExitOk);
+    if (::setsid() < 0)
+        return false;
+    const pid_t second = ::fork();
+    if (second < 0)
+        return false;
+    if (second > 0)
+        ::_exit(kExitOk);
+    ::umask(077);
+    if (::chdir("/") != 0)
+        return false;
+    const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null_fd >= 0) {
+        ::dup2(null_fd, STDIN_FILENO);
+        ::dup2(null_fd, STDOUT_FILENO);
+        ::dup2(null_fd, STDERR_FILENO);
+        if (null_fd > STDERR_FILENO)
+            ::close(null_fd);
+    }
+    return true;
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv) {
+    bool foreground = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--foreground") == 0) {
+            foreground = true;
+            continue;
+        }
+        std::fputs(kUsage, std::strcmp(argv[i], "--help") == 0 ? stdout : stderr);
+        return std::strcmp(argv[i], "--help") == 0 ? kExitOk : kExitUsage;
+    }
+
+    const ServerSettings settings = read_server_settings();
+    platform::NamedLock instance(kInstanceLockName);
+    if (instance.acquire() != platform::NamedLock::kAcquired)
+        return kExitAlreadyRunning;
+    if (!make_private_folder(settings.data_folder)) {
+        std::fprintf(stderr, "qvnetworkui: cannot create %s\n", settings.data_folder.c_str());
+        return kExitFailed;
+    }
+    if (!foreground && !detach())
+        return kExitFailed;
+
+    auto log = std::make_shared<LogFile>(settings.log_file);
+    set_message_sink([log, foreground](const std::string& text) {
+        log->write_line(text);
+        if (foreground)
+            std::fprintf(stderr, "qvnetworkui: %s\n", text.c_str());
+    });
+
+    // Every thread inherits this mask, so the stop signals reach only the
+    // wait below.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGTERM);
+    sigaddset(&stop_signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    int result = kExitOk;
+    {
+        NetShareService service(settings);
+        log_message("Started as process " + std::to_string(::getpid()));
+        service.start();
+        int received = 0;
+        if (sigwait(&stop_signals, &received) != 0)
+            result = kExitFailed;
+        log_message(std::string("Stopping on ") + (received == SIGINT ? "SIGINT" : "SIGTERM"));
+        service.stop();
+    }
+    log_message("Stopped");
+    set_message_sink(nullptr);
+    return result;
+}
+
+}  // namespace netshare

@@ -1,0 +1,61 @@
+#include "netshare/netshare_service.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "netshare/message_log.h"
+#include "netshare/text_ids.h"
+
+namespace netshare {
+
+bool make_private_folder(const std::string& folder) {
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at != folder.size() && folder[at] != '/')
+            continue;
+        const std::string part = folder.substr(0, at);
+        if (::mkdir(part.c_str(), S_IRWXU) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+NetShareService::NetShareService(const ServerSettings& settings)
+    : m_settings(settings),
+      m_store(settings.data_folder, settings.default_user, settings.default_password),
+      m_server(m_state, settings),
+      m_responder(settings.net.discovery_port, settings.bind_address, settings.reply_thread_limit) {}
+
+NetShareService::~NetShareService() {
+    stop();
+}
+
+void NetShareService::start() {
+    register_program_strings();
+    (void)m_texts.Load();
+    if (!make_private_folder(m_settings.data_folder))
+        log_message("Cannot create the data folder " + m_settings.data_folder);
+    (void)m_store.LoadAll(m_state);
+
+    m_discovery_thread = std::thread([this] {
+        if (m_responder.Start() != 0)
+            show_message(m_texts.text(NELOTitle), m_texts.text(ChooserInitErrorMsg));
+    });
+    m_server_thread = std::thread([this] {
+        if (m_server.Serve() != 0)
+            show_message(m_texts.text(NELOTitle), m_texts.text(ServerInitErrorMsg));
+    });
+}
+
+void NetShareService::stop() {
+    if (m_discovery_thread.joinable()) {
+        m_responder.Stop();
+        m_discovery_thread.join();
+    }
+    if (m_server_thread.joinable()) {
+        m_server.Stop();
+        m_server_thread.join();
+    }
+}
+
+}  // namespace netshare

@@ -1,0 +1,368 @@
+#include "netshare/scan_server.h"
+
+#include <sys/socket.h>
+#include <strings.h>
+
+#include <cstring>
+#include <ctime>
+#include <new>
+
+#include "devices/netclient/net/credentials.h"
+#include "interfaces/status.h"
+#include "netshare/async_read.h"
+#include "netshare/password_entry.h"
+#include "netshare/scanner_id.h"
+#include "netshare/socket_source.h"
+#include "netshare/text_ids.h"
+#include "platform/ui/resources.h"
+#include "platform/win/clock.h"
+#include "platform/win/library.h"
+
+namespace netshare {
+namespace {
+
+constexpr int kCreationAttempts = 5;
+constexpr uint32_t kRetryPauseMs = 100;
+constexpr uint32_t kAcceptRetryPauseMs = 100;
+constexpr uint32_t kEndSessionCommand = 809;
+
+const char* address_or_any(const std::string& address) {
+    return address.empty() ? nullptr : address.c_str();
+}
+
+bool equal_ignoring_case(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+}  // namespace
+
+CScanServer::CScanServer(SharedState& state, ServerSettings settings)
+    : m_state(state), m_settings(std::move(settings)) {
+    async_read::attach(this);
+}
+
+CScanServer::~CScanServer() {
+    async_read::attach(nullptr);
+    free_module();
+    async_read::release_all();
+}
+
+void CScanServer::set_display(DisplaySink sink) {
+    m_display = std::move(sink);
+}
+
+int32_t CScanServer::now_seconds() {
+    return static_cast<int32_t>(std::time(nullptr));
+}
+
+int32_t CScanServer::Serve() {
+    m_command.set_reuse_address(net::ReuseAddress::Yes);
+    if (m_command.Listen(SOCK_STREAM, m_settings.net.command_port, address_or_any(m_settings.bind_address)) != 0)
+        return status::kNetworkDown;
+    m_listening_port = m_command.local_port();
+    while (!m_stopping) {
+        // Further clients wait in the listen queue until this one is done.
+        const int accepted = m_command.Accept(1);
+        {
+            std::lock_guard<std::mutex> guard(m_session_mutex);
+            if (m_stopping)
+                break;
+        }
+        if (accepted < 0) {
+            platform::Sleep(kAcceptRetryPauseMs);
+            continue;
+        }
+        run_session();
+    }
+    m_command.CloseData();
+    m_command.CloseListener();
+    m_listening_port = 0;
+    return status::kOk;
+}
+
+void CScanServer::Stop() {
+    std::lock_guard<std::mutex> guard(m_session_mutex);
+    m_stopping = true;
+    m_command.CloseListener();
+    // Wakes a session waiting for its next request; it then ends as for a
+    // client that went away, releasing the scanner.
+    m_command.CloseData();
+    m_data.CloseListener();
+}
+
+void CScanServer::run_session() {
+    m_client_address = m_command.peer_address();
+    for (;;) {
+        // Between requests a client may stay idle as long as it likes.
+        m_command.set_receive_timeout(0);
+        const uint32_t code = m_command.ReceiveLong();  // 0xFFFFFFFF when the client is gone
+        m_command.set_receive_timeout(m_settings.transfer_timeout_ms);
+        if (dispatch(code) != 0)
+            break;
+    }
+    if (!m_state.exiting)
+        EndSession();
+    ++m_sessions_ended;
+}
+
+int32_t CScanServer::dispatch(uint32_t code) {
+    const bool known = code >= net::wire::CreateScannerObject && code <= net::wire::GetCalibrationModule;
+    const uint32_t handled = known ? code : uint32_t{net::wire::ReleaseScannerObject};
+    // No module is bound outside an open session: nothing to call.
+    if (handled != net::wire::CreateScannerObject && !m_entries.bound())
+        return status::kLibraryNotLoaded;
+    try {
+        ParsedRequest request;
+        SocketSource source(m_command);
+        if (read_request_items(handled, source, &request) != net::wire::ParseResult::Ok)
+            return status::kNetDroppedConnection;
+        switch (handled) {
+        case net::wire::CreateScannerObject: return OnCreateScannerObject(request);
+        case net::wire::ReleaseScannerObject: (void)OnReleaseScannerObject(); return status::kError;
+        case net::wire::ReserveScanner: return OnReserveScanner();
+        case net::wire::ReleaseScanner: return OnReleaseScanner();
+        case net::wire::SetScanFrameParameter: return OnSetScanFrameParameter(request);
+        case net::wire::Scan: return OnScan(request);
+        case net::wire::RawRead: return OnRawRead(request);
+        case net::wire::RawReadAsync: return OnRawReadAsync(request);
+        case net::wire::GetScannerCapabilities: return OnGetScannerCapabilities(request);
+        case net::wire::SetStatus: return OnSetStatus(request);
+        case net::wire::GetStatus: return OnGetStatus(request);
+        case net::wire::RawWrite: return OnRawWrite(request);
+        case net::wire::SendCommand: return OnSendCommand(request);
+        case net::wire::StopIO: return OnStopIO();
+        default: return OnGetCalibrationModule();
+        }
+    } catch (const std::bad_alloc&) {
+        return status::kNoMemory;
+    }
+}
+
+void CScanServer::EndSession() {
+    m_command.CloseData();
+    m_data.CloseListener();
+    m_data.CloseData();
+    m_data_port = 0;
+    if (m_scanner_open)
+        CloseScanner();
+    free_module();
+    // The module's readers are gone with its scanner object and library.
+    async_read::release_all();
+    m_client_address = 0;
+}
+
+void CScanServer::CloseScanner() {
+    ResetDisplay();
+    ShowListStatus(false);
+    ReportProgress(false);
+    if (!m_entries.bound())
+        return;
+    (void)m_entries.stop_io(m_scanner_handle);
+    DriverCommandRecord end{};
+    (void)m_entries.send_command(m_scanner_handle, kEndSessionCommand, &end);
+    (void)m_entries.release_scanner(m_scanner_handle);
+    (void)m_entries.release_scanner_object(&m_scanner_handle);
+}
+
+void CScanServer::free_module() {
+    m_entries = DeviceEntries{};
+    if (m_module)
+        platform::FreeLibrary(m_module);
+    m_module = nullptr;
+}
+
+int32_t CScanServer::CheckLogin(const ScannerListRecord& record, const uint8_t* credential_bytes,
+                                CredentialBlock* credentials) {
+    const std::string id = scanner_id_text(record);
+    m_current_scanner = -1;
+    if (net::decipher_credentials(credential_bytes, m_settings.net.credential_key, credentials) != 0)
+        return status::kInvalidUser;
+    const std::string name = field_text(credentials->UserName, sizeof credentials->UserName);
+    const std::string password = field_text(credentials->Password, sizeof credentials->Password);
+    std::memset(credentials->Password, 0, sizeof credentials->Password);
+
+    std::lock_guard<std::mutex> guard(m_state.lock);
+    const UserRecord* account = nullptr;
+    for (const UserRecord& user : m_state.users) {
+        if (equal_ignoring_case(field_text(user.user_name, sizeof user.user_name), name)) {
+            account = &user;
+            break;
+        }
+    }
+    if (!account)
+        return status::kInvalidUser;
+    const std::string stored_name = field_text(account->user_name, sizeof account->user_name);
+    set_field(credentials->UserName, sizeof credentials->UserName, stored_name);
+    if (!verify_password(account->password, password))
+        return status::kInvalidPassword;
+    if ((account->permissions & kPermissionScan) == 0)
+        return status::kAccessDenied;
+
+    int index = -1;
+    for (size_t i = 0; i < m_state.scanners.size(); ++i) {
+        const ScannerRecord& scanner = m_state.scanners[i];
+        if (record.ConnectionType == QV_CONNECTION_SCSI ||
+            field_text(scanner.id_text, sizeof scanner.id_text) == id) {
+            index = static_cast<int>(i);
+            break;
+        }
+    }
+    if (index < 0)
+        return status::kAccessDenied;
+    m_current_scanner = index;
+    // Sharing with everybody still needs a valid account with the Scan right.
+    if (m_state.share_all)
+        return status::kOk;
+    for (const std::string& shared : m_state.scanners[static_cast<size_t>(index)].sharing_list)
+        if (equal_ignoring_case(shared, stored_name))
+            return status::kOk;
+    return status::kAccessDenied;
+}
+
+int32_t CScanServer::SelectModuleCandidates(const ScannerListRecord& record) {
+    free_module();
+    const UsbAs1394Ids ids{m_settings.usb_as_1394_vendor_id, m_settings.usb_as_1394_product_id};
+    m_module = select_and_load_module(record, ids, &m_selection, nullptr);
+    if (!m_module)
+        return status::kError;
+    if (!bind_device_entries(m_module, &m_entries))
+        return status::kLibraryNotLoaded;
+    return status::kOk;
+}
+
+int32_t CScanServer::OpenScannerObject(const ScannerListRecord& record) {
+    m_selection.candidate_position = 0;
+    if (SelectModuleCandidates(record) != status::kOk)
+        return status::kLibraryNotLoaded;
+    ScannerListRecord attempt = record;
+    int32_t result = status::kLibraryNotLoaded;
+    for (int i = 0; i < kCreationAttempts; ++i) {
+        m_scanner_handle = 0;
+        result = m_entries.create_scanner_object(&m_scanner_handle, &attempt);
+        if (result == status::kOk)
+            break;
+        (void)m_entries.release_scanner_object(&m_scanner_handle);
+        platform::Sleep(kRetryPauseMs);
+        // From the third attempt on the record goes without its address.
+        if (i >= 1) {
+            attempt.UniqueId = 0;
+            attempt.ScsiPathId = 0;
+            attempt.ScsiLun = 0;
+        }
+    }
+    if (result != status::kOk && record.ConnectionType == QV_CONNECTION_USB &&
+        m_selection.candidate_count > 1) {
+        while (m_selection.candidate_position < m_selection.candidate_count) {
+            ++m_selection.candidate_position;
+            const std::string file = candidate_module_file(record, m_selection.candidate_position);
+            free_module();
+            m_module = platform::LoadLibraryA(file.c_str());
+            if (!m_module || !bind_device_entries(m_module, &m_entries))
+                continue;
+            attempt = record;
+            m_scanner_handle = 0;
+            result = m_entries.create_scanner_object(&m_scanner_handle, &attempt);
+            if (result == status::kOk)
+                break;
+            (void)m_entries.release_scanner_object(&m_scanner_handle);
+        }
+    }
+    if (result != status::kOk)
+        return result;
+    read_calibration_entries(record, &m_selection);
+    m_selection.candidate_count = 0;
+    m_selection.candidate_position = 0;
+    return status::kOk;
+}
+
+void CScanServer::ResetDisplay() {
+    m_scanner_open = false;
+    m_transfer_shown = false;
+    m_session_record = ScannerListRecord{};
+    char none[64] = {};
+    platform::LoadStringA(nullptr, NoScannerString, none, sizeof none);
+    std::lock_guard<std::mutex> guard(m_state.lock);
+    m_state.session_scanner_id = none;
+}
+
+void CScanServer::ShowCurrentScanner() {
+    if (m_session_record.ConnectionType == 0)
+        return;
+    const std::string id = scanner_id_text(m_session_record);
+    std::lock_guard<std::mutex> guard(m_state.lock);
+    m_state.session_scanner_id = id;
+}
+
+void CScanServer::ShowListStatus(bool busy) {
+    if (m_display.list_status)
+        m_display.list_status(m_current_scanner, busy);
+}
+
+void CScanServer::ReportProgress(bool show) {
+    if (!m_display.progress)
+        return;
+    bool selected;
+    {
+        std::lock_guard<std::mutex> guard(m_state.lock);
+        selected = m_state.session_scanner_id == m_state.selected_scanner_id;
+    }
+    const DisplayTexts texts{m_texts.text(MainWindowNoUser), m_texts.text(MainWindowBytes),
+                             m_texts.text(MainWindowTimeUnit), m_texts.text(MainWindowUnknown)};
+    ProgressTexts shown;
+    {
+        std::lock_guard<std::mutex> guard(m_transfer_mutex);
+        shown = compute_progress(selected && show && m_transfer_shown, m_session_user, &m_figures, texts);
+    }
+    m_display.progress(shown);
+}
+
+bool CScanServer::send(const void* data, size_t length) {
+    int32_t sent = static_cast<int32_t>(length);
+    return length <= INT32_MAX && m_command.Send(data, &sent) == 0;
+}
+
+bool CScanServer::send_status(int32_t value) {
+    uint8_t word[4];
+    net::wire::put_u32_be(word, static_cast<uint32_t>(value));
+    return send(word, sizeof word);
+}
+
+bool CScanServer::wait_for_data_connection() {
+    const uint64_t deadline = platform::Clock::now_ms() + m_settings.data_connection_wait_ms;
+    for (;;) {
+        const uint64_t now = platform::Clock::now_ms();
+        if (now >= deadline)
+            return false;
+        m_data.set_accept_timeout(static_cast<uint32_t>(deadline - now));
+        if (m_data.Accept(1) < 0)
+            return false;
+        // Only the client that logged in may open the data connection.
+        if (m_data.peer_address() == m_client_address) {
+            m_data.set_send_timeout(m_settings.transfer_timeout_ms);
+            return true;
+        }
+        (void)m_data.CloseData();
+    }
+}
+
+void CScanServer::set_total_from_frame(const ScanFrameParameters& f) {
+    std::lock_guard<std::mutex> guard(m_transfer_mutex);
+    switch (f.ColorMode) {
+    case 1:
+        m_figures.total_bytes = f.PixelsPerLine * 3u * f.Lines;
+        break;
+    case 2:
+        m_figures.total_bytes =
+            (uint32_t{f.ResolutionX} * f.Width / 1200u) * (uint32_t{f.ResolutionY} * f.Length / 1200u);
+        break;
+    case 3:
+        m_figures.total_bytes =
+            (uint32_t{f.ResolutionX} * f.Width / 9600u) * (uint32_t{f.ResolutionY} * f.Length / 1200u);
+        break;
+    default:
+        break;
+    }
+    m_figures.delivered_bytes = 0;
+}
+
+}  // namespace netshare

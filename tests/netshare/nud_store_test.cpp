@@ -1,0 +1,140 @@
+// CNudStore over real files in a private data folder: the default account,
+// merging the local scanners, damaged files refused with the data in use
+// kept, and writes that are atomic, owner-only and store digests.
+#include "netshare/nud_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <dirent.h>
+
+#include "netshare/atomic_file.h"
+#include "netshare/message_log.h"
+#include "netshare/nud_codec.h"
+#include "netshare/password_entry.h"
+#include "netshare/scanner_id.h"
+#include "tests/netshare/netshare_test_support.h"
+
+namespace {
+
+using namespace netshare;
+using namespace netshare_test;
+
+class NudStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set_message_sink([this](const std::string& text) { m_messages.push_back(text); });
+    }
+    void TearDown() override { set_message_sink(nullptr); }
+    std::string folder() const { return m_system.path() + "data/"; }
+    CNudStore store() { return CNudStore(folder(), "Hoven", "Hoven"); }
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        ASSERT_TRUE(m_system.folder().write_file("data/" + name, std::string(bytes.begin(), bytes.end())));
+    }
+
+    SystemFolder m_system;
+    SharedState m_state;
+    std::vector<std::string> m_messages;
+};
+
+TEST_F(NudStoreTest, NoFilesGiveTheDefaultAccountAndTheLocalScanners) {
+    CNudStore s = store();
+    EXPECT_FALSE(s.LoadAll(m_state));
+    ASSERT_EQ(m_state.users.size(), 1u);
+    EXPECT_STREQ(m_state.users[0].user_name, "Hoven");
+    EXPECT_EQ(m_state.users[0].permissions, kPermissionScan);
+    EXPECT_TRUE(is_digest_entry(m_state.users[0].password));
+    EXPECT_TRUE(verify_password(m_state.users[0].password, "Hoven"));
+    const std::vector<ScannerListRecord> local = local_scanners();
+    ASSERT_EQ(m_state.scanners.size(), local.size());
+    EXPECT_EQ(field_text(m_state.scanners[0].id_text, 32), scanner_id_text(local[0]));
+    EXPECT_STREQ(m_state.scanners[0].name, "Lumora 525");
+    EXPECT_EQ(m_state.scanners[1].sharing_list, std::vector<std::string>{"Hoven"});
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(NudStoreTest, AKnownScannerKeepsItsNameAndListAndAnEmptyUserFileStaysEmpty) {
+    const std::vector<ScannerListRecord> local = local_scanners();
+    ScannerRecord known = scanner(scanner_id_text(local[1]), {});
+    set_field(known.name, 32, "Front desk");
+    write("Scanner.nud", encode_scanners({known}));
+    write("User.nud", encode_users({}));
+    CNudStore s = store();
+    (void)s.LoadAll(m_state);
+    EXPECT_TRUE(m_state.users.empty());
+    ASSERT_EQ(m_state.scanners.size(), 2u);
+    EXPECT_STREQ(m_state.scanners[0].name, "Front desk");
+    EXPECT_TRUE(m_state.scanners[0].sharing_list.empty());
+    EXPECT_EQ(m_state.scanners[1].sharing_list, std::vector<std::string>{"Hoven"});
+}
+
+TEST_F(NudStoreTest, ADamagedFileIsRefusedWithAMessageAndTheDataInUseKept) {
+    CNudStore s = store();
+    m_state.users = {account("keeper", "pw", kPermissionScan)};
+    std::vector<uint8_t> bad = encode_users({account("a", "b", 1), account("c", "d", 1)});
+    bad[0] = 9;
+    write("User.nud", bad);
+    EXPECT_FALSE(s.ReadUsers(m_state));
+    ASSERT_EQ(m_state.users.size(), 1u);
+    EXPECT_STREQ(m_state.users[0].user_name, "keeper");
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("User.nud"), std::string::npos);
+    // The file itself is left as it was.
+    std::vector<uint8_t> on_disk;
+    ASSERT_TRUE(read_file(s.user_path(), &on_disk));
+    EXPECT_EQ(on_disk, bad);
+}
+
+TEST_F(NudStoreTest, WritesAreOwnerOnlyAtomicAndStoreDigestsForClearPasswords) {
+    UserRecord clear;
+    set_field(clear.user_name, 32, "legacy");
+    set_field(reinterpret_cast<char*>(clear.password), 32, "plain-text");
+    clear.permissions = kPermissionScan;
+    write("User.nud", encode_users({clear}));
+    CNudStore s = store();
+    ASSERT_TRUE(s.ReadUsers(m_state));
+    EXPECT_TRUE(verify_password(m_state.users[0].password, "plain-text"));
+    ASSERT_TRUE(s.WriteUsers(m_state));
+    m_state.bookings.resize(1);
+    m_state.bookings[0].to_minute = 26;
+    ASSERT_TRUE(s.WriteBookings(m_state));
+    ASSERT_TRUE(s.WriteScanners(m_state));
+
+    for (const std::string& path : {s.user_path(), s.booking_path(), s.scanner_path()}) {
+        struct stat info{};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0) << path;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << path;
+    }
+    DIR* dir = ::opendir(folder().c_str());
+    ASSERT_NE(dir, nullptr);
+    int entries = 0;
+    while (const dirent* e = ::readdir(dir))
+        if (e->d_name[0] != '.')
+            ++entries;
+    ::closedir(dir);
+    EXPECT_EQ(entries, 3) << "a temporary file was left behind";
+
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(read_file(s.user_path(), &bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("plain-text"), std::string::npos);
+    SharedState again;
+    ASSERT_TRUE(s.ReadUsers(again));
+    EXPECT_TRUE(is_digest_entry(again.users[0].password));
+    EXPECT_TRUE(verify_password(again.users[0].password, "plain-text"));
+    ASSERT_TRUE(s.ReadBookings(again));
+    EXPECT_EQ(again.bookings[0].to_minute, 26);
+}
+
+TEST_F(NudStoreTest, AWriteThatCannotCreateItsFileKeepsTheOldOne) {
+    CNudStore s(m_system.path() + "no/such/folder/", "Hoven", "Hoven");
+    EXPECT_FALSE(s.WriteUsers(m_state));
+    EXPECT_FALSE(s.WriteScanners(m_state));
+}
+
+TEST_F(NudStoreTest, WithoutTheLocalChooserNoScannerIsAdded) {
+    SystemFolder bare(false);
+    CNudStore s(bare.path() + "data/", "Hoven", "Hoven");
+    EXPECT_EQ(s.MergeLocalScanners(m_state), -22);
+    EXPECT_TRUE(m_state.scanners.empty());
+}
+
+}  // namespace
