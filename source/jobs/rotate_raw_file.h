@@ -1,0 +1,44 @@
+// Turning and flipping whole raw image files (the 44-byte-header files of
+// buffer_file.h): the result is written as a new file of the same kind, in
+// bands and tiles that fit the memory budget, with a progress window whose
+// Abort button the loop polls. The target appears under its name only once
+// it is complete.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/win/types.h"
+
+// One slot of the row window: a source row (-1: empty) and its bytes, which
+// lie in one row cache of slots × row bytes.
+struct RowSlot {
+    int row;
+    uint8_t* data;
+};
+
+// width and height are the target's size in pixels; bytesPerPixel 0 takes
+// it from the source header. A non-zero *abortable gives the progress
+// window an Abort button; it is set to 0 when the file is complete.
+BOOL RotateRawFile(const std::string& source, const std::string& target, int width, int height, float angle,
+                   int orientationId, int bytesPerPixel, int* abortable, BOOL bilinear);
+// The target samples the source at scale × position / divisor, centred on
+// the source.
+BOOL RotateRawFileScaled(const std::string& source, const std::string& target, int width, int height, float angle,
+                         int orientationId, int bytesPerPixel, int* abortable, BOOL bilinear, float scale,
+                         float xDivisor, float yDivisor);
+
+// Makes slots 0 .. last - first hold source rows first .. last (clipped to
+// the file and to the slots), keeping rows already held. False when a row
+// cannot be read; that slot is then empty.
+BOOL LoadRowWindow(HANDLE file, RowSlot* slots, int slotCount, int first, int last, int rowBytes, int rowCount);
+// Reads row row (rowBytes bytes at 44 + row × rowBytes).
+BOOL ReadRawFileRow(HANDLE file, int row, void* buffer, int rowBytes);
+
+namespace rotate_file {
+
+// In place of half the available physical memory when the budget is
+// worked out; 0 restores the system's figure. For tests and benchmarks.
+void set_memory_limit_override(uint64_t bytes);
+
+}  // namespace rotate_file

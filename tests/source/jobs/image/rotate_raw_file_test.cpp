@@ -1,0 +1,365 @@
+// Turning raw image files: the eight orientations and free angles against
+// Pillow, 16-bit samples, the banded path against the one-band path, and
+// the refusals: line art, no memory, a full disk, a missing source, Abort.
+#include "source/jobs/rotate_raw_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
+#include "image_fixture.h"
+#include "pillow_oracle.h"
+#include "platform/ui/input.h"
+#include "platform/ui/timers.h"
+#include "platform/ui/window.h"
+#include "platform/win/clock.h"
+#include "platform/win/disk.h"
+#include "platform/win/files.h"
+#include "platform/win/responder.h"
+#include "source/jobs/rotate_transform.h"
+#include "source/twain/status_window.h"
+#include "source/twain/text/text_ids.h"
+
+namespace image_test {
+namespace {
+
+class RotateRawFileTest : public ImageFixture {
+protected:
+    void SetUp() override {
+        ImageFixture::SetUp();
+        platform::reset_input_state();
+    }
+    void TearDown() override {
+        rotate_file::set_memory_limit_override(0);
+        platform::reset_input_state();
+        ImageFixture::TearDown();
+    }
+
+    // A raw file and, for Pillow, the same pixels as PNM.
+    std::string write_source(int pixel_type, int width, int height, const std::vector<uint8_t>& pixels) {
+        const std::string file = path("source.raw");
+        EXPECT_TRUE(write_raw_file(file, make_header(pixel_type, 8, width, height), pixels));
+        EXPECT_TRUE(write_pnm(path("source.pnm"), width, height, pixel_type == buffer_file::kRgb ? 3 : 1, pixels));
+        return file;
+    }
+    std::vector<uint8_t> target_pixels(BufferFileHeader* header = nullptr) {
+        BufferFileHeader h{};
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(read_raw_file(path("target.raw"), &h, &pixels));
+        if (header != nullptr)
+            *header = h;
+        return pixels;
+    }
+};
+
+TEST_F(RotateRawFileTest, TheEightOrientationsMatchPillowExactly) {
+    if (!pillow_available())
+        GTEST_SKIP() << "Pillow is not installed";
+    const std::map<int, const char*> pillow_method = {
+        {6872, "ROTATE_270"},      {6873, "ROTATE_180"},      {6874, "ROTATE_90"},  {6875, "FLIP_LEFT_RIGHT"},
+        {6876, "FLIP_TOP_BOTTOM"}, {6877, "TRANSPOSE"},       {6878, "TRANSVERSE"},
+    };
+    for (int pixel_type : {buffer_file::kRgb, buffer_file::kGrey}) {
+        const int channels = pixel_type == buffer_file::kRgb ? 3 : 1;
+        const std::vector<uint8_t> pixels = pattern(7, 7, channels);
+        const std::string source = write_source(pixel_type, 7, 7, pixels);
+        for (int id = 6871; id <= 6878; ++id) {
+            std::vector<uint8_t> expected = pixels;
+            if (id != 6871) {
+                ASSERT_TRUE(pillow_transpose(path("source.pnm"), pillow_method.at(id), &expected));
+            }
+            for (BOOL bilinear : {FALSE, TRUE}) {
+                SCOPED_TRACE(testing::Message() << "type " << pixel_type << " id " << id << " bilinear " << bilinear);
+                ASSERT_TRUE(RotateRawFile(source, path("target.raw"), 7, 7, 0.0f, id, 0, nullptr, bilinear));
+                BufferFileHeader header{};
+                EXPECT_EQ(target_pixels(&header), expected);
+                EXPECT_EQ(header.bytes_per_line, 7 * channels);
+                EXPECT_EQ(header.lines, 7);
+                EXPECT_EQ(header.origin_x, 300);
+            }
+        }
+    }
+    EXPECT_TRUE(warning_texts().empty());
+}
+
+TEST_F(RotateRawFileTest, AQuarterTurnKeepsTheSourceSize) {
+    const std::vector<uint8_t> pixels = pattern(9, 5, 3);
+    const std::string source = write_source(buffer_file::kRgb, 9, 5, pixels);
+    ASSERT_TRUE(RotateRawFile(source, path("target.raw"), 9, 5, 0.0f, 6874, 0, nullptr, TRUE));
+    BufferFileHeader header{};
+    const std::vector<uint8_t> out = target_pixels(&header);
+    EXPECT_EQ(header.bytes_per_line, 27);
+    EXPECT_EQ(header.lines, 5);
+    ASSERT_EQ(out.size(), pixels.size());
+    // Centre (4, 2): target (4, 0) shows source (6, 2), target (4, 2) the centre.
+    EXPECT_EQ(out[(0 * 9 + 4) * 3], pixels[(2 * 9 + 6) * 3]);
+    EXPECT_EQ(out[(2 * 9 + 4) * 3 + 1], pixels[(2 * 9 + 4) * 3 + 1]);
+    // The corners fall outside the turned source and stay white.
+    EXPECT_EQ(out[0], 255);
+    EXPECT_EQ(out[1], 255);
+}
+
+TEST_F(RotateRawFileTest, HalfPixelQuarterTurnsBlendAsTheFormulaSays) {
+    // 9 × 6: the centre (4, 2.5) puts a quarter turn between source pixels,
+    // so each target pixel blends two or four of them.
+    const std::vector<uint8_t> pixels = pattern(9, 6, 3);
+    const std::string source = write_source(buffer_file::kRgb, 9, 6, pixels);
+    for (int id : {6872, 6874, 6877, 6878}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(RotateRawFile(source, path("target.raw"), 9, 6, 0.0f, id, 0, nullptr, TRUE));
+        const std::vector<uint8_t> out = target_pixels();
+        ASSERT_EQ(out.size(), pixels.size());
+        const CRotateTransform t(9, 6, 0.0f, id);
+        int blended = 0;
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 9; ++x) {
+                int ix = 0;
+                int iy = 0;
+                float fx = 0;
+                float fy = 0;
+                if (!t.MapBilinear(x, y, &ix, &iy, &fx, &fy))
+                    continue;
+                ++blended;
+                auto p = [&](int px, int py, int c) {
+                    return static_cast<float>(pixels[(static_cast<size_t>(py) * 9 + px) * 3 + c]);
+                };
+                for (int c = 0; c < 3; ++c) {
+                    const float value = (1 - fy) * (p(ix, iy, c) * (1 - fx) + p(ix + 1, iy, c) * fx) +
+                                        fy * (p(ix, iy + 1, c) * (1 - fx) + p(ix + 1, iy + 1, c) * fx) + 0.5f;
+                    ASSERT_EQ(out[(static_cast<size_t>(y) * 9 + x) * 3 + c], static_cast<int>(value))
+                        << x << "," << y << " channel " << c;
+                }
+            }
+        }
+        EXPECT_GT(blended, 15);
+    }
+}
+
+TEST_F(RotateRawFileTest, FreeAnglesMatchPillowWithinTwoLevels) {
+    if (!pillow_available())
+        GTEST_SKIP() << "Pillow is not installed";
+    const int size = 41;
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            for (int value : {4 * x + 30, 5 * y + 20, 2 * x + 3 * y})
+                pixels.push_back(static_cast<uint8_t>(value));
+    const std::string source = write_source(buffer_file::kRgb, size, size, pixels);
+    for (float angle : {30.0f, -17.5f, 45.0f, 200.0f}) {
+        SCOPED_TRACE(angle);
+        ASSERT_TRUE(RotateRawFile(source, path("target.raw"), size, size, angle, 6871, 0, nullptr, TRUE));
+        const std::vector<uint8_t> ours = target_pixels();
+        std::vector<uint8_t> theirs;
+        ASSERT_TRUE(pillow_rotate(path("source.pnm"), angle, &theirs));
+        ASSERT_EQ(ours.size(), theirs.size());
+        const CRotateTransform t(size, size, angle, 6871);
+        int inside = 0;
+        int outside = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                int ix = 0;
+                int iy = 0;
+                float fx = 0;
+                float fy = 0;
+                t.MapBilinear(x, y, &ix, &iy, &fx, &fy);
+                const float X = ix + fx;
+                const float Y = iy + fy;
+                const size_t i = (static_cast<size_t>(y) * size + x) * 3;
+                const bool well_inside = X >= 1 && X <= size - 2 && Y >= 1 && Y <= size - 2;
+                const bool well_outside = X < -2 || X > size + 1 || Y < -2 || Y > size + 1;
+                for (int c = 0; c < 3; ++c) {
+                    if (well_inside) {
+                        ASSERT_LE(std::abs(ours[i + c] - theirs[i + c]), 2) << x << "," << y << " channel " << c;
+                    } else if (well_outside) {
+                        ASSERT_EQ(ours[i + c], 255);
+                        ASSERT_EQ(theirs[i + c], 255);
+                    }
+                }
+                inside += well_inside;
+                outside += well_outside;
+            }
+        }
+        EXPECT_GT(inside, size * size / 2);
+        EXPECT_GT(outside, 0);
+    }
+}
+
+TEST_F(RotateRawFileTest, SixteenBitSamplesInterpolateWhole) {
+    // A checkerboard of 0x00FF and 0x0100: byte by byte, the low bytes would
+    // blend to about 0x80 and the high bytes to 0 or 1.
+    BufferFileHeader header = make_header(buffer_file::kGrey, 16, 8, 8);
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const int v = (x + y) % 2 == 0 ? 0x00FF : 0x0100;
+            pixels.push_back(static_cast<uint8_t>(v));
+            pixels.push_back(static_cast<uint8_t>(v >> 8));
+        }
+    }
+    ASSERT_TRUE(write_raw_file(path("source.raw"), header, pixels));
+    ASSERT_TRUE(RotateRawFile(path("source.raw"), path("target.raw"), 8, 8, 30.0f, 6871, 0, nullptr, TRUE));
+    const std::vector<uint8_t> out = target_pixels();
+    ASSERT_EQ(out.size(), 128u);
+    int blended = 0;
+    for (size_t i = 0; i < out.size(); i += 2) {
+        const int v = out[i] | out[i + 1] << 8;
+        if (v == 0xFFFF)
+            continue;  // outside the turned source
+        EXPECT_TRUE(v == 0x00FF || v == 0x0100) << "sample " << i / 2 << " is " << v;
+        ++blended;
+    }
+    EXPECT_GT(blended, 20);
+}
+
+TEST_F(RotateRawFileTest, TheBandedPathWritesTheSameBytesAsOneBand) {
+    const std::vector<uint8_t> pixels = pattern(37, 29, 3);
+    const std::string source = write_source(buffer_file::kRgb, 37, 29, pixels);
+    struct Case {
+        float angle;
+        int id;
+        BOOL bilinear;
+    };
+    const Case cases[] = {{33.0f, 6871, TRUE}, {33.0f, 6871, FALSE}, {0.0f, 6874, FALSE}, {-12.0f, 6877, TRUE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.angle << " " << c.id << " " << c.bilinear);
+        rotate_file::set_memory_limit_override(0);
+        ASSERT_TRUE(RotateRawFile(source, path("target.raw"), 37, 29, c.angle, c.id, 0, nullptr, c.bilinear));
+        const std::vector<uint8_t> whole = read_all(path("target.raw"));
+        // About 1000 bytes of budget: bands and tiles of three rows.
+        rotate_file::set_memory_limit_override(1000);
+        ASSERT_TRUE(RotateRawFile(source, path("target.raw"), 37, 29, c.angle, c.id, 0, nullptr, c.bilinear));
+        EXPECT_EQ(read_all(path("target.raw")), whole);
+    }
+    EXPECT_TRUE(warning_texts().empty());
+}
+
+TEST_F(RotateRawFileTest, RefusalsNameTheirCauseAndLeaveNoTarget) {
+    // 40 × 30 RGB: the target needs 3 KB, so a full disk shows.
+    const std::vector<uint8_t> pixels = pattern(40, 30, 3);
+    write_source(buffer_file::kRgb, 40, 30, pixels);
+    ASSERT_TRUE(write_raw_file(path("lineart.raw"), make_header(buffer_file::kLineArt, 1, 16, 4),
+                               std::vector<uint8_t>(8, 0xA5)));
+    BufferFileHeader short_header = make_header(buffer_file::kRgb, 8, 40, 31);
+    ASSERT_TRUE(write_raw_file(path("short.raw"), short_header, pixels));  // 30 of 31 lines
+    std::ofstream(path("stub.raw")) << "NELO";
+    struct Case {
+        const char* what;
+        const char* source;
+        uint64_t memory;
+        bool full_disk;
+        int text;
+    };
+    const Case cases[] = {
+        {"line art", "lineart.raw", 0, false, text::kTextMsgErrorReadFile},
+        {"missing source", "missing.raw", 0, false, text::kTextMsgErrorOpenFile},
+        {"short header", "stub.raw", 0, false, text::kTextMsgErrorReadFile},
+        {"fewer lines than the header says", "short.raw", 0, false, text::kTextMsgErrorReadFile},
+        {"full disk", "source.raw", 0, true, text::kTextDiskLow},
+        {"a budget below two rows", "source.raw", 20, false, text::kTextMemoryLow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> before = files();
+        platform::responder_clear();
+        rotate_file::set_memory_limit_override(c.memory);
+        const platform::FreeSpaceProvider no_space = [](const std::string&) -> uint64_t { return 0; };
+        platform::set_free_space_provider(c.full_disk ? no_space : nullptr);
+        EXPECT_FALSE(RotateRawFile(path(c.source), path("target.raw"), 40, 30, 0.0f, 6873, 0, nullptr, TRUE));
+        EXPECT_EQ(warning_texts(), std::vector<std::string>{text_of(c.text)});
+        EXPECT_EQ(files(), before);
+    }
+}
+
+UINT_PTR g_abort_timer = 0;
+int g_abort_presses = 0;
+
+// Presses Abort in the progress window as a user would.
+void press_abort(HWND, UINT, UINT_PTR, DWORD) {
+    platform::KillTimer(nullptr, g_abort_timer);
+    HWND status = platform::FindWindowA(nullptr, nullptr);
+    HWND button = status != nullptr ? platform::GetDlgItem(status, CDlgStatu::kAbortButton) : nullptr;
+    if (button == nullptr)
+        return;
+    RECT r{};
+    platform::GetWindowRect(button, &r);
+    platform::inject_left_click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ++g_abort_presses;
+}
+
+TEST_F(RotateRawFileTest, AbortStopsTheTurnAndKeepsTheOldTarget) {
+    const std::vector<uint8_t> pixels = pattern(40, 30, 3);
+    const std::string source = write_source(buffer_file::kRgb, 40, 30, pixels);
+    std::ofstream(path("target.raw")) << "the user's old file";
+    const std::vector<std::string> before = files();
+    platform::ScopedClock clock(platform::ClockMode::Manual);
+    g_abort_presses = 0;
+    g_abort_timer = platform::SetTimer(nullptr, 0, 10, &press_abort);
+    platform::Clock::advance(20);  // due at the first poll
+    int abortable = 1;
+    EXPECT_FALSE(RotateRawFile(source, path("target.raw"), 40, 30, 10.0f, 6871, 0, &abortable, TRUE));
+    EXPECT_EQ(g_abort_presses, 1);
+    EXPECT_EQ(abortable, 1);
+    EXPECT_TRUE(warning_texts().empty());
+    EXPECT_EQ(files(), before);
+    std::ifstream in(path("target.raw"));
+    std::string kept;
+    std::getline(in, kept);
+    EXPECT_EQ(kept, "the user's old file");
+
+    // Without an abort the same call completes and says so.
+    ASSERT_TRUE(RotateRawFile(source, path("target.raw"), 40, 30, 10.0f, 6871, 0, &abortable, TRUE));
+    EXPECT_EQ(abortable, 0);
+    EXPECT_EQ(read_all(path("target.raw")).size(), 44u + pixels.size());
+}
+
+TEST(RowWindow, KeepsRowsItHoldsAndReadsOnlyTheRest) {
+    // Rows of 4 bytes whose first byte is the row number.
+    char name[] = "/tmp/row_window_XXXXXX";
+    const int fd = ::mkstemp(name);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> bytes(44, 0);
+    for (int row = 0; row < 20; ++row)
+        bytes.insert(bytes.end(), {static_cast<uint8_t>(row), 1, 2, 3});
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+    HANDLE file = platform::CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    std::vector<uint8_t> cache(6 * 4);
+    RowSlot slots[6];
+    for (int i = 0; i < 6; ++i)
+        slots[i] = RowSlot{-1, cache.data() + i * 4};
+    auto rows = [&] {
+        std::vector<int> held;
+        for (const RowSlot& s : slots) {
+            held.push_back(s.row);
+            if (s.row >= 0) {
+                EXPECT_EQ(s.data[0], s.row);
+            }
+        }
+        return held;
+    };
+    EXPECT_TRUE(LoadRowWindow(file, slots, 6, 3, 6, 4, 20));
+    EXPECT_EQ((std::vector<int>{3, 4, 5, 6, -1, -1}), rows());
+    const uint8_t* row5 = slots[2].data;
+    EXPECT_TRUE(LoadRowWindow(file, slots, 6, 5, 9, 4, 20));  // down: 5 and 6 move to the front
+    EXPECT_EQ(slots[0].data, row5);
+    std::vector<int> held = rows();
+    EXPECT_EQ((std::vector<int>{5, 6, 7, 8, 9}), std::vector<int>(held.begin(), held.begin() + 5));
+    EXPECT_TRUE(LoadRowWindow(file, slots, 6, 2, 6, 4, 20));  // up: the run ending at 6 moves to the end
+    held = rows();
+    EXPECT_EQ((std::vector<int>{2, 3, 4, 5, 6}), std::vector<int>(held.begin(), held.begin() + 5));
+    EXPECT_TRUE(LoadRowWindow(file, slots, 6, -3, 40, 4, 20));  // clipped to the file and the slots
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5}), rows());
+    EXPECT_TRUE(LoadRowWindow(file, slots, 6, 25, 30, 4, 20));  // past the file: nothing
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5}), rows());
+    EXPECT_FALSE(ReadRawFileRow(file, 20, cache.data(), 4));
+    platform::CloseHandle(file);
+    ::unlink(name);
+}
+
+}  // namespace
+}  // namespace image_test
