@@ -288,11 +288,12 @@ ScsiResult SimulatedScanner::dispatch(const uint8_t* cdb, uint32_t cdb_length, u
 }
 
 ScsiResult SimulatedScanner::test_unit_ready() {
-    if (m_busy_left > 0) {
+    const bool polls_due = m_command_count >= m_settings.faults.polls_from_command;
+    if (polls_due && m_busy_left > 0) {
         --m_busy_left;
         return status_only(QV_SCSI_STATUS_BUSY);
     }
-    if (m_warm_up_left > 0) {
+    if (polls_due && m_warm_up_left > 0) {
         --m_warm_up_left;
         return check_condition(2, 0x04, 0x01);  // not ready, becoming ready
     }
@@ -300,8 +301,14 @@ ScsiResult SimulatedScanner::test_unit_ready() {
         --m_window_busy_left;
         return status_only(QV_SCSI_STATUS_BUSY);
     }
-    if (m_window_set && m_settings.faults.calibration_pending && !m_calibration_read)
-        return check_condition(9, 0x80, 2);
+    if (m_window_set && m_settings.faults.calibration_pending && !m_calibration_read) {
+        if (!m_settings.faults.calibration_reported_once)
+            return check_condition(9, 0x80, 2);
+        if (m_scanning && !m_preview && !m_calibration_reported) {
+            m_calibration_reported = true;
+            return check_condition(9, 0x80, 2);
+        }
+    }
     return status_only(kGood);
 }
 
@@ -465,6 +472,7 @@ ScsiResult SimulatedScanner::scan(uint8_t control) {
         return check_condition(5, 0x2C, 0);  // command sequence error
     m_preview = (control & 0x80) != 0;
     m_scanning = true;
+    m_calibration_reported = false;
     start_raw_stream();
     return status_only(kGood);
 }

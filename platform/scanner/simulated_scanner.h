@@ -91,6 +91,7 @@ std::vector<ModelProfile> builtin_model_profiles();
 struct FaultSettings {
     int busy_polls = 0;              // TEST UNIT READY answers BUSY (5) this many times
     int warm_up_polls = 0;           // TEST UNIT READY answers NOT READY 2/04/01 this many times
+    int polls_from_command = 0;      // busy and warm-up polls begin at the k-th command (0: at once)
     int window_busy_polls = 0;       // after each SET WINDOW: TEST UNIT READY / REQUEST SENSE see 9/80/01 this many times
     int sense_error_on_command = 0;  // the k-th command (1-based) ends in CHECK CONDITION ...
     uint8_t sense_error_key = 4;     // ... with this key (hardware error) ...
@@ -102,6 +103,10 @@ struct FaultSettings {
     int hang_on_command = 0;         // the k-th command blocks until release_hang() or vanish()
     bool unit_attention_after_reset = false;  // 6/29/00 once after a reset
     bool calibration_pending = false;        // sense 9/80/02 until calibration data was read
+    // With calibration_pending: TEST UNIT READY reports the pending data
+    // once after each final SCAN (the sense keeps it), as a scanner that waits
+    // for the host's calibration exchange does.
+    bool calibration_reported_once = false;
     uint32_t calibration_lines = 4;          // N in sense 28-29
     uint32_t calibration_length = 0;         // L in sense 24-27; 0 = a line of the window
     bool wrong_unique_id = false;    // page 0xC0 answers another id
@@ -200,6 +205,7 @@ private:
     std::atomic<bool> m_vanished{false};
     bool m_unit_attention = false;
     bool m_calibration_read = false;
+    bool m_calibration_reported = false;
     uintptr_t m_reserved_by = 0;
     bool m_reserved = false;
     bool m_window_set = false;

@@ -102,6 +102,7 @@ void read_model(const Section& s, ModelProfile& m) {
 void read_faults(const Section& s, FaultSettings& f) {
     s.number("BusyPolls", f.busy_polls);
     s.number("WarmUpPolls", f.warm_up_polls);
+    s.number("PollsFromCommand", f.polls_from_command);
     s.number("WindowBusyPolls", f.window_busy_polls);
     s.number("SenseErrorOnCommand", f.sense_error_on_command);
     s.number("SenseErrorKey", f.sense_error_key);
@@ -113,6 +114,7 @@ void read_faults(const Section& s, FaultSettings& f) {
     s.number("HangOnCommand", f.hang_on_command);
     s.flag("UnitAttentionAfterReset", f.unit_attention_after_reset);
     s.flag("CalibrationPending", f.calibration_pending);
+    s.flag("CalibrationReportedOnce", f.calibration_reported_once);
     s.number("CalibrationLines", f.calibration_lines);
     s.number("CalibrationLength", f.calibration_length);
     s.flag("WrongUniqueId", f.wrong_unique_id);

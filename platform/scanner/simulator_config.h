@@ -13,10 +13,11 @@
 //               DeviceType= Description= Manufacturer= CreateFileName=
 //               Present= OpenFails= LockFails= ResetFails= StatusFails=
 //               EscapeFails=  and every FaultSettings field by name
-//               (BusyPolls=, WarmUpPolls=, WindowBusyPolls=, SenseErrorOnCommand=,
+//               (BusyPolls=, WarmUpPolls=, PollsFromCommand=, WindowBusyPolls=, SenseErrorOnCommand=,
 //               SenseErrorKey=, SenseErrorAsc=, SenseErrorAscq=,
 //               SelectionTimeoutOnCommand=, ShortReadBytes=, CutOffAfterReads=,
 //               HangOnCommand=, UnitAttentionAfterReset=, CalibrationPending=,
+//               CalibrationReportedOnce=,
 //               CalibrationLines=, CalibrationLength=, WrongUniqueId=)
 #pragma once
 
