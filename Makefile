@@ -20,11 +20,10 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
-# Acquire an A4 page at 300 dpi from the default (simulated) scanner. Until
-# the engine and the transfers exist, it lists the source and prints its identity.
+# Acquire an A4 colour page at 300 dpi from the default (simulated) scanner
+# into scan.tiff, through the data source's memory transfer.
 scan: build
-	$(SYSTEM)/ventora-acquire --identity
-	@echo "scan: image acquisition is not built yet (no scanning engine or image transfers); scan.tiff was not written"
+	$(SYSTEM)/ventora-acquire --transfer memory --mode color --resolution 300 --size a4 --out scan.tiff
 
 snapshots: build
 	$(SYSTEM)/ui-snapshot $(BUILD)/snapshots

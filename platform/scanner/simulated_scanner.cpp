@@ -61,7 +61,20 @@ struct SimulatedScanner::Raw {
     uint64_t total_lines = 0;
     uint64_t next_line = 0;   // the raw line held in `line` once `line_pos` < size
     size_t line_pos = 0;      // bytes of the current line already sent
+    bool lsb_first = false;   // line art leaves the scanner leftmost pixel in bit 0
 };
+
+namespace {
+
+// A scanner of this family sends line art with the leftmost pixel of each
+// byte in bit 0; the device modules turn every byte round for the host.
+void reverse_line_art_bits(uint8_t* bytes, size_t count) {
+    static constexpr uint8_t kNibble[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<uint8_t>(kNibble[bytes[i] & 0x0F] << 4 | kNibble[bytes[i] >> 4]);
+}
+
+}  // namespace
 
 SimulatedScanner::SimulatedScanner(ModelProfile profile, DeviceSettings settings)
     : m_profile(std::move(profile)), m_settings(std::move(settings)) {
@@ -301,15 +314,23 @@ ScsiResult SimulatedScanner::test_unit_ready() {
         --m_window_busy_left;
         return status_only(QV_SCSI_STATUS_BUSY);
     }
-    if (m_window_set && m_settings.faults.calibration_pending && !m_calibration_read) {
+    if (calibration_data_pending()) {
         if (!m_settings.faults.calibration_reported_once)
             return check_condition(9, 0x80, 2);
-        if (m_scanning && !m_preview && !m_calibration_reported) {
+        if (!m_calibration_reported) {
             m_calibration_reported = true;
             return check_condition(9, 0x80, 2);
         }
     }
     return status_only(kGood);
+}
+
+// Without CalibrationReportedOnce the data is pending from the window on;
+// with it, as on the scanners it stands for, only a final scan asks for it.
+bool SimulatedScanner::calibration_data_pending() const {
+    if (!m_window_set || !m_settings.faults.calibration_pending || m_calibration_read)
+        return false;
+    return !m_settings.faults.calibration_reported_once || (m_scanning && !m_preview);
 }
 
 ScsiResult SimulatedScanner::request_sense(uint8_t* data, uint32_t length, uint32_t allocation) {
@@ -320,7 +341,7 @@ ScsiResult SimulatedScanner::request_sense(uint8_t* data, uint32_t length, uint3
     } else if (m_window_busy_left > 0) {
         --m_window_busy_left;
         fill_sense(sense, 9, 0x80, 1);  // still preparing the window
-    } else if (m_window_set && m_settings.faults.calibration_pending && !m_calibration_read) {
+    } else if (calibration_data_pending()) {
         fill_sense(sense, 9, 0x80, 2);  // calibration data pending
     } else if (m_window_set) {
         fill_sense(sense, 9, 0, 0);     // window ready
@@ -442,7 +463,8 @@ void SimulatedScanner::start_raw_stream() {
     chart.top = m_window.top;
     chart.pixels = m_window.pixels_per_line;
     chart.lines = m_window.lines;
-    chart.source = m_window.source != 0 ? ChartSource::Transparency : ChartSource::Flatbed;
+    chart.source = is_transparency_source(m_window.source) ? ChartSource::Transparency
+                                                           : ChartSource::Flatbed;
     chart.threshold = m_window.threshold;
     const ChartMode mode = mode_of(m_window);
     LayoutInputs in;
@@ -464,6 +486,7 @@ void SimulatedScanner::start_raw_stream() {
     raw->line.resize(raw->renderer.bytes_per_line());
     raw->total_lines = m_window.lines;
     raw->line_pos = raw->line.size();  // nothing rendered yet
+    raw->lsb_first = mode == ChartMode::LineArt;
     m_raw = std::move(raw);
 }
 
@@ -517,6 +540,8 @@ ScsiResult SimulatedScanner::read_image(uint8_t* data, uint32_t length) {
             if (raw.next_line >= raw.total_lines || raw.line.empty())
                 break;
             raw.renderer.render(static_cast<int64_t>(raw.next_line), raw.line.data());
+            if (raw.lsb_first)
+                reverse_line_art_bits(raw.line.data(), raw.line.size());
             ++raw.next_line;
             raw.line_pos = 0;
         }

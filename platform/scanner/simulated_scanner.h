@@ -131,6 +131,11 @@ struct ScsiResult {
 
 // The window as the scanner took it from SET WINDOW (first descriptor;
 // colour when three descriptors came or composition is 5).
+// The window's source byte: 255 is the transparency unit (negative film
+// goes out as 255 too); 17 is the flatbed and 1 the document feeder, and a
+// window that leaves it 0 is taken as the flatbed as well.
+constexpr bool is_transparency_source(uint8_t source) { return source == 0xFF; }
+
 struct ScanWindow {
     uint16_t x_resolution = 0, y_resolution = 0;
     uint32_t left = 0, top = 0, width = 0, length = 0;  // 1/1200 inch
@@ -138,7 +143,7 @@ struct ScanWindow {
     uint8_t composition = 0;     // 0 line art, 2 grey, 5 colour
     uint8_t bits_per_pixel = 8;  // per sample
     uint8_t padding = 0;         // byte 29
-    uint8_t source = 0;          // byte 47: 0 flatbed, else transparency
+    uint8_t source = 0;          // byte 47: see is_transparency_source
     uint32_t pixels_per_line = 0;  // bytes 68-71
     uint32_t lines = 0;            // bytes 72-75
     uint8_t vendor[42] = {};       // bytes 40-81 as sent
@@ -190,6 +195,7 @@ private:
     void fill_sense(std::array<uint8_t, QV_SCSI_SENSE_LENGTH>& sense, uint8_t key, uint8_t asc,
                     uint8_t ascq) const;
     bool fine_mode_on() const;
+    bool calibration_data_pending() const;
     void start_raw_stream();
     void log_cdb(const uint8_t* cdb, uint32_t cdb_length);
 

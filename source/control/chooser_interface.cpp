@@ -1,6 +1,23 @@
 #include "source/control/chooser_interface.h"
 
+#include <string>
+
 #include "platform/win/library.h"
+#include "platform/win/system_info.h"
+#include "source/twain/common_helpers.h"
+
+namespace {
+
+// A chooser that does not load leaves the user with "no scanner"; the log
+// says which file was missing.
+HMODULE load_chooser(const char* name) {
+    HMODULE module = platform::LoadLibraryA(name);
+    if (module == nullptr)
+        platform::OutputDebugStringA(("Chooser library not found: " + GetWindowsDir() + name + "\n").c_str());
+    return module;
+}
+
+}  // namespace
 
 QVgChooserInterface::~QVgChooserInterface() {
     UnloadAll();
@@ -12,14 +29,14 @@ int QVgChooserInterface::GetScannerList(ScannerListFilter* filter, ScannerListRe
     HMODULE module = nullptr;
     if (filter != nullptr && filter->NetworkFlag != 0) {
         if (m_remote == nullptr)
-            m_remote = platform::LoadLibraryA("QVNetworkChooser.DLL");
+            m_remote = load_chooser("QVNetworkChooser.DLL");
         if (m_remote == nullptr)
             return 0;
         m_network = 1;
         module = m_remote;
     } else {
         if (m_local == nullptr)
-            m_local = platform::LoadLibraryA("QVLocalChooser.DLL ");
+            m_local = load_chooser("QVLocalChooser.DLL ");
         if (m_local == nullptr)
             return 0;
         module = m_local;

@@ -68,3 +68,26 @@ void QVgEngineInterface::StopScan() {
     if (stop != nullptr)
         stop();
 }
+
+int QVgEngineInterface::ScanAsync(ScanBatchHeader* header, EngineNotifyProc callback) {
+    auto scan = reinterpret_cast<QVeScanAsyncProc>(Entry("QVeScanAsync"));
+    return scan != nullptr ? scan(header, callback, 0) : MissingStatus();
+}
+
+int QVgEngineInterface::PreviewAsync(PreviewRequest* request, EngineNotifyProc callback) {
+    auto preview = reinterpret_cast<QVePreviewAsyncProc>(Entry("QVePreviewAsync"));
+    return preview != nullptr ? preview(request, callback, 0) : MissingStatus();
+}
+
+int QVgEngineInterface::ProcessImage(int32_t command, ScanJob* job) {
+    auto process = reinterpret_cast<QVeProcessImageProc>(Entry("QVeProcessImage"));
+    const int result = process != nullptr ? process(command, job) : MissingStatus();
+    if (job != nullptr)
+        job->ResetParameters = 0;
+    return result;
+}
+
+int QVgEngineInterface::ScanProof(ScanBatchEntry* entry) {
+    auto proof = reinterpret_cast<QVeScanProofProc>(Entry("QVeScanProof"));
+    return proof != nullptr ? proof(entry) : MissingStatus();
+}

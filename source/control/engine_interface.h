@@ -24,6 +24,12 @@ public:
     // Zeroes the record, then has the engine fill it from the open scanner.
     int GetScannerCapabilities(ScannerCapabilities* capabilities);
     void StopScan();
+    int ScanAsync(ScanBatchHeader* header, EngineNotifyProc callback);
+    int PreviewAsync(PreviewRequest* request, EngineNotifyProc callback);
+    // Clears the record's ResetParameters after the call, so a reset request
+    // lasts for exactly one command.
+    int ProcessImage(int32_t command, ScanJob* job);
+    int ScanProof(ScanBatchEntry* entry);
 
     bool IsLoaded() const { return m_engine != nullptr; }
     const std::string& GetPreviewFilePath() const { return m_preview_path; }

@@ -2,9 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "interfaces/status.h"
 #include "platform/ui/messages.h"
+#include "source/control/file_format_binding.h"
 #include "source/control/ipm_link.h"
+#include "source/control/scan_notify.h"
+#include "source/control/transfer_block.h"
 #include "source/jobs/scanner_model.h"
 #include "source/twain/app_startup.h"
 #include "source/twain/common_helpers.h"
@@ -13,18 +18,6 @@
 #include "source/twain/message_boxes.h"
 #include "source/twain/text/localizer.h"
 #include "source/twain/text/text_ids.h"
-
-namespace {
-
-constexpr UINT kCommandExit = 32799;
-constexpr UINT kCommandPreferences = 32795;
-constexpr UINT kCommandHighDensity = 1042;
-
-std::string transfer_file_path() {
-    return GetWindowsDir() + "NeloScan.bmp";
-}
-
-}  // namespace
 
 // A device state (1 and above) is kept and shown in the engine error dialog,
 // a failure in its box; from an engine thread both wait for the host's thread.
@@ -37,6 +30,9 @@ void QVgVentoraControl::ReportStatus(int code) {
 QVgVentoraControl::QVgVentoraControl() = default;
 
 QVgVentoraControl::~QVgVentoraControl() {
+    StopRunningScan();
+    DestroyChildWindows();
+    m_host_items.clear();
     m_scan_queue.reset();
     m_job_list.reset();
     if (m_scanner_open)
@@ -47,6 +43,10 @@ QVgVentoraControl::~QVgVentoraControl() {
     CScannerModel::set_engine_binding(nullptr);
     if (m_engine.IsLoaded())
         m_engine.ReleaseEngine();
+    // The engine has let go of its threads: its batch records may go.
+    control::SetRunningBatch(nullptr);
+    m_batch.reset();
+    m_finished_batch.reset();
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
 }
@@ -205,7 +205,14 @@ RECT QVgVentoraControl::PreviewRectForSize(int size_id, const RECT& area) {
 void QVgVentoraControl::LoadJobList(const std::string& file, BOOL replace) {
     if (m_job_list == nullptr)
         return;
-    AddLoadedJobs(*m_job_list, ReadJobListFile(file, TRUE), replace, *this);
+    std::vector<std::unique_ptr<CJob>> jobs = ReadJobListFile(file, TRUE);
+    // One batch counts its jobs in a byte: a list never grows past that,
+    // whatever count the file claims.
+    const size_t room = static_cast<size_t>(kMaxBatchJobs) -
+                        (replace ? 0 : static_cast<size_t>(std::min(m_job_list->GetCount(), kMaxBatchJobs)));
+    if (jobs.size() > room)
+        jobs.resize(room);
+    AddLoadedJobs(*m_job_list, std::move(jobs), replace, *this);
 }
 
 void QVgVentoraControl::FindFirstScanner() {
@@ -240,16 +247,6 @@ void QVgVentoraControl::FindFirstScanner() {
     m_scanner_open = model.IsOpen() != 0;
 }
 
-BOOL QVgVentoraControl::Enable(BOOL show_ui, platform::CWnd*) {
-    m_windows_exist = show_ui;
-    return 1;
-}
-
-BOOL QVgVentoraControl::HideUserInterface() {
-    m_windows_exist = 0;
-    return 1;
-}
-
 void QVgVentoraControl::EnableAll(BOOL) {
     if (!WindowsExist())
         return;
@@ -282,7 +279,7 @@ BOOL QVgVentoraControl::PreTranslateMessage(MSG* message) {
 
 void QVgVentoraControl::OnExit() {
     EnableAll(FALSE);
-    ::unlink(transfer_file_path().c_str());
+    ::unlink(TransferFilePath().c_str());
     twain::CScannerSource* source = GetScannerSource();
     if (source != nullptr)
         source->NotifyCloseDsRequest();
@@ -295,19 +292,13 @@ LRESULT QVgVentoraControl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam
             source->NotifyXferReady();
         return 0;
     }
-    if (message == WM_COMMAND) {
-        switch (wparam & 0xFFFF) {
-        case kCommandExit:
-            OnExit();
-            return 0;
-        case kCommandPreferences:
-            return OnPreferences();
-        case kCommandHighDensity:
-            ToggleHighDensity();
-            return 0;
-        default:
-            break;
-        }
+    if (message == control::kWmScanEvent) {
+        if (wparam == control::kScanEventBatchEnded)
+            OnBatchEnded(static_cast<int>(lparam));
+        return 0;
     }
+    // A handled command answers 1, so a sender can tell it was taken.
+    if (message == WM_COMMAND && DispatchCommand(static_cast<UINT>(wparam & 0xFFFF)))
+        return 1;
     return platform::CFrameWnd::WindowProc(message, wparam, lparam);
 }

@@ -4,12 +4,15 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "interfaces/scanner_list.h"
 #include "platform/ui/afx.h"
 #include "source/control/chooser_interface.h"
 #include "source/control/engine_interface.h"
+#include "source/control/scan_batch_run.h"
 #include "source/jobs/job_list.h"
 #include "source/jobs/job_persistence.h"
 #include "source/jobs/scan_queue.h"
@@ -62,10 +65,43 @@ public:
     int GetErrorCode() const { return m_error_code; }
     bool WindowsExist() const { return m_windows_exist != 0; }
 
-    // The jobs of the running batch not yet finished (scan notifications
-    // keep it; MSG_ENDXFER reports it).
+    // The images of the running batch that the host has still to receive
+    // (MSG_ENDXFER reports it); scan-to-file jobs never count.
     int GetBatchPendingCount() const { return m_batch_pending.load(); }
     void SetBatchPendingCount(int count) { m_batch_pending = count; }
+
+    // The Scan command: the job list as one engine batch. 1 when the engine
+    // took it.
+    int StartScan();
+    BOOL IsScanning() const { return m_scanning.load() != 0; }
+    BOOL IsHighDensityModel() const;
+    // The job of the image the host is to receive next: the batch's next
+    // host image, else the current job.
+    CJob* GetDeliveryJob();
+    // An image reached the host.
+    void OnImageDelivered();
+    // Reset, disable and close: the engine is told to stop and nothing of
+    // the hand-over waits any longer.
+    void StopRunningScan();
+    // Pumps until the running batch has ended, at most timeout_ms.
+    BOOL WaitForBatchEnd(uint64_t timeout_ms);
+    // The preferences and the job, into the preferences file.
+    void SaveSettings(CJob& job);
+    // The one batch header holds the job count in a byte.
+    static constexpr int kMaxBatchJobs = 255;
+
+    // The window rectangles of Enable for a screen of this size.
+    struct WindowLayout {
+        RECT preview, control, job_list, info;
+    };
+    WindowLayout LayOutWindows(int screen_width, int screen_height) const;
+    HWND GetPreviewFrameWindow() const { return m_preview_frame; }
+    HWND GetControlPanelWindow() const { return m_control_panel; }
+    HWND GetJobListWindow() const { return m_job_list_window; }
+    HWND GetInfoWindow() const { return m_info_window; }
+
+    // A command of one of the data source's windows; 1 when handled.
+    BOOL DispatchCommand(UINT id);
 
     // Command 32799, "Exit".
     void OnExit();
@@ -89,6 +125,8 @@ private:
     void CheckResolution(CJob& job) override { ClampCustomResolutions(job); }
     void CheckScanMode(CJob& job) override { FixScanMode(job); }
     void ReportStatus(int code);
+    void OnBatchEnded(int end_code);
+    void DestroyChildWindows();
 
     QVgChooserInterface m_chooser;
     QVgEngineInterface m_engine;
@@ -101,4 +139,15 @@ private:
     int m_ipm_host_mode = 3;
     int m_windows_exist = 0;
     std::atomic<int> m_batch_pending{0};
+    std::atomic<int> m_scanning{0};
+    std::unique_ptr<control::RunningBatch> m_batch;
+    // The last batch, kept until the engine can no longer be inside it.
+    std::unique_ptr<control::RunningBatch> m_finished_batch;
+    std::vector<CScanQueueItem*> m_host_items;
+    HWND m_preview_frame = nullptr;
+    HWND m_control_panel = nullptr;
+    HWND m_job_list_window = nullptr;
+    HWND m_info_window = nullptr;
+    int m_window_width = 360;
+    int m_window_height = 470;
 };

@@ -71,18 +71,36 @@ BOOL CScannerSource::OnEnableDs(BOOL show_ui, TW_HANDLE) {
 
 BOOL CScannerSource::OnDisableDs(BOOL) {
     QVgVentoraControl* control = GetControlWindow();
-    if (control != nullptr)
-        control->HideUserInterface();
+    if (control == nullptr)
+        return 1;
+    // A scan still running for this session ends now; no thread stays
+    // waiting for a host that has stopped transferring.
+    control->StopRunningScan();
+    control->HideUserInterface();
     return 1;
 }
 
+// How long closing waits for a stopped scan to come to its end.
+constexpr uint64_t kCloseWaitMs = 10000;
+
 BOOL CScannerSource::OnCloseDs() {
+    QVgVentoraControl* control = GetControlWindow();
+    if (control == nullptr)
+        return 1;
+    control->StopRunningScan();
+    control->WaitForBatchEnd(kCloseWaitMs);
     return 1;
 }
 
 BOOL CScannerSource::GetPendingCount(int* count) {
     SetWatchdog(FALSE);
     QVgVentoraControl* control = GetControlWindow();
+    // While a batch runs only the images still owed to the host count;
+    // jobs scanned to a file never reach it.
+    if (control != nullptr && control->IsScanning()) {
+        *count = control->GetBatchPendingCount();
+        return 1;
+    }
     CScanQueue* queue = control != nullptr ? control->GetScanQueue() : nullptr;
     *count = queue != nullptr ? queue->GetCount() : 0;
     return 1;
@@ -93,8 +111,11 @@ BOOL CScannerSource::CancelTransfer(BOOL keep_queue) {
     QVgVentoraControl* control = GetControlWindow();
     if (control == nullptr)
         return 1;
-    if (!keep_queue && control->GetScanQueue() != nullptr)
-        control->GetScanQueue()->Clear();
+    if (!keep_queue) {
+        control->StopRunningScan();
+        if (control->GetScanQueue() != nullptr)
+            control->GetScanQueue()->Clear();
+    }
     control->EnableAll(TRUE);
     return 1;
 }

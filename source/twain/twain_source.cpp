@@ -89,9 +89,10 @@ TW_UINT16 CTwainSource::Dispatch(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 da
         case DAT_USERINTERFACE:
             return OnUserInterface(triplet);
         case DAT_CAPABILITY:
+            return OnCapability(triplet);
         case DAT_SETUPMEMXFER:
         case DAT_SETUPFILEXFER:
-            return OnNotBuilt(triplet);
+            return OnImageTriplet(triplet);
         case DAT_CUSTOMBASE:
             return OnCustomTriplet(triplet);
         default:
@@ -106,18 +107,12 @@ TW_UINT16 CTwainSource::Dispatch(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 da
         case DAT_IMAGENATIVEXFER:
         case DAT_IMAGEFILEXFER:
         case DAT_PALETTE8:
-            return OnNotBuilt(triplet);
+            return OnImageTriplet(triplet);
         default:
             return TWRC_FAILURE;
         }
     }
     return Fail(TWCC_BADPROTOCOL);
-}
-
-// Capability negotiation and image transfers are not part of this source yet:
-// they fail plainly instead of pretending to succeed.
-TW_UINT16 CTwainSource::OnNotBuilt(const Triplet& triplet) {
-    return Fail(triplet.dat == DAT_CAPABILITY ? TWCC_BADCAP : TWCC_BUMMER);
 }
 
 TW_UINT16 CTwainSource::OnEvent(const Triplet& triplet) {

@@ -13,6 +13,8 @@
 
 namespace twain {
 
+class CapabilityOperations;
+
 // One triplet as the dispatcher hands it to its handlers.
 struct Triplet {
     TW_IDENTITY* origin;
@@ -63,6 +65,21 @@ public:
     virtual int GetBatchPendingCount();
     // True while the separation hand-off mode is on (MSG_ENDXFER reports 0).
     virtual BOOL IsSeparationMode();
+    // What capability negotiation asks of the device (capability_table.cpp).
+    virtual CapabilityOperations& GetCapabilityOperations();
+
+    // Image transfers (image_transfer*.cpp).
+    virtual BOOL GetImageInfo(int* pixel_type, int* bits_per_sample, int* width, int* length, int* x_dpi,
+                              int* y_dpi, int* planar);
+    virtual TW_UINT16 ReadStrip(char* buffer, int* bytes, int* x_offset, int* y_offset, int* columns,
+                                int* rows, int* bytes_per_row);
+    // The frame of DAT_IMAGELAYOUT in inches: left, top, right, bottom.
+    virtual BOOL GetLayoutFrame(float frame[4]);
+    virtual BOOL SetLayoutFrame(const float frame[4]);
+    virtual BOOL GetLayoutPhysicalSize(float* width, float* height);
+    // Native and file transfers of the image the host is owed.
+    virtual TW_UINT16 TransferNative(TW_MEMREF data);
+    virtual TW_UINT16 TransferFile();
 
     // Notices to the source manager.
     void NotifyXferReady();
@@ -79,6 +96,7 @@ public:
     const std::string& GetTransferFileName() const { return m_transfer_file; }
     const std::string& GetDefaultTransferFileName() const { return m_default_transfer_file; }
     bool IsSourceManagerBound() const { return m_dsm_entry != nullptr; }
+    void SetTransferFileName(const std::string& name) { m_transfer_file = name; }
 
     // The watchdog procedure's work, at every tick of its timer.
     void OnWatchdogTick();
@@ -101,7 +119,14 @@ private:
     TW_UINT16 OnPendingXfers(const Triplet& triplet);
     TW_UINT16 OnStatus(const Triplet& triplet);
     TW_UINT16 OnEvent(const Triplet& triplet);
-    TW_UINT16 OnNotBuilt(const Triplet& triplet);
+    TW_UINT16 OnCapability(const Triplet& triplet);
+    TW_UINT16 OnImageTriplet(const Triplet& triplet);
+    TW_UINT16 OnImageInfo(const Triplet& triplet);
+    TW_UINT16 OnImageLayout(const Triplet& triplet);
+    TW_UINT16 OnSetupMemXfer(const Triplet& triplet);
+    TW_UINT16 OnSetupFileXfer(const Triplet& triplet);
+    TW_UINT16 OnPalette8(const Triplet& triplet);
+    TW_UINT16 OnImageMemXfer(const Triplet& triplet);
     void SendToSourceManager(TW_UINT16 message);
     void BindSourceManager();
 

@@ -83,13 +83,12 @@ TEST_F(EngineScan, PreviewStreamsTheChartBetweenStartAndDone) {
     ASSERT_EQ(QVePreviewAsync(&request, &NoticeRecorder::callback, 0), 0);
     ASSERT_TRUE(recorder.wait_for_end(60s));
     EXPECT_EQ(recorder.folded_codes(), (std::vector<int32_t>{201, 202, 203}));
-    // The simulator draws the film chart for any source other than 0.
     scanner::ChartWindow window;
     window.left = 1200;
     window.top = 1200;
     window.pixels = 100;
     window.lines = 75;
-    window.source = scanner::ChartSource::Transparency;
+    window.source = scanner::ChartSource::Flatbed;
     const scanner::ChartImage chart = engine_test::chart_through(window, 50, scanner::ChartMode::Colour24, {});
     EXPECT_EQ(recorder.data(NOTIFY_PREVIEW_DATA), chart.data);
     EXPECT_TRUE(engine_object().join_worker(5000));
@@ -124,7 +123,7 @@ TEST_F(EngineScan, ABatchOfThreeFramesGivesThreeFilesOfTheChart) {
     EXPECT_EQ(recorder.folded_codes(), (std::vector<int32_t>{211, 212, 213, 211, 212, 213, 211, 212, 213}));
 
     scanner::ChartWindow window;
-    window.source = scanner::ChartSource::Transparency;
+    window.source = scanner::ChartSource::Flatbed;
 
     // Colour at 300 dpi, turned a quarter clockwise: 600 wide, 300 high.
     window.left = 1200;
@@ -152,10 +151,8 @@ TEST_F(EngineScan, ABatchOfThreeFramesGivesThreeFilesOfTheChart) {
     EXPECT_TRUE(got.data == grey.data) << "grey pixels";
 
     // Line art at 1200 dpi: 600 pixels make 72 whole bytes, 576 pixels.
-    // The module reverses the bits of every line-art byte, as a real
-    // scanner's least-significant-first bytes need; the simulator draws
-    // them most significant first, so each byte of the file comes out
-    // mirrored against the chart.
+    // The scanner sends each byte leftmost pixel in bit 0 and the module
+    // turns it round, so the file holds the chart's bytes as they are.
     window.left = 1200;
     window.top = 3600;
     window.pixels = 576;
@@ -167,7 +164,7 @@ TEST_F(EngineScan, ABatchOfThreeFramesGivesThreeFilesOfTheChart) {
     EXPECT_EQ(got.height, 480u);
     std::vector<uint8_t> expanded(size_t{576} * 480);
     for (size_t i = 0; i < expanded.size(); ++i)
-        expanded[i] = (line_art.data[i / 8] >> (i % 8) & 1) ? 255 : 0;
+        expanded[i] = (line_art.data[i / 8] >> (7 - i % 8) & 1) ? 255 : 0;
     EXPECT_TRUE(got.data == expanded) << "line-art pixels";
 }
 

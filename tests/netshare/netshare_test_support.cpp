@@ -11,7 +11,6 @@
 #include <cstring>
 #include <thread>
 
-#include "devices/core/bit_reverse.h"
 #include "devices/netclient/net/wire_codec.h"
 #include "netshare/local_scanners.h"
 #include "netshare/password_entry.h"
@@ -347,8 +346,6 @@ std::vector<uint8_t> expected_chart(const ScanFrameParameters& frame) {
                                                            : scanner::ChartMode::LineArt;
     std::vector<uint8_t> want =
         scanner::render_chart(window, {frame.ResolutionX, frame.ResolutionY}, mode).data;
-    if (frame.ColorMode == 3)
-        devcore::reverse_bits_in_place(want.data(), want.size());
     return want;
 }
 

@@ -29,6 +29,7 @@ bool bind_device(const LoadedModule& module, DeviceEntries& e) {
     ok = module.bind("QVdScan", e.scan) && ok;
     ok = module.bind("QVdGetStatus", e.get_status) && ok;
     ok = module.bind("QVdRawRead", e.raw_read) && ok;
+    ok = module.bind("QVdRawWrite", e.raw_write) && ok;
     return ok;
 }
 

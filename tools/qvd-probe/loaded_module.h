@@ -47,6 +47,7 @@ struct DeviceEntries {
     QVdScanProc scan = nullptr;
     QVdGetStatusProc get_status = nullptr;
     QVdRawReadProc raw_read = nullptr;
+    QVdRawWriteProc raw_write = nullptr;
 };
 bool bind_device(const LoadedModule& module, DeviceEntries& entries);
 

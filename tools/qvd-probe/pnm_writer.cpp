@@ -10,14 +10,6 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-uint8_t reversed(uint8_t value) {
-    uint8_t out = 0;
-    for (int bit = 0; bit < 8; ++bit)
-        if (value & (1u << bit))
-            out = static_cast<uint8_t>(out | (0x80u >> bit));
-    return out;
-}
-
 }  // namespace
 
 size_t bytes_per_line(uint32_t pixels, ScanMode mode) {
@@ -48,13 +40,14 @@ bool write_pnm(const std::string& path, uint32_t pixels, uint32_t lines, ScanMod
     if (mode == ScanMode::Colour48)
         ok = ok && std::fprintf(file.get(), "65535\n") > 0;
     if (mode == ScanMode::LineArt) {
-        // PBM wants the leftmost pixel in the high bit and 1 for black; the
-        // bits behind the last pixel stay clear.
+        // The modules hand line art on leftmost pixel in the high bit, as
+        // PBM wants it, with 1 for white where PBM has black; the bits behind
+        // the last pixel stay clear.
         std::vector<uint8_t> row(line_bytes);
         const uint8_t last_mask = pixels % 8 ? static_cast<uint8_t>(0xFF << (8 - pixels % 8)) : 0xFF;
         for (uint32_t y = 0; ok && y < lines; ++y) {
             for (size_t i = 0; i < line_bytes; ++i)
-                row[i] = static_cast<uint8_t>(~reversed(data[y * line_bytes + i]));
+                row[i] = static_cast<uint8_t>(~data[y * line_bytes + i]);
             row[line_bytes - 1] &= last_mask;
             ok = std::fwrite(row.data(), 1, line_bytes, file.get()) == line_bytes;
         }

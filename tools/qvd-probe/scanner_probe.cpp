@@ -127,6 +127,34 @@ std::string scanner_line(const ScannerListRecord& r) {
            field_text(r.ProductText, sizeof r.ProductText);
 }
 
+// A scanner of this family holds a final scan back until the host has read
+// its calibration lines and sent the first one back; the sense bytes say how
+// many lines of how many bytes it has.
+int32_t answer_calibration_request(const DeviceEntries& entries, uint32_t handle) {
+    uint8_t sense[36] = {};
+    uint32_t sense_length = 31;
+    if (entries.raw_read(handle, sense, &sense_length, QVD_DATA_SENSE) != QVD_OK || sense_length < 30 ||
+        (sense[2] & 0x0F) != 9 || sense[12] != 0x80 || sense[13] != 2)
+        return QVD_BUSY;
+    const uint32_t line = static_cast<uint32_t>(sense[24]) << 24 | static_cast<uint32_t>(sense[25]) << 16 |
+                          static_cast<uint32_t>(sense[26]) << 8 | sense[27];
+    const uint32_t lines = static_cast<uint32_t>(sense[28]) << 8 | sense[29];
+    if (line == 0 || lines == 0 || uint64_t{line} * lines > kMaxReadBytes)
+        return QVD_BUSY;
+    std::vector<uint8_t> data(size_t{line} * lines);
+    for (size_t done = 0; done < data.size();) {
+        uint32_t length = static_cast<uint32_t>(std::min<size_t>(line, data.size() - done));
+        const int32_t status = entries.raw_read(handle, data.data() + done, &length, QVD_DATA_CALIBRATION);
+        if (status != QVD_OK)
+            return status;
+        if (length == 0)
+            return QVD_BUSY;
+        done += length;
+    }
+    uint32_t length = line;
+    return entries.raw_write(handle, data.data(), &length, QVD_DATA_CALIBRATION);
+}
+
 int scan_to_file(const ScannerListRecord& record, const Options& options, std::FILE* out,
                  std::string& error) {
     const std::string name = device_module_name(record.ConnectionType);
@@ -178,6 +206,11 @@ int scan_to_file(const ScannerListRecord& record, const Options& options, std::F
     uint8_t ready = 0;
     uint32_t ready_length = 1;
     status = entries.get_status(scanner.handle(), 3, &ready, &ready_length);
+    if (status == QVD_COMMAND_FAILED) {
+        const int32_t answered = answer_calibration_request(entries, scanner.handle());
+        if (answered != QVD_BUSY)
+            status = answered;
+    }
     if (status != QVD_OK) {
         error = status_message("QVdGetStatus", status);
         return status;

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
 #include "platform/twain/twain.h"
+#include "tools/ventora-acquire/acquired_image.h"
 #include "tools/ventora-acquire/options.h"
 
 namespace acquire {
@@ -42,7 +45,10 @@ public:
     // Polls DAT_EVENT MSG_PROCESSEVENT until the source sends a notice or
     // timeout_ms passes on the clock.
     StepResult wait_for_notice(uint64_t timeout_ms, TW_UINT16& message);
-    StepResult transfer(const Options& options);
+    // One image by the mechanism of the options; pending is the count the
+    // source reports at MSG_ENDXFER. progress(done, total) as strips arrive.
+    StepResult transfer_image(const Options& options, AcquiredImage& image, int& pending,
+                              const std::function<void(uint64_t, uint64_t)>& progress);
     // Disables (when enabled) and closes the source, then the manager.
     StepResult close();
 
@@ -50,6 +56,13 @@ private:
     TW_UINT16 call(TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
     // "what failed (TWRC n, TWCC m)" with the condition asked of dest.
     StepResult failure(const std::string& what, TW_UINT16 rc, TW_IDENTITY* dest);
+    StepResult set_capability(TW_UINT16 capability, TW_UINT16 item_type, TW_UINT32 value, const char* name);
+    StepResult set_frame(const Options& options);
+    StepResult receive_memory(const TW_IMAGEINFO& info, AcquiredImage& image,
+                              const std::function<void(uint64_t, uint64_t)>& progress);
+    StepResult receive_native(AcquiredImage& image);
+    StepResult receive_file(const Options& options, AcquiredImage& image);
+    StepResult end_transfer(int& pending);
 
     DSMENTRYPROC m_dsm_entry;
     TW_IDENTITY m_host;

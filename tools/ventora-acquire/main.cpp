@@ -1,6 +1,9 @@
 // ventora-acquire: the TWAIN host users run. Loads the source manager next to
 // itself, lists the data sources and then prints the default identity or
 // runs an acquisition with the options given.
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -9,6 +12,7 @@
 #include "tools/ventora-acquire/dsm_library.h"
 #include "tools/ventora-acquire/host_session.h"
 #include "tools/ventora-acquire/identity_text.h"
+#include "tools/ventora-acquire/image_writer.h"
 #include "tools/ventora-acquire/options.h"
 
 namespace {
@@ -17,11 +21,8 @@ enum ExitStatus : int {
     kExitOk = 0,
     kExitFailed = 1,
     kExitUsage = 2,
-    kExitNotBuilt = 3,
+    kExitNotBuilt = 3,  // a step the source does not offer
 };
-
-// Time the source has to announce an image once enabled.
-constexpr uint64_t kNoticeTimeoutMs = 120000;
 
 int report(const acquire::StepResult& result) {
     std::fprintf(stderr, "ventora-acquire: %s\n", result.message.c_str());
@@ -37,7 +38,55 @@ void print_sources(const std::vector<TW_IDENTITY>& sources) {
     std::fflush(stdout);
 }
 
+const char* mode_name(int pixel_type) {
+    switch (pixel_type) {
+    case TWPT_BW:
+        return "lineart";
+    case TWPT_GRAY:
+        return "gray";
+    case TWPT_RGB:
+        return "color";
+    default:
+        return "other";
+    }
+}
+
+// A bar on the terminal while an image arrives; nothing when stderr is a
+// file or a pipe.
+class ProgressBar {
+public:
+    ProgressBar() : m_enabled(isatty(STDERR_FILENO) != 0) {}
+    void show(uint64_t done, uint64_t total) {
+        if (!m_enabled || total == 0)
+            return;
+        const int percent = static_cast<int>(done * 100 / total);
+        if (percent == m_last)
+            return;
+        m_last = percent;
+        const int filled = percent * kWidth / 100;
+        std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################", kWidth - filled, "",
+                     percent);
+        std::fflush(stderr);
+    }
+    void finish() {
+        if (m_enabled && m_last >= 0)
+            std::fputs("\r\033[K", stderr);
+        m_last = -1;
+    }
+
+private:
+    static constexpr int kWidth = 40;
+    bool m_enabled;
+    int m_last = -1;
+};
+
 int scan(acquire::HostSession& session, const acquire::Options& options) {
+    std::string error;
+    const auto writer = acquire::ImageWriter::load(acquire::program_folder(), error);
+    if (!writer) {
+        std::fprintf(stderr, "ventora-acquire: %s\n", error.c_str());
+        return kExitFailed;
+    }
     acquire::StepResult step = session.open_source();
     if (!step.ok())
         return report(step);
@@ -46,19 +95,47 @@ int scan(acquire::HostSession& session, const acquire::Options& options) {
         step = session.enable(options.show_ui);
     TW_UINT16 notice = MSG_NULL;
     if (step.ok())
-        step = session.wait_for_notice(kNoticeTimeoutMs, notice);
+        step = session.wait_for_notice(static_cast<uint64_t>(options.timeout_seconds) * 1000, notice);
     if (step.ok() && notice != MSG_XFERREADY)
         step = {acquire::StepStatus::Failed, "the data source asked to be closed before any image"};
-    if (step.ok())
-        step = session.transfer(options);
-    if (step.status == acquire::StepStatus::NotBuilt)
-        step.message += "; no image was written to " + options.out;
+
+    std::vector<std::string> written;
+    ProgressBar bar;
+    for (int index = 1; step.ok(); ++index) {
+        const auto started = std::chrono::steady_clock::now();
+        acquire::AcquiredImage image;
+        int pending = 0;
+        step = session.transfer_image(options, image, pending,
+                                      [&bar](uint64_t done, uint64_t total) { bar.show(done, total); });
+        bar.finish();
+        if (!step.ok())
+            break;
+        // A second image numbers the first one too.
+        if (index == 2 && written.size() == 1) {
+            const std::string first = acquire::numbered_path(options.out, 1, 2);
+            std::rename(written[0].c_str(), first.c_str());
+            written[0] = first;
+        }
+        const std::string path = acquire::numbered_path(options.out, index, index == 1 && pending == 0 ? 1 : 2);
+        if (!writer->write(image, options.format, path, error)) {
+            step = {acquire::StepStatus::Failed, error};
+            break;
+        }
+        written.push_back(path);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::printf("%s: %u x %u pixels, %u x %u dpi, %s, %zu bytes, %.2f s\n", path.c_str(), image.width,
+                    image.height, image.x_dpi, image.y_dpi, mode_name(image.pixel_type), image.pixels.size(),
+                    seconds);
+        std::fflush(stdout);
+        if (pending == 0)
+            break;
+    }
     const acquire::StepResult closed = session.close();
     if (!step.ok())
         return report(step);
     if (!closed.ok())
         return report(closed);
-    std::printf("Wrote %s\n", options.out.c_str());
     return kExitOk;
 }
 

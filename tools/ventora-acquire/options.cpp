@@ -1,6 +1,7 @@
 // Parsing ventora-acquire's command line into Options.
 #include "tools/ventora-acquire/options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,25 @@ std::optional<int> parse_resolution(const std::string& text) {
     return static_cast<int>(value);
 }
 
+// The format a file name's extension names, ignoring case; fallback for
+// any other name.
+Format format_of_path(const std::string& path, Format fallback) {
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && slash > dot))
+        return fallback;
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "tif" || extension == "tiff")
+        return Format::Tiff;
+    if (extension == "bmp")
+        return Format::Bmp;
+    if (extension == "jpg" || extension == "jpeg")
+        return Format::Jpeg;
+    return fallback;
+}
+
 ParseResult failure(std::string error) {
     ParseResult result;
     result.error = std::move(error);
@@ -58,7 +78,7 @@ ParseResult failure(std::string error) {
 
 bool takes_value(const std::string& flag) {
     return flag == "--transfer" || flag == "--format" || flag == "--mode" || flag == "--resolution" ||
-           flag == "--out";
+           flag == "--out" || flag == "--size" || flag == "--timeout";
 }
 
 }  // namespace
@@ -74,6 +94,7 @@ ParseResult parse_options(int argc, const char* const* argv) {
 
     Options options;
     bool out_given = false;
+    bool format_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
         std::optional<std::string> value;
@@ -108,6 +129,7 @@ ParseResult parse_options(int argc, const char* const* argv) {
             if (!format)
                 return failure("--format must be one of " + names_of(kFormats) + ", not \"" + *value + "\"");
             options.format = *format;
+            format_given = true;
         } else if (flag == "--mode") {
             const auto mode = pick(kModes, *value);
             if (!mode)
@@ -119,6 +141,14 @@ ParseResult parse_options(int argc, const char* const* argv) {
                 return failure("--resolution must be a whole number of dots per inch from 1 to " +
                                std::to_string(kMaxResolution) + ", not \"" + *value + "\"");
             options.resolution = *resolution;
+        } else if (flag == "--timeout") {
+            const auto seconds = parse_resolution(*value);
+            if (!seconds || *seconds > 3600)
+                return failure("--timeout must be a whole number of seconds from 1 to 3600, not \"" + *value + "\"");
+            options.timeout_seconds = *seconds;
+        } else if (flag == "--size") {
+            if (!parse_size(*value, options.width_mm, options.height_mm))
+                return failure("--size must be a4, letter or WIDTHxHEIGHT in millimetres, not \"" + *value + "\"");
         } else {
             if (value->empty())
                 return failure("--out needs a file name");
@@ -128,10 +158,40 @@ ParseResult parse_options(int argc, const char* const* argv) {
     }
     if (!out_given)
         options.out = std::string("scan.") + extension_of(options.format);
+    else if (!format_given)
+        options.format = format_of_path(options.out, options.format);
     ParseResult result;
     result.ok = true;
     result.options = options;
     return result;
+}
+
+bool parse_size(const std::string& text, double& width_mm, double& height_mm) {
+    if (text == "a4") {
+        width_mm = 210.0;
+        height_mm = 297.0;
+        return true;
+    }
+    if (text == "letter") {
+        width_mm = 215.9;
+        height_mm = 279.4;
+        return true;
+    }
+    const size_t x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size())
+        return false;
+    char* end = nullptr;
+    const std::string width_text = text.substr(0, x);
+    const std::string height_text = text.substr(x + 1);
+    const double width = std::strtod(width_text.c_str(), &end);
+    if (*end != '\0' || !(width > 0.0) || width > 10000.0)
+        return false;
+    const double height = std::strtod(height_text.c_str(), &end);
+    if (*end != '\0' || !(height > 0.0) || height > 10000.0)
+        return false;
+    width_mm = width;
+    height_mm = height;
+    return true;
 }
 
 const char* extension_of(Format format) {
@@ -160,19 +220,29 @@ std::string usage_text() {
            "  --transfer MECHANISM  How the source hands over the image: native (one\n"
            "                        bitmap in memory), memory (strips into buffers) or\n"
            "                        file (the source writes the file). Default: native.\n"
-           "  --format FORMAT       Image file format: tiff, bmp or jpeg. Default: tiff.\n"
+           "  --format FORMAT       Image file format: tiff, bmp or jpeg. Default: the\n"
+           "                        extension of --out, else tiff.\n"
            "  --mode MODE           Pixel type: color, gray or lineart (black and white).\n"
            "                        Default: color.\n"
            "  --resolution DPI      Scan resolution in dots per inch, 1 to 32767.\n"
            "                        Default: 300.\n"
-           "  --out FILE            The image file to write. Default: scan.tiff,\n"
+           "  --size SIZE           The frame from the bed's top-left corner: a4,\n"
+           "                        letter, or WIDTHxHEIGHT in millimetres (210x297).\n"
+           "                        Default: the source's own frame.\n"
+           "  --out FILE            The image file to write; several images become\n"
+           "                        FILE-1, FILE-2 and so on. Default: scan.tiff,\n"
            "                        scan.bmp or scan.jpg after the format.\n"
+           "  --timeout SECONDS     How long the source may take to offer its first\n"
+           "                        image, 1 to 3600. Default: 120.\n"
            "  --show-ui             Show the source's own user interface instead of\n"
            "                        scanning at once with the settings above.\n"
            "  --help                Print this text and exit.\n"
            "\n"
-           "Exit status: 0 done, 1 the source manager or the source failed, 2 bad\n"
-           "arguments, 3 the requested step is not built yet.\n";
+           "Each image is reported on one line (size, resolution, mode, bytes, time),\n"
+           "with a progress bar while it arrives when the output is a terminal.\n"
+           "\n"
+           "Exit status: 0 every image arrived and was written, 1 the source manager,\n"
+           "the source or the writing failed, 2 bad arguments.\n";
 }
 
 }  // namespace acquire

@@ -20,6 +20,12 @@ struct Options {
     int resolution = 300;  // dots per inch
     std::string out;       // "scan." plus the format's extension unless given
     ShowUi show_ui = ShowUi::No;
+    // The frame from the bed's top-left corner, in millimetres; 0 keeps the
+    // source's frame.
+    double width_mm = 0.0;
+    double height_mm = 0.0;
+    // How long the source may take to offer its first image.
+    int timeout_seconds = 120;
 };
 
 struct ParseResult {
@@ -37,6 +43,9 @@ ParseResult parse_options(int argc, const char* const* argv);
 
 // The --help text, one paragraph per flag.
 std::string usage_text();
+
+// The frame of --size: "a4", "letter" or "WxH" in millimetres.
+bool parse_size(const std::string& text, double& width_mm, double& height_mm);
 
 // The file extension (without the dot) that a format is written with.
 const char* extension_of(Format format);

@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "devices/core/bit_reverse.h"
 #include "devices/core/line_delay.h"
 #include "interfaces/device_module.h"
 #include "platform/scanner/chart.h"
@@ -112,8 +111,6 @@ TEST_F(LineDelayModule, EveryModeGivesTheChartBack) {
         const scanner::ChartImage expected =
             scanner::render_chart(window, {c.x_dpi, c.y_dpi}, c.mode.chart);
         std::vector<uint8_t> want = expected.data;
-        if (c.mode.colour_mode == 3)
-            devcore::reverse_bits_in_place(want.data(), want.size());
         if (c.expect == Expect::Smoothed) {
             const uint32_t channels = c.mode.colour_mode == 1 ? 3 : 1;
             devcore::smooth_lines(want.data(), c.lines, c.pixels, channels, c.mode.bits > 8 ? 2 : 1);

@@ -67,9 +67,9 @@ std::string file_bytes(const std::string& path) {
 
 TEST(PnmWriter, HeadersAndLineArtBits) {
     const std::string path = testing::TempDir() + "qvd_probe_writer.pnm";
-    // Line art as the modules hand it on: bits reversed, 1 = white. Ten
-    // pixels: white, black, then eight white.
-    ASSERT_TRUE(probe::write_pnm(path, 10, 1, probe::ScanMode::LineArt, {0xFD, 0x03}));
+    // Line art as the modules hand it on: leftmost pixel in the high bit,
+    // 1 = white. Ten pixels: white, black, then eight white.
+    ASSERT_TRUE(probe::write_pnm(path, 10, 1, probe::ScanMode::LineArt, {0xBF, 0xC0}));
     EXPECT_EQ(file_bytes(path), std::string("P4\n10 1\n") + '\x40' + '\x00');
     ASSERT_TRUE(probe::write_pnm(path, 2, 1, probe::ScanMode::Colour48, std::vector<uint8_t>(12, 7)));
     EXPECT_EQ(file_bytes(path), "P6\n2 1\n65535\n" + std::string(12, '\x07'));

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "devices/core/bit_reverse.h"
 #include "interfaces/device_module.h"
 #include "platform/scanner/chart.h"
 #include "platform/win/clock.h"
@@ -101,8 +100,6 @@ TEST_F(ScsiModule, EveryModeGivesTheChartOfTheWindow) {
         uint32_t rest = static_cast<uint32_t>(got.size() - first);
         ASSERT_EQ(QVdRawRead(handle, got.data() + first, &rest, QVD_DATA_IMAGE), QVD_OK);
         std::vector<uint8_t> want = expected.data;
-        if (c.mode.colour_mode == 3)
-            devcore::reverse_bits_in_place(want.data(), want.size());
         EXPECT_EQ(got, want);
     }
 }

@@ -11,6 +11,17 @@
 
 namespace {
 
+// Line art leaves the scanner with the leftmost pixel of each byte in bit 0.
+std::vector<uint8_t> bits_turned_round(std::vector<uint8_t> bytes) {
+    for (uint8_t& b : bytes) {
+        uint8_t r = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            r = static_cast<uint8_t>(r | ((b >> bit & 1) << (7 - bit)));
+        b = r;
+    }
+    return bytes;
+}
+
 using scanner::ChartMode;
 using scanner_test::Frame;
 
@@ -42,7 +53,8 @@ scanner::ChartImage expected_chart(const Frame& f) {
     w.top = f.top;
     w.pixels = f.pixels;
     w.lines = f.lines;
-    w.source = f.source ? scanner::ChartSource::Transparency : scanner::ChartSource::Flatbed;
+    w.source = scanner::is_transparency_source(f.source) ? scanner::ChartSource::Transparency
+                                                       : scanner::ChartSource::Flatbed;
     w.threshold = f.threshold;
     return scanner::render_chart(w, {f.x_resolution, f.y_resolution}, mode_of(f));
 }
@@ -161,7 +173,7 @@ void check_case(Case c) {
     const auto raw = scanner_test::read_all(s, g.line_bytes * asked.lines);
     ASSERT_EQ(raw.size(), g.line_bytes * asked.lines);
     const auto rebuilt = mode == ChartMode::LineArt
-                             ? raw
+                             ? bits_turned_round(raw)
                              : reassemble(raw, c.frame, mode, average, delay, stagger, halves);
     const auto chart = expected_chart(c.frame);
     ASSERT_EQ(rebuilt.size(), chart.data.size());
@@ -185,7 +197,7 @@ TEST(RawLayout, ReassemblyGivesTheChartInEveryMode) {
         {"Lumora 525", {100, 100, 12, 24, 19, 7, 5, 16}, F::Auto, 0x20},
         {"Lumora 525", {1200, 2400, 240, 0, 17, 9, 5, 8}, F::Auto, 0x20},
         {"Lumora 525", {600, 600, 120, 240, 33, 9, 2, 8}, F::Auto, 0x20},
-        {"Lumora 525", {300, 300, 4000, 2176, 21, 8, 5, 8, 1}, F::Auto, 0x20},  // film frame
+        {"Lumora 525", {300, 300, 4000, 2176, 21, 8, 5, 8, 255}, F::Auto, 0x20},  // film frame
         // line delay: plain, fine (averaging, 1200 dpi row gaps), high (stagger)
         {"Lumora 510", {300, 300, 120, 240, 27, 7, 5, 8}, F::Auto, 0x20},
         {"Lumora 510", {600, 600, 120, 240, 27, 7, 2, 8}, F::Auto, 0x20},

@@ -2,6 +2,7 @@
 
 #include "interfaces/scanner_capabilities.h"
 #include "interfaces/scanner_list.h"
+#include "fake_engine.h"
 
 namespace twain_test {
 namespace {
@@ -15,7 +16,12 @@ TW_UINT16 fake_dsm_entry(TW_IDENTITY*, TW_IDENTITY*, TW_UINT32 dg, TW_UINT16 dat
 }
 
 int32_t fake_init_engine() { return world().engine_init_status; }
-int32_t fake_release_engine() { return 0; }
+int32_t fake_release_engine() {
+    // The engine lets go of its threads when it is released.
+    fake_engine_stop();
+    join_fake_engine(10000);
+    return 0;
+}
 int32_t fake_choose_scanner(ScannerListRecord*) {
     ++world().engine_choose_calls;
     return world().engine_choose_status;
@@ -24,7 +30,7 @@ int32_t fake_release_scanner() {
     ++world().engine_release_scanner_calls;
     return 0;
 }
-int32_t fake_stop_scan() { return 0; }
+int32_t fake_stop_scan() { return fake_engine_stop(); }
 int32_t fake_get_scanner_capabilities(ScannerCapabilities*) { return 0; }
 
 ScannerListRecord g_records[2];
@@ -67,6 +73,7 @@ void SourceFixture::SetUp() {
     world().engine_choose_calls = 0;
     world().engine_release_scanner_calls = 0;
     world().scanners_listed = 0;
+    reset_fake_engine();
     m_folder = std::make_unique<platform::TempSystemFolder>();
     m_folder->copy_in(std::string(VENTORA_SOURCE_DIR) + "resources/Tessaro50.loc", "Tessaro50.loc");
     platform::responder_clear();
@@ -80,6 +87,7 @@ void SourceFixture::SetUp() {
 
 void SourceFixture::TearDown() {
     Unload();
+    reset_fake_engine();
     for (const char* name : {"TWAIN_32", "QVEngine", "QVLocalChooser"})
         platform::unregister_fake_module(name);
     m_folder.reset();
@@ -88,14 +96,16 @@ void SourceFixture::TearDown() {
 void SourceFixture::RegisterFakes(bool with_manager, bool with_chooser) {
     if (with_manager)
         platform::register_fake_module("TWAIN_32", {{"DSM_Entry", reinterpret_cast<void*>(&fake_dsm_entry)}});
-    platform::register_fake_module(
-        "QVEngine", {{"QVeInitEngine", reinterpret_cast<void*>(&fake_init_engine)},
-                     {"QVeReleaseEngine", reinterpret_cast<void*>(&fake_release_engine)},
-                     {"QVeChooseScanner", reinterpret_cast<void*>(&fake_choose_scanner)},
-                     {"QVeReleaseScanner", reinterpret_cast<void*>(&fake_release_scanner)},
-                     {"QVeStopScan", reinterpret_cast<void*>(&fake_stop_scan)},
-                     {"QVeGetScannerCapabilities",
-                      reinterpret_cast<void*>(&fake_get_scanner_capabilities)}});
+    std::vector<platform::FakeEntry> engine{
+        {"QVeInitEngine", reinterpret_cast<void*>(&fake_init_engine)},
+        {"QVeReleaseEngine", reinterpret_cast<void*>(&fake_release_engine)},
+        {"QVeChooseScanner", reinterpret_cast<void*>(&fake_choose_scanner)},
+        {"QVeReleaseScanner", reinterpret_cast<void*>(&fake_release_scanner)},
+        {"QVeStopScan", reinterpret_cast<void*>(&fake_stop_scan)},
+        {"QVeGetScannerCapabilities", reinterpret_cast<void*>(&fake_get_scanner_capabilities)}};
+    for (const platform::FakeEntry& entry : fake_engine_scan_entries())
+        engine.push_back(entry);
+    platform::register_fake_module("QVEngine", engine);
     if (with_chooser)
         platform::register_fake_module(
             "QVLocalChooser", {{"QVcGetScannerList", reinterpret_cast<void*>(&fake_get_scanner_list)},

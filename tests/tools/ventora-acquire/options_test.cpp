@@ -1,4 +1,5 @@
 // ventora-acquire's command line: arguments to options or to an error.
+#include "tools/ventora-acquire/image_writer.h"
 #include "tools/ventora-acquire/options.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,58 @@ TEST(AcquireOptions, HelpExplainsEveryFlag) {
         SCOPED_TRACE(flag);
         EXPECT_NE(help.find(std::string("  ") + flag), std::string::npos);
     }
+}
+
+}  // namespace
+}  // namespace acquire
+
+namespace acquire {
+namespace {
+
+TEST(AcquireOptions, SizeNamesOrMillimetres) {
+    struct SizeCase { const char* text; bool ok; double width; double height; };
+    const SizeCase cases[] = {
+        {"a4", true, 210.0, 297.0},       {"letter", true, 215.9, 279.4}, {"100x150.5", true, 100.0, 150.5},
+        {"x150", false, 0, 0},            {"100x", false, 0, 0},          {"0x10", false, 0, 0},
+        {"10x-3", false, 0, 0},           {"A4", false, 0, 0},            {"10by20", false, 0, 0},
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        double width = -1.0, height = -1.0;
+        EXPECT_EQ(parse_size(c.text, width, height), c.ok);
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(width, c.width);
+            EXPECT_DOUBLE_EQ(height, c.height);
+        }
+    }
+    const char* argv[] = {"ventora-acquire", "--size", "a5"};
+    const ParseResult bad = parse_options(3, argv);
+    EXPECT_FALSE(bad.ok);
+    EXPECT_NE(bad.error.find("--size must be a4, letter or WIDTHxHEIGHT"), std::string::npos);
+}
+
+TEST(AcquireOptions, FormatFollowsTheOutputExtensionUnlessGiven) {
+    struct FormatCase { std::vector<const char*> args; Format format; };
+    const FormatCase cases[] = {
+        {{"--out", "page.BMP"}, Format::Bmp},
+        {{"--out", "page.jpg"}, Format::Jpeg},
+        {{"--out", "dir.v2/page"}, Format::Tiff},
+        {{"--out", "page.bmp", "--format", "jpeg"}, Format::Jpeg},
+        {{"--format", "bmp", "--out", "page.tif"}, Format::Bmp},
+    };
+    for (const FormatCase& c : cases) {
+        std::vector<const char*> argv = {"ventora-acquire"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const ParseResult result = parse_options(static_cast<int>(argv.size()), argv.data());
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(result.options.format, c.format) << c.args[1];
+    }
+}
+
+TEST(AcquireOptions, SeveralImagesAreNumbered) {
+    EXPECT_EQ(numbered_path("scan.tiff", 1, 1), "scan.tiff");
+    EXPECT_EQ(numbered_path("scan.tiff", 2, 3), "scan-2.tiff");
+    EXPECT_EQ(numbered_path("out.d/scan", 1, 2), "out.d/scan-1");
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+// The commands of the data source's windows that change the current job,
+// the preferences or the batch, without a dialog. Commands whose windows or
+// dialogs do not exist yet are not handled (0), so their senders may treat
+// them themselves.
+#include "source/control/ventora_control.h"
+
+namespace {
+
+bool between(UINT id, UINT low, UINT high) { return id >= low && id <= high; }
+
+constexpr UINT kCommandHighDensity = 1042;
+constexpr UINT kCommandScan = 6932;
+constexpr UINT kCommandSettingSave = 32772;
+constexpr UINT kCommandSettingSaveDefault = 32775;
+constexpr UINT kCommandSettingReset = 32776;
+constexpr UINT kCommandPreferences = 32795;
+constexpr UINT kCommandExit = 32799;
+constexpr UINT kResolutionCustomDialog = 6305;
+constexpr UINT kDescreenCustomDialog = 32840;
+constexpr UINT kFilterUnsharpDialog = 32849;
+
+}  // namespace
+
+BOOL QVgVentoraControl::DispatchCommand(UINT id) {
+    CJob* job = GetCurrentJob();
+    if (id == kCommandExit) {
+        OnExit();
+        return 1;
+    }
+    if (id == kCommandPreferences)
+        return OnPreferences();
+    if (id == kCommandHighDensity) {
+        ToggleHighDensity();
+        return 1;
+    }
+    if (id == 6970 || id == 6971) {
+        SetScanType(static_cast<int>(id));
+        return 1;
+    }
+    if (between(id, 1031, 1036)) {
+        SetViewUnit(static_cast<int>(id));
+        return 1;
+    }
+    if (job == nullptr)
+        return 0;
+    if (id == kCommandScan) {
+        SaveSettings(*job);
+        const int started = StartScan();
+        if (GetCurrentJob() != nullptr && GetCurrentJob()->IsScanToFile())
+            SaveSettings(*GetCurrentJob());
+        return started != 0 ? 1 : 0;
+    }
+    if (id == kCommandSettingSave) {
+        SaveSettings(*job);
+        return 1;
+    }
+    if (id == kCommandSettingSaveDefault) {
+        job->Save(GetIniPath(TRUE), JobSectionName());
+        return 1;
+    }
+    if (id == kCommandSettingReset) {
+        PrepareCurrentJob();
+        return 1;
+    }
+    if (between(id, 6290, 6346) && id != kResolutionCustomDialog) {
+        job->SetResolutionId(static_cast<int>(id));
+        job->BuildScanJob(0);
+        return 1;
+    }
+    if ((between(id, 32836, 32839) || between(id, 32841, 32843)) && id != kDescreenCustomDialog) {
+        job->SetDescreenId(static_cast<int>(id));
+        job->BuildScanJob(0);
+        return 1;
+    }
+    if (between(id, 32844, 32848) && id != kFilterUnsharpDialog) {
+        job->SetFilterId(static_cast<int>(id));
+        job->BuildScanJob(0);
+        return 1;
+    }
+    return 0;
+}

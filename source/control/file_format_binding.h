@@ -1,0 +1,16 @@
+// The data source's own binding to the image-file writer, and the name of
+// the transfer file the engine writes each host image to.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Windows directory + "NeloScan.bmp"; also becomes the name the TWAIN
+// layer's native and file transfers read.
+std::string TransferFilePath();
+
+std::string GetFileFormatLibraryPath();
+// Loads the writer and binds FileFormat on first use; 1 when it is bound.
+int EnsureFileFormatLoaded();
+// FileFormat(command, file, record) when bound, else -1.
+int32_t CallFileFormat(int32_t command, int32_t file, void* record);

@@ -1,0 +1,128 @@
+#include "source/control/scan_notify.h"
+
+#include "interfaces/engine.h"
+#include "platform/ui/message_queue.h"
+#include "source/control/scan_batch_run.h"
+#include "source/control/transfer_block.h"
+#include "source/control/ventora_control.h"
+#include "source/twain/app_startup.h"
+#include "source/twain/scanner_source.h"
+
+namespace control {
+namespace {
+
+void post(RunningBatch& batch, WPARAM what, LPARAM value) {
+    if (batch.notify_window != nullptr)
+        platform::PostMessageA(batch.notify_window, kWmScanEvent, what, value);
+}
+
+const EntryPlan* current_plan(RunningBatch& batch) {
+    const int position = batch.position.load();
+    if (position < 0 || position >= static_cast<int>(batch.plans.size()))
+        return nullptr;
+    return &batch.plans[static_cast<size_t>(position)];
+}
+
+void stop_engine() {
+    QVgVentoraControl* control = GetControlWindow();
+    if (control != nullptr)
+        control->GetEngineInterface()->StopScan();
+}
+
+void end_batch(RunningBatch& batch, int end_code) {
+    if (batch.ended.exchange(true))
+        return;
+    batch.end_code = end_code;
+    post(batch, kScanEventBatchEnded, end_code);
+}
+
+void on_job_started(RunningBatch& batch) {
+    batch.lines_received = 0;
+    const EntryPlan* plan = current_plan(batch);
+    if (plan == nullptr)
+        return;
+    post(batch, NOTIFY_SCAN_START, batch.position.load());
+    if (plan->host_index < 0)
+        return;
+    // Images share the transfer file and reach the host in order: this one
+    // starts only once the one before it has been delivered.
+    if (!GetTransferHandOver().begin_image(plan->host_index))
+        return;
+    twain::CScannerSource* source = GetScannerSource();
+    if (source != nullptr)
+        source->NotifyXferReady();
+}
+
+void on_job_data(RunningBatch& batch, const uint8_t* data, uint32_t length) {
+    const EntryPlan* plan = current_plan(batch);
+    if (plan == nullptr || length == 0)
+        return;
+    // A frame too narrow for one whole byte of output has no lines to count.
+    if (plan->bytes_per_line == 0)
+        return;
+    const uint32_t chunk_lines = length / plan->bytes_per_line;
+    batch.lines_received += chunk_lines;
+    if (plan->host_index < 0)
+        return;
+
+    ChunkShape shape;
+    shape.bytes_per_line = plan->bytes_per_line;
+    shape.total_lines = plan->expected_lines;
+    shape.pixels_per_line = plan->pixels_per_line;
+    shape.total_bytes = plan->bytes_per_line * plan->expected_lines;
+    if (plan->rotated90) {
+        shape.total_lines = plan->pixels_per_line;
+        shape.pixels_per_line = plan->expected_lines;
+        shape.bytes_per_line = plan->line_art ? chunk_lines / 8 : chunk_lines * plan->sample_bytes;
+    }
+    const TransferHandOver::Outcome outcome =
+        GetTransferHandOver().hand_over(data, length, chunk_lines, shape);
+    if (outcome == TransferHandOver::Outcome::HostSilent) {
+        // The host stopped asking for strips: the scan ends rather than
+        // holding the scanner for ever.
+        GetTransferHandOver().stop();
+        stop_engine();
+    }
+}
+
+void on_job_done(RunningBatch& batch) {
+    const EntryPlan* plan = current_plan(batch);
+    // Only a host image's end releases the host's waits: a job scanned to a
+    // file between two host images must not end the next one early.
+    if (plan != nullptr && plan->host_index >= 0)
+        GetTransferHandOver().job_finished();
+    const int position = batch.position.load();
+    post(batch, NOTIFY_SCAN_DONE, position);
+    batch.lines_received = 0;
+    batch.position = position + 1;
+    if (position + 1 >= static_cast<int>(batch.plans.size()))
+        end_batch(batch, 0);
+}
+
+}  // namespace
+
+void ScanNotify(void* data, int32_t length, int32_t code) {
+    RunningBatch* batch = GetRunningBatch();
+    if (batch == nullptr)
+        return;
+    switch (code) {
+    case NOTIFY_SCAN_START:
+        on_job_started(*batch);
+        return;
+    case NOTIFY_SCAN_DATA:
+        if (length > 0 && data != nullptr)
+            on_job_data(*batch, static_cast<const uint8_t*>(data), static_cast<uint32_t>(length));
+        return;
+    case NOTIFY_SCAN_DONE:
+        on_job_done(*batch);
+        return;
+    default:
+        // Stopped, or the status that ended the batch: neither side of a
+        // hand-over waits any longer.
+        GetTransferHandOver().stop();
+        end_batch(*batch, code);
+        return;
+    }
+}
+
+}  // namespace control

@@ -1,0 +1,198 @@
+// The Scan command and the unattended scan of an enable without user
+// interface: the job list becomes one engine batch, a header and a chain of
+// entries, each with its own copy of its job's scan record.
+#include "source/control/ventora_control.h"
+
+#include <cstring>
+
+#include "interfaces/status.h"
+#include "platform/ui/message_queue.h"
+#include "platform/win/clock.h"
+#include "platform/win/thread.h"
+#include "source/control/file_format_binding.h"
+#include "source/control/scan_notify.h"
+#include "source/control/transfer_block.h"
+#include "source/jobs/scanner_model.h"
+#include "source/twain/message_boxes.h"
+#include "source/twain/text/text_ids.h"
+
+namespace {
+
+uint16_t film_type_of(int original, uint16_t kept) {
+    switch (original) {
+    case 32813: case 32821: return 1;
+    case 32814: case 32822: return 2;
+    case 32815: case 32823: return 3;
+    case 32816: case 32824: return 4;
+    case 32817: case 32825: return 5;
+    default: break;
+    }
+    return original >= 32810 && original <= 32825 ? 0 : kept;
+}
+
+bool ends_in_separator(const std::string& path) {
+    return !path.empty() && (path.back() == '/' || path.back() == '\\');
+}
+
+// Copies a path into a fixed field; false when it would not fit whole,
+// since a cut path would send the image somewhere else.
+bool copy_path(char* field, size_t size, const std::string& path) {
+    if (path.size() >= size)
+        return false;
+    std::memset(field, 0, size);
+    std::memcpy(field, path.data(), path.size());
+    return true;
+}
+
+}  // namespace
+
+BOOL QVgVentoraControl::IsHighDensityModel() const {
+    const CJob* job = GetCurrentJob();
+    return CScannerModel().GetProduct().find("Lumora 525") != std::string::npos && job != nullptr &&
+           job->GetOriginal() != job_ids::kFlatbed;
+}
+
+int QVgVentoraControl::StartScan() {
+    if (m_job_list == nullptr || m_scan_queue == nullptr || GetCurrentJob() == nullptr)
+        return 0;
+    if (m_batch != nullptr)
+        return 0;  // one batch at a time; the engine is still on the last one
+    // The header counts the jobs in one byte.
+    if (m_job_list->GetCount() > kMaxBatchJobs)
+        return 0;
+    m_finished_batch.reset();
+    if (!m_scan_queue->BuildBatch(*m_job_list))
+        return 0;
+
+    EnableAll(FALSE);
+    const int count = m_scan_queue->GetCount();
+    auto batch = std::make_unique<control::RunningBatch>(static_cast<size_t>(count));
+    batch->notify_window = GetSafeHwnd();
+    const std::string transfer_path = TransferFilePath();
+    const int preview_dpi = GetPreviewDpi() > 0 ? GetPreviewDpi() : 100;
+    m_host_items.clear();
+
+    for (int i = 0; i < count; ++i) {
+        CScanQueueItem* item = m_scan_queue->GetItem(i);
+        ScanBatchEntry& entry = *batch->entries[static_cast<size_t>(i)];
+        entry.Job = *item->GetScanJob();
+        entry.Flag2394 = GetHighDensity() != 0 && IsHighDensityModel() ? 1 : 0;
+        item->SetOutputBitDepth(&entry.Job);
+        entry.Job.OutputResX = static_cast<uint16_t>(item->GetResolutionDpi());
+        entry.Job.OutputResY = static_cast<uint16_t>(item->GetResolutionDpi());
+        entry.Job.RectUnit = static_cast<uint16_t>(preview_dpi);
+        entry.Job.FilmType = film_type_of(item->GetOriginal(), static_cast<uint16_t>(entry.Job.FilmType));
+
+        std::string path = transfer_path;
+        uint32_t file_type = QV_FILE_BMP;
+        int host_index = -1;
+        if (item->IsScanToFile()) {
+            path = item->GetJobPath();
+            if (!ends_in_separator(path))
+                path += '/';
+            path += item->GetJobName(TRUE);
+            file_type = static_cast<uint32_t>(item->GetOutputFileType());
+        } else {
+            host_index = static_cast<int>(m_host_items.size());
+            m_host_items.push_back(item);
+        }
+        if (!copy_path(entry.OutputPath, sizeof entry.OutputPath, path)) {
+            m_host_items.clear();
+            m_scan_queue->Clear();
+            EnableAll(TRUE);
+            ShowWarning(text::kTextDlgTextInvalidPath);
+            return 0;
+        }
+        entry.FileType = file_type;
+        const RECT frame = item->GetScanRectInPreviewPixels(TRUE);
+        entry.FrameRect[0] = frame.left;
+        entry.FrameRect[1] = frame.top;
+        entry.FrameRect[2] = frame.right;
+        entry.FrameRect[3] = frame.bottom;
+        batch->plans[static_cast<size_t>(i)] = control::PlanForJob(*item, preview_dpi, host_index);
+    }
+    batch->host_images = static_cast<int>(m_host_items.size());
+
+    CJob& current = *GetCurrentJob();
+    batch->header.Source = current.IsNegative() ? QV_SOURCE_NEGATIVE
+                           : current.IsTransparency() ? QV_SOURCE_TRANSPARENCY
+                                                      : QV_SOURCE_FLATBED;
+    batch->header.Mode = GetScanType() == kScanTypeBatch ? QV_BATCH_ONE_SCAN : QV_BATCH_FRAME_BY_FRAME;
+    batch->header.EntryCount = static_cast<uint8_t>(m_job_list->GetCount());
+    batch->header.Quality = GetScanQuality() == 0 ? 1 : 0;
+
+    control::GetTransferHandOver().begin_batch(batch->host_images, platform::GetCurrentThreadId());
+    m_batch_pending = batch->host_images;
+    m_scan_queue->begin_engine_run();
+    control::SetRunningBatch(batch.get());
+    m_batch = std::move(batch);
+    m_scanning = 1;
+
+    EnableAll(FALSE);
+    const int result = m_engine.ScanAsync(&m_batch->header, &control::ScanNotify);
+    if (result != status::kOk) {
+        control::SetRunningBatch(nullptr);
+        m_finished_batch = std::move(m_batch);
+        m_scan_queue->end_engine_run();
+        m_scanning = 0;
+        m_batch_pending = 0;
+        m_host_items.clear();
+        control::GetTransferHandOver().stop();
+        EnableAll(TRUE);
+        ReportStatus(result);
+        return 0;
+    }
+    return 1;
+}
+
+// The end of a batch, on the host's thread. The records stay until the next
+// batch or the engine's release, since the engine's batch thread may still
+// be returning through them.
+void QVgVentoraControl::OnBatchEnded(int end_code) {
+    if (m_batch == nullptr)
+        return;
+    control::SetRunningBatch(nullptr);
+    m_finished_batch = std::move(m_batch);
+    m_scanning = 0;
+    if (m_scan_queue != nullptr)
+        m_scan_queue->end_engine_run();
+    if (end_code == 0 && GetCurrentJob() != nullptr)
+        SaveSettings(*GetCurrentJob());
+    if (end_code != 0 && end_code != NOTIFY_STOPPED)
+        ReportStatus(end_code);
+    EnableAll(TRUE);
+}
+
+void QVgVentoraControl::StopRunningScan() {
+    control::GetTransferHandOver().stop();
+    if (m_batch != nullptr)
+        m_engine.StopScan();
+    m_batch_pending = 0;
+    m_host_items.clear();
+}
+
+BOOL QVgVentoraControl::WaitForBatchEnd(uint64_t timeout_ms) {
+    if (m_batch == nullptr)
+        return TRUE;
+    const uint64_t deadline = platform::Clock::now_ms() + timeout_ms;
+    platform::run_until([this] { return m_batch == nullptr; }, deadline);
+    return m_batch == nullptr;
+}
+
+CJob* QVgVentoraControl::GetDeliveryJob() {
+    const int index = control::GetTransferHandOver().delivered_count();
+    if (index >= 0 && index < static_cast<int>(m_host_items.size()))
+        return m_host_items[static_cast<size_t>(index)];
+    return GetCurrentJob();
+}
+
+void QVgVentoraControl::OnImageDelivered() {
+    control::GetTransferHandOver().image_delivered();
+    if (m_batch_pending > 0)
+        --m_batch_pending;
+}
+
+void QVgVentoraControl::SaveSettings(CJob& job) {
+    Save(GetIniPath(FALSE).c_str(), GetSection().c_str());
+    job.Save(GetIniPath(FALSE), JobSectionName());
+}

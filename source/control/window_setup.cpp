@@ -1,0 +1,168 @@
+// Enable: with a user interface the four windows of the data source are laid
+// out and created; without one the current job is prepared for an
+// unattended scan and started at once. The windows are plain top-level
+// windows with their titles, styles and places; their contents come later.
+#include "source/control/ventora_control.h"
+
+#include <algorithm>
+
+#include "platform/ui/gdi.h"
+#include "platform/ui/message_queue.h"
+#include "platform/ui/window.h"
+#include "source/twain/app_startup.h"
+#include "source/twain/scanner_source.h"
+#include "source/twain/text/localizer.h"
+#include "source/twain/text/text_ids.h"
+
+namespace {
+
+constexpr int kReferenceWidth = 800;
+constexpr int kReferenceHeight = 600;
+
+bool is_empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+RECT sized(int width, int height) { return RECT{0, 0, width, height}; }
+
+// Grown by a caption and moved to the origin.
+RECT with_caption(RECT rect, BOOL menu) {
+    platform::AdjustWindowRectEx(&rect, WS_CAPTION, menu, 1);
+    return RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+RECT moved(const RECT& rect, LONG x, LONG y) {
+    return RECT{x, y, x + (rect.right - rect.left), y + (rect.bottom - rect.top)};
+}
+
+}  // namespace
+
+// Window rectangles for a screen of the given size, after the stored ones.
+QVgVentoraControl::WindowLayout QVgVentoraControl::LayOutWindows(int screen_width, int screen_height) const {
+    int preview_width = 360;
+    int preview_height = 470;
+    if (screen_width > kReferenceWidth) {
+        preview_width = 360 * screen_width / kReferenceWidth;
+        preview_height = 470 * screen_height / kReferenceHeight;
+    }
+    WindowLayout layout;
+    layout.preview = with_caption(sized(preview_width, preview_height), TRUE);
+    layout.control = with_caption(sized(233, 340), FALSE);
+    layout.job_list = with_caption(sized(377, 180), FALSE);
+    layout.info = with_caption(sized(100, 245), FALSE);
+
+    const LONG preview_right = layout.preview.right;
+    layout.control = moved(layout.control, preview_right, 0);
+    LONG info_left = layout.control.right;
+    const LONG info_width = layout.info.right - layout.info.left;
+    if (info_left + info_width > screen_width)
+        info_left = screen_width - info_width;
+    layout.info = moved(layout.info, info_left, 0);
+    LONG job_top = layout.control.bottom;
+    const LONG job_height = layout.job_list.bottom - layout.job_list.top;
+    if (job_top + job_height > screen_height)
+        job_top = screen_height - job_height;
+    layout.job_list = moved(layout.job_list, preview_right, job_top);
+
+    auto stored_place = [&](RECT& target, const RECT& stored) {
+        if (is_empty(stored) || stored.top == -1)
+            return;
+        if (stored.left >= 0 && stored.top >= 0 && stored.left < screen_width && stored.top < screen_height)
+            target = moved(target, stored.left, stored.top);
+    };
+    stored_place(layout.control, m_control_rect);
+    stored_place(layout.job_list, m_job_list_rect);
+    stored_place(layout.info, m_pixel_info_rect);
+
+    const RECT& stored = m_preview_window_rect;
+    if (!is_empty(stored)) {
+        const LONG width = layout.preview.right - layout.preview.left;
+        const LONG height = layout.preview.bottom - layout.preview.top;
+        const LONG stored_width = stored.right - stored.left;
+        const LONG stored_height = stored.bottom - stored.top;
+        if (stored_width >= width && stored_height >= height) {
+            layout.preview = stored;
+            if (stored.left + 50 >= screen_width || stored.top + 50 >= screen_height)
+                layout.preview = moved(stored, std::max<LONG>(0, screen_width - stored_width),
+                                       std::max<LONG>(0, screen_height - stored_height));
+        } else {
+            const LONG x = std::clamp<LONG>(stored.left, 0, std::max<LONG>(0, screen_width - width));
+            const LONG y = std::clamp<LONG>(stored.top, 0, std::max<LONG>(0, screen_height - height));
+            layout.preview = moved(layout.preview, x, y);
+        }
+    }
+    return layout;
+}
+
+BOOL QVgVentoraControl::Enable(BOOL show_ui, platform::CWnd*) {
+    m_windows_exist = show_ui;
+    CJob* job = GetCurrentJob();
+    if (show_ui == 0) {
+        if (job != nullptr) {
+            job->SetScanToFile(0);
+            if (job->IsLabMode())
+                job->SetScanMode(job_ids::kModeRgb);
+            if (job->IsLensForced())
+                job->SetLensControl(job_ids::kLensAuto);
+            twain::CScannerSource* source = GetScannerSource();
+            if (source != nullptr && source->GetHostKind() == twain::kHostOmniPage && job->IsLineArtMode()) {
+                job->SetImageInvert(1);
+                job->SetOriginal(job_ids::kFlatbed);
+            }
+            job->BuildScanJob(0);
+        }
+        m_operator_type = kOperatorFullControl;
+        return StartScan();
+    }
+
+    twain::CScannerSource* source = GetScannerSource();
+    const bool dururazi = source != nullptr && source->GetHostKind() == twain::kHostDururazi;
+    if (job != nullptr && !dururazi && !job->IsLabMode() && !job->Is256ColorMode())
+        job->SetScanToFile(0);
+
+    const int screen_width = platform::GetSystemMetrics(SM_CXSCREEN);
+    const int screen_height = platform::GetSystemMetrics(SM_CYSCREEN);
+    const WindowLayout layout = LayOutWindows(screen_width, screen_height);
+    m_window_width = layout.preview.right - layout.preview.left;
+    m_window_height = layout.preview.bottom - layout.preview.top;
+
+    CLocalizer texts;
+    const LPCSTR window_class = platform::AfxRegisterWndClass(0);
+    auto create = [&](const RECT& rect, int title_id, DWORD style) {
+        const std::string title = texts.GetText(title_id);
+        return platform::CreateWindowExA(0, window_class, title.c_str(), style, rect.left, rect.top,
+                                         rect.right - rect.left, rect.bottom - rect.top, GetSafeHwnd(),
+                                         nullptr, nullptr, nullptr);
+    };
+    DestroyChildWindows();
+    m_preview_frame = create(layout.preview, text::kTextMenuShortcutPreviewWnd,
+                             WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU |
+                                 WS_THICKFRAME | WS_MAXIMIZEBOX);
+    m_control_panel = create(layout.control, text::kTextTipWindowScanControl, WS_POPUP | WS_VISIBLE | WS_CAPTION);
+    m_job_list_window = create(layout.job_list, text::kTextMenuShortcutJobListWnd, WS_POPUP | WS_VISIBLE | WS_CAPTION);
+    m_info_window = create(layout.info, text::kTextMenuInfo, WS_POPUP | WS_VISIBLE | WS_CAPTION);
+
+    LoadJobList(GetIniPath(FALSE), TRUE);
+    if (m_job_list != nullptr) {
+        for (int i = 0; i < m_job_list->GetCount(); ++i) {
+            CJob& each = *m_job_list->GetJob(i);
+            FitJobFrame(each);
+            ClampCustomResolutions(each);
+            FixScanMode(each);
+        }
+    }
+    platform::PumpMessages();
+    return 1;
+}
+
+void QVgVentoraControl::DestroyChildWindows() {
+    for (HWND* window : {&m_preview_frame, &m_control_panel, &m_job_list_window, &m_info_window}) {
+        if (*window != nullptr && platform::IsWindow(*window))
+            platform::DestroyWindow(*window);
+        *window = nullptr;
+    }
+}
+
+BOOL QVgVentoraControl::HideUserInterface() {
+    m_windows_exist = 0;
+    DestroyChildWindows();
+    return 1;
+}

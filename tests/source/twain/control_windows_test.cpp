@@ -1,0 +1,94 @@
+// The control window's bindings and windows: the four windows an enable with
+// a user interface creates, where they go, and the missing chooser's trace.
+#include "platform/ui/window.h"
+#include "platform/win/system_info.h"
+#include "source/control/ventora_control.h"
+#include "source/twain/text/localizer.h"
+#include "source/twain/text/text_ids.h"
+#include "source_fixture.h"
+
+namespace twain_test {
+namespace {
+
+class ControlWindows : public SourceFixture {};
+
+std::string title_of(HWND window) {
+    char text[256] = {};
+    platform::GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+TEST_F(ControlWindows, EnableWithInterfaceCreatesTheFourWindowsAndDisableRemovesThem) {
+    RegisterFakes();
+    Load();
+    ASSERT_EQ(Open(), TWRC_SUCCESS);
+    ASSERT_EQ(Enable(1), TWRC_SUCCESS);
+    QVgVentoraControl& control = *GetControlWindow();
+    CLocalizer texts;
+    struct Wanted { HWND window; int title; DWORD style; };
+    const Wanted wanted[] = {
+        {control.GetPreviewFrameWindow(), text::kTextMenuShortcutPreviewWnd,
+         WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME | WS_MAXIMIZEBOX},
+        {control.GetControlPanelWindow(), text::kTextTipWindowScanControl, WS_POPUP | WS_VISIBLE | WS_CAPTION},
+        {control.GetJobListWindow(), text::kTextMenuShortcutJobListWnd, WS_POPUP | WS_VISIBLE | WS_CAPTION},
+        {control.GetInfoWindow(), text::kTextMenuInfo, WS_POPUP | WS_VISIBLE | WS_CAPTION},
+    };
+    for (const Wanted& w : wanted) {
+        SCOPED_TRACE(w.title);
+        ASSERT_TRUE(platform::IsWindow(w.window));
+        EXPECT_FALSE(texts.GetText(w.title).empty());
+        EXPECT_EQ(title_of(w.window), texts.GetText(w.title));
+        EXPECT_EQ(static_cast<DWORD>(platform::GetWindowLongA(w.window, GWL_STYLE)) & w.style, w.style);
+        EXPECT_TRUE(platform::IsWindowVisible(w.window));
+    }
+    ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, nullptr), TWRC_SUCCESS);
+    for (const Wanted& w : wanted)
+        EXPECT_FALSE(platform::IsWindow(w.window));
+}
+
+TEST_F(ControlWindows, LayoutGrowsThePreviewOnAWiderScreenAndPlacesTheOthersBesideIt) {
+    RegisterFakes();
+    Load();
+    ASSERT_EQ(Open(), TWRC_SUCCESS);
+    QVgVentoraControl& control = *GetControlWindow();
+    const auto small = control.LayOutWindows(800, 600);
+    const auto large = control.LayOutWindows(1024, 768);
+    // 360 x 470 becomes 460 x 601; the other windows keep their sizes.
+    EXPECT_EQ((large.preview.right - large.preview.left) - (small.preview.right - small.preview.left), 100);
+    EXPECT_EQ((large.preview.bottom - large.preview.top) - (small.preview.bottom - small.preview.top), 131);
+    EXPECT_EQ(large.control.right - large.control.left, small.control.right - small.control.left);
+    EXPECT_EQ(small.control.left, small.preview.right);
+    EXPECT_EQ(small.info.left, small.control.right);
+    EXPECT_EQ(small.job_list.top, small.control.bottom);
+    EXPECT_EQ(small.job_list.left, small.preview.right);
+
+    // A stored control-panel place marked minimised is ignored; another is taken.
+    control.SetControlWndRect(RECT{40, -1, 300, 400});
+    EXPECT_EQ(control.LayOutWindows(800, 600).control.left, small.control.left);
+    control.SetControlWndRect(RECT{40, 30, 300, 400});
+    const auto stored = control.LayOutWindows(800, 600);
+    EXPECT_EQ(stored.control.left, 40);
+    EXPECT_EQ(stored.control.top, 30);
+    EXPECT_EQ(stored.control.right - stored.control.left, small.control.right - small.control.left);
+}
+
+TEST_F(ControlWindows, MissingChooserKeepsTheNoScannerMessageAndLogsTheFile) {
+    RegisterFakes(true, false);
+    Load();
+    platform::clear_debug_output();
+    platform::responder_clear();
+    ASSERT_EQ(Open(), TWRC_SUCCESS);
+    bool logged = false;
+    for (const std::string& line : platform::debug_output())
+        logged = logged || line.find("QVLocalChooser.DLL") != std::string::npos;
+    EXPECT_TRUE(logged);
+    CLocalizer texts;
+    const std::string no_scanner = texts.GetText(text::kTextDlgSetupNoScanner);
+    bool shown = false;
+    for (const platform::ResponderRecord& record : platform::responder_log())
+        shown = shown || record.text.find(no_scanner) != std::string::npos;
+    EXPECT_TRUE(shown);
+}
+
+}  // namespace
+}  // namespace twain_test

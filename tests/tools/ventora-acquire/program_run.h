@@ -1,0 +1,22 @@
+// Runs a program as a user would, in a folder, with one VENTORA_HOME, and
+// collects its exit status and output within a deadline.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace acquire_test {
+
+struct ProgramRun {
+    int status = -1;  // exit status, or -1 when it did not end in time
+    std::string out;
+    std::string err;
+};
+
+std::string read_all(const std::string& path);
+
+// argv[0] is program; stdout and stderr go to files in folder.
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                       const std::string& ventora_home, int timeout_seconds);
+
+}  // namespace acquire_test
