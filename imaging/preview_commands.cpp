@@ -5,8 +5,10 @@
 #include <new>
 #include <vector>
 
+#include "imaging/colour_match.h"
 #include "imaging/library_state.h"
 #include "imaging/lut_chain.h"
+#include "imaging/negative_film.h"
 #include "imaging/sharpen.h"
 #include "imaging/stage_status.h"
 #include "interfaces/image_library.h"
@@ -73,9 +75,31 @@ int32_t restore_display(PreviewState& state, const ScanJob& job) {
     return status::kOk;
 }
 
+// The preview's LutBlock, made when no command 1 made it: the film tables
+// live in it.
+uint8_t* film_block(PreviewState& state) {
+    if (!state.luts) {
+        state.luts.reset(new uint8_t[QV_LUT_BLOCK_SIZE]);
+        init_lut_block(state.luts.get());
+    }
+    return state.luts.get();
+}
+
+// The loaded preview as a positive, through film tables made for the job.
+int32_t RefreshFilmPreview(PreviewState& state, ScanJob& job) {
+    uint8_t* block = film_block(state);
+    job.Luts = block;
+    const int32_t result = ApplyFilmSettings(job, block, library().model_id.load());
+    if (result != status::kOk)
+        return result;
+    ApplyFilmTables(state.pixels.data(), static_cast<size_t>(state.data_size / 3), block);
+    return status::kOk;
+}
+
 }  // namespace
 
 int32_t ClosePreview(PreviewState& state) {
+    preview_colour_match().release();
     forget_pixels(state);
     state.luts.reset();
     state.retired_luts.clear();
@@ -133,8 +157,11 @@ int32_t RefreshPreview(PreviewState& state, ScanJob& job) {
         return result;
     }
     job.Luts = state.luts.get();
-    if (job.FilmType != 0 && state.preview.header.film_flag && !film_conversion_available())
-        return status::kUnsupportedFunction;
+    if (job.FilmType != 0 && state.preview.header.film_flag) {
+        const int32_t film = RefreshFilmPreview(state, job);
+        if (film != status::kOk)
+            return film;
+    }
     if (job.ImageKind != QV_IMAGE_COLOR) {
         const int channel = job.GreyChannel == 1u ? 0 : (job.GreyChannel == 3u ? 2 : 1);
         const int samples = state.preview.header.samples;
@@ -151,7 +178,8 @@ int32_t RefreshPreview(PreviewState& state, ScanJob& job) {
         job.ColorMatch = match;
     }
     if (job.ColorMatch && job.ImageKind == QV_IMAGE_COLOR)
-        return status::kUnsupportedFunction;  // colour matching is not in this build
+        return match_preview_colours(job, state.pixels.data(), state.preview.header.width,
+                                     state.preview.header.height);
     return status::kOk;
 }
 
@@ -166,9 +194,13 @@ int32_t CurvesToPreview(PreviewState& state, ScanJob& job, int model_id) {
         return status::kDspBitmap;
     if (!usable_display(d))
         return status::kError;
-    if (job.FilmType != 0 && !film_conversion_available())
-        return status::kUnsupportedFunction;
     state.tables.build(job, model_id);
+    if (job.FilmType != 0) {
+        const int32_t film = ApplyFilmSettings(job, film_block(state), model_id);
+        if (film != status::kOk)
+            return film;
+        state.tables.build(job, model_id);
+    }
     for (int y = 0; y < d->height; ++y)
         ApplyChannelTablesRgb(d->data + static_cast<size_t>(y) * d->bytes_per_line, d->width,
                               state.tables);

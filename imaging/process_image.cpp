@@ -1,6 +1,7 @@
 #include "imaging/process_image.h"
 
 #include "imaging/auto_adjust.h"
+#include "imaging/frame_detection_entry.h"
 #include "imaging/library_state.h"
 #include "imaging/preview_commands.h"
 #include "imaging/rotate_scan.h"
@@ -50,11 +51,9 @@ int32_t process_image(int32_t command, ScanJob* job) {
     }
 }
 
-int32_t generate_scan_frame_list(const char*, int32_t, FrameEntry*, int16_t* count) {
-    // No frame finder is part of this build: no frame is ever found.
-    if (count)
-        *count = 0;
-    return 1;
+int32_t generate_scan_frame_list(const char* raw_path, int32_t holder_type, FrameEntry* frames,
+                                 int16_t* count) {
+    return GenerateScanFrameList(raw_path, holder_type, frames, count);
 }
 
 int32_t set_scanner_id(int32_t scanner_id) {

@@ -22,6 +22,10 @@ namespace imaging {
 namespace {
 
 constexpr uint8_t kOutside = 0xFF;
+// Target columns a block is worked in at a time.
+constexpr int kTileColumns = 64;
+
+std::atomic<uint64_t> g_band_budget{0};
 // Pi as the rotation has always taken it, so frames turn as they used to.
 constexpr double kPi = 3.14159;
 
@@ -36,43 +40,210 @@ struct LineWindow {
 using RowKernel = void (*)(const RotationFrame& frame, const LineWindow& window, int plane_y,
                            int x_begin, int x_end, int off_x, int bytes_per_pixel, uint8_t* out);
 
+// Bilinear weights in fixed point: fractions in 1/2^bits, rounded to the
+// nearest step, and the blend rounded half up as the floating formula
+// rounds. 8-bit samples blend in 32 bits, 16-bit samples in 64; the sums
+// are taken modulo the word, which is exact because the blended value
+// always fits.
 template <typename Sample>
+struct BlendTraits;
+
+template <>
+struct BlendTraits<uint8_t> {
+    using Word = uint32_t;
+    static constexpr int kBits = 12;
+};
+
+template <>
+struct BlendTraits<uint16_t> {
+    using Word = uint64_t;
+    static constexpr int kBits = 16;
+};
+
+// The source points of a run of one target row: MapPointBilinear's terms in
+// its own order, so every point comes out bit for bit as the single-point
+// mapping gives it, but in a loop of plain arithmetic the compiler can
+// vectorise. The fractions leave as fixed-point weights.
+constexpr int kRunPixels = 64;
+
+struct RunPoints {
+    int32_t x[kRunPixels];
+    int32_t y[kRunPixels];
+    uint32_t weight_x[kRunPixels];
+    uint32_t weight_y[kRunPixels];
+};
+
+template <typename Sample>
+void map_run(const RotationFrame& frame, double dy_sine, double dy_cosine, int plane_x0, int count,
+             RunPoints& points) {
+    constexpr double kOne = double(1u << BlendTraits<Sample>::kBits);
+    const double cx = frame.centre_x;
+    const double cy = frame.centre_y;
+    const double c = frame.cosine;
+    const double s = frame.sine;
+    for (int i = 0; i < count; ++i) {
+        // TargetToPlane: plane coordinates below 0 move one towards 0.
+        const int v = plane_x0 + i;
+        const int plane_x = v >= 0 ? v : v + 1;
+        const double dx = plane_x - cx;
+        const double fx = cx + dx * c - dy_sine;
+        const double fy = cy + dx * s + dy_cosine;
+        const int tx = static_cast<int>(fx);
+        const int ty = static_cast<int>(fy);
+        const int sx = fx >= 0.0 ? tx : tx - 1;
+        const int sy = fy >= 0.0 ? ty : ty - 1;
+        points.x[i] = sx;
+        points.y[i] = sy;
+        points.weight_x[i] = static_cast<uint32_t>((fx - sx) * kOne + 0.5);
+        points.weight_y[i] = static_cast<uint32_t>((fy - sy) * kOne + 0.5);
+    }
+}
+
+// The blend of one pixel's samples. A fixed sample count lets the compiler
+// unroll the samples; 0 takes the count at run time.
+template <typename Sample, int kFixedSamples>
+inline void blend_pixel(const Sample* upper_left, const Sample* upper_right, const Sample* lower_left,
+                        const Sample* lower_right, uint32_t weight_x, uint32_t weight_y, int samples,
+                        Sample* target) {
+    using Word = typename BlendTraits<Sample>::Word;
+    constexpr int kBits = BlendTraits<Sample>::kBits;
+    constexpr Word kHalf = Word{1} << (2 * kBits - 1);
+    const int n = kFixedSamples != 0 ? kFixedSamples : samples;
+    const Word wx = weight_x;
+    const Word wy = weight_y;
+    for (int k = 0; k < n; ++k) {
+        const Word top = (Word{upper_left[k]} << kBits) + (Word{upper_right[k]} - Word{upper_left[k]}) * wx;
+        const Word bottom = (Word{lower_left[k]} << kBits) + (Word{lower_right[k]} - Word{lower_left[k]}) * wx;
+        target[k] = static_cast<Sample>(((top << kBits) + (bottom - top) * wy + kHalf) >> (2 * kBits));
+    }
+}
+
+template <typename Sample, int kFixedSamples>
+inline void copy_pixel(const uint8_t* from, int bytes_per_pixel, uint8_t* to) {
+    if (kFixedSamples != 0)
+        std::memcpy(to, from, kFixedSamples * sizeof(Sample));
+    else
+        std::memcpy(to, from, static_cast<size_t>(bytes_per_pixel));
+}
+
+template <typename Sample, int kFixedSamples>
+inline void fill_outside(int bytes_per_pixel, uint8_t* to) {
+    if (kFixedSamples != 0)
+        std::memset(to, kOutside, kFixedSamples * sizeof(Sample));
+    else
+        std::memset(to, kOutside, static_cast<size_t>(bytes_per_pixel));
+}
+
+// Edge rules of the two drivers: the file rotation takes the nearest pixel
+// where a point has no neighbour to blend with (on the last row or column,
+// or less than a pixel outside the first); the memory rotation blends every
+// point within a pixel of the source, taking a neighbour beyond the first
+// or last row or column from one pixel further in and keeping the point's
+// fraction, so at 0 degrees its last row and column repeat the ones before
+// them.
+enum class EdgeRule { Nearest, Inward };
+
+template <typename Sample, int kFixedSamples, EdgeRule kRule>
 void rotate_row(const RotationFrame& frame, const LineWindow& window, int plane_y, int x_begin,
                 int x_end, int off_x, int bytes_per_pixel, uint8_t* out) {
-    const int samples = bytes_per_pixel / static_cast<int>(sizeof(Sample));
+    const int samples = kFixedSamples != 0 ? kFixedSamples : bytes_per_pixel / static_cast<int>(sizeof(Sample));
+    const int pixel_bytes = kFixedSamples != 0 ? kFixedSamples * static_cast<int>(sizeof(Sample)) : bytes_per_pixel;
     const int ws = frame.source_width;
     const int hs = frame.source_height;
-    for (int x = x_begin; x < x_end; ++x, out += bytes_per_pixel) {
-        const SourceSample p = MapPointBilinear(frame, TargetToPlane(x, off_x), plane_y);
-        if (p.x < -1 || p.x >= ws || p.y < -1 || p.y >= hs) {
-            std::memset(out, kOutside, static_cast<size_t>(bytes_per_pixel));
+    const double dy = plane_y - frame.centre_y;
+    const double dy_sine = dy * frame.sine;
+    const double dy_cosine = dy * frame.cosine;
+    RunPoints points;
+    for (int run = x_begin; run < x_end; run += kRunPixels) {
+        const int count = std::min(kRunPixels, x_end - run);
+        map_run<Sample>(frame, dy_sine, dy_cosine, run + off_x, count, points);
+        // Most runs lie wholly inside the source, with every neighbour there.
+        int low_x = points.x[0], high_x = points.x[0], low_y = points.y[0], high_y = points.y[0];
+        for (int i = 1; i < count; ++i) {
+            low_x = std::min(low_x, points.x[i]);
+            high_x = std::max(high_x, points.x[i]);
+            low_y = std::min(low_y, points.y[i]);
+            high_y = std::max(high_y, points.y[i]);
+        }
+        if (low_x >= 0 && high_x < ws - 1 && low_y >= 0 && high_y < hs - 1) {
+            for (int i = 0; i < count; ++i, out += pixel_bytes) {
+                const size_t left = static_cast<size_t>(points.x[i]) * samples;
+                const Sample* upper = reinterpret_cast<const Sample*>(window.line(points.y[i])) + left;
+                const Sample* lower = reinterpret_cast<const Sample*>(window.line(points.y[i] + 1)) + left;
+                blend_pixel<Sample, kFixedSamples>(upper, upper + samples, lower, lower + samples,
+                                                   points.weight_x[i], points.weight_y[i], samples,
+                                                   reinterpret_cast<Sample*>(out));
+            }
             continue;
         }
-        if (p.x < 0 || p.x + 1 >= ws || p.y < 0 || p.y + 1 >= hs) {
-            // On the last row or column, or less than a pixel outside the
-            // first: no neighbour to blend with, so the nearest pixel.
-            const uint8_t* nearest = window.line(std::max(p.y, 0)) +
-                                     static_cast<size_t>(std::max(p.x, 0)) * bytes_per_pixel;
-            std::memcpy(out, nearest, static_cast<size_t>(bytes_per_pixel));
-            continue;
-        }
-        const size_t column = static_cast<size_t>(p.x) * samples;
-        const Sample* upper = reinterpret_cast<const Sample*>(window.line(p.y)) + column;
-        const Sample* lower = reinterpret_cast<const Sample*>(window.line(p.y + 1)) + column;
-        Sample* target = reinterpret_cast<Sample*>(out);
-        const double wx = p.fraction_x;
-        const double wy = p.fraction_y;
-        for (int k = 0; k < samples; ++k) {
-            const double top = upper[k] * (1.0 - wx) + upper[k + samples] * wx;
-            const double bottom = lower[k] * (1.0 - wx) + lower[k + samples] * wx;
-            target[k] = static_cast<Sample>((1.0 - wy) * top + wy * bottom + 0.5);
+        for (int i = 0; i < count; ++i, out += pixel_bytes) {
+            int sx = points.x[i];
+            int sy = points.y[i];
+            // One unsigned compare each: sx in -1 .. ws - 1, sy in -1 .. hs - 1.
+            if (static_cast<unsigned>(sx + 1) > static_cast<unsigned>(ws) ||
+                static_cast<unsigned>(sy + 1) > static_cast<unsigned>(hs)) {
+                fill_outside<Sample, kFixedSamples>(bytes_per_pixel, out);
+                continue;
+            }
+            int next_x = sx + 1;
+            int next_y = sy + 1;
+            if (static_cast<unsigned>(sx) >= static_cast<unsigned>(ws - 1) ||
+                static_cast<unsigned>(sy) >= static_cast<unsigned>(hs - 1)) {
+                if (kRule == EdgeRule::Nearest) {
+                    const uint8_t* nearest = window.line(std::max(sy, 0)) +
+                                             static_cast<size_t>(std::max(sx, 0)) * pixel_bytes;
+                    copy_pixel<Sample, kFixedSamples>(nearest, bytes_per_pixel, out);
+                    continue;
+                }
+                sx = std::max(0, std::min(sx, ws - 2));
+                sy = std::max(0, std::min(sy, hs - 2));
+                // A source one pixel wide or high has no pixel further in.
+                next_x = std::min(sx + 1, ws - 1);
+                next_y = std::min(sy + 1, hs - 1);
+            }
+            const Sample* upper = reinterpret_cast<const Sample*>(window.line(sy));
+            const Sample* lower = reinterpret_cast<const Sample*>(window.line(next_y));
+            const size_t left = static_cast<size_t>(sx) * samples;
+            const size_t right = static_cast<size_t>(next_x) * samples;
+            blend_pixel<Sample, kFixedSamples>(upper + left, upper + right, lower + left, lower + right,
+                                               points.weight_x[i], points.weight_y[i], samples,
+                                               reinterpret_cast<Sample*>(out));
         }
     }
 }
 
-RowKernel kernel_for(const PixelLayout& layout) {
-    return layout.bits_per_sample == 16 ? rotate_row<uint16_t> : rotate_row<uint8_t>;
+// The common pixel shapes get a kernel of their own sample count.
+template <template <typename, int> class Kernel>
+RowKernel pick_kernel(const PixelLayout& layout) {
+    const int samples = layout.bytes_per_pixel / (layout.bits_per_sample == 16 ? 2 : 1);
+    if (layout.bits_per_sample == 16) {
+        switch (samples) {
+        case 1: return Kernel<uint16_t, 1>::row;
+        case 3: return Kernel<uint16_t, 3>::row;
+        default: return Kernel<uint16_t, 0>::row;
+        }
+    }
+    switch (samples) {
+    case 1: return Kernel<uint8_t, 1>::row;
+    case 3: return Kernel<uint8_t, 3>::row;
+    case 4: return Kernel<uint8_t, 4>::row;
+    default: return Kernel<uint8_t, 0>::row;
+    }
 }
+
+template <typename Sample, int kFixedSamples>
+struct FileKernel {
+    static constexpr RowKernel row = rotate_row<Sample, kFixedSamples, EdgeRule::Nearest>;
+};
+
+template <typename Sample, int kFixedSamples>
+struct MemoryKernel {
+    static constexpr RowKernel row = rotate_row<Sample, kFixedSamples, EdgeRule::Inward>;
+};
+
+RowKernel kernel_for(const PixelLayout& layout) { return pick_kernel<FileKernel>(layout); }
+
+RowKernel memory_kernel_for(const PixelLayout& layout) { return pick_kernel<MemoryKernel>(layout); }
 
 bool valid_size(RasterSize size) {
     return size.width > 0 && size.height > 0 && size.width <= kMaxRotationExtent &&
@@ -130,8 +301,8 @@ int read_full(int fd, uint8_t* buffer, size_t bytes, off_t offset) {
             break;
         done += static_cast<size_t>(n);
     }
-    // Lines past the end of a short file read as 0.
-    std::memset(buffer + done, 0, bytes - done);
+    // Lines past the end of a short file read as outside pixels.
+    std::memset(buffer + done, kOutside, bytes - done);
     return 0;
 }
 
@@ -158,12 +329,13 @@ class LineCache {
 public:
     void allocate(int slots, size_t line_bytes) {
         m_line_bytes = line_bytes;
-        m_storage.assign(static_cast<size_t>(slots) * line_bytes, 0);
+        // A slot is read into before any line of it is used.
+        m_storage.reset(new uint8_t[static_cast<size_t>(slots) * line_bytes]);
         m_slots.resize(static_cast<size_t>(slots));
         m_next.resize(static_cast<size_t>(slots));
         m_taken.resize(static_cast<size_t>(slots));
         for (int i = 0; i < slots; ++i)
-            m_slots[static_cast<size_t>(i)] = m_storage.data() + static_cast<size_t>(i) * line_bytes;
+            m_slots[static_cast<size_t>(i)] = m_storage.get() + static_cast<size_t>(i) * line_bytes;
         m_count = 0;
     }
 
@@ -212,7 +384,7 @@ public:
 
 private:
     size_t m_line_bytes = 0;
-    std::vector<uint8_t> m_storage;
+    std::unique_ptr<uint8_t[]> m_storage;
     std::vector<uint8_t*> m_slots;
     std::vector<uint8_t*> m_next;
     std::vector<uint8_t> m_taken;
@@ -265,6 +437,8 @@ BandPlan plan_bands(RasterSize source, RasterSize target, int bytes_per_pixel, u
 }
 
 }  // namespace
+
+void set_rotation_band_budget_for_tests(uint64_t bytes) { g_band_budget = bytes; }
 
 RotationFrame SetRotation(int source_width, int source_height, double angle_degrees) {
     double angle = std::isfinite(angle_degrees) ? std::fmod(angle_degrees, 360.0) : 0.0;
@@ -342,7 +516,8 @@ int32_t RotateFileBanded(const std::string& source_path, const std::string& targ
         if (!trial)
             return status::kNoMemory;
     }
-    BandPlan plan = plan_bands(source, target, b, budget);
+    const uint64_t forced = g_band_budget.load();
+    BandPlan plan = plan_bands(source, target, b, forced != 0 ? forced : budget);
     const RotationFrame frame = SetRotation(source.width, source.height, angle_degrees);
     const int off_x = TargetOffset(source.width, target.width);
     const int off_y = TargetOffset(source.height, target.height);
@@ -356,10 +531,11 @@ int32_t RotateFileBanded(const std::string& source_path, const std::string& targ
         }
     plan.slots = std::max(1, std::min(plan.slots, source.height));
 
-    std::vector<uint8_t> band;
+    // Every byte of the band is written before it goes out.
+    std::unique_ptr<uint8_t[]> band;
     LineCache cache;
     try {
-        band.assign(static_cast<size_t>(plan.rows) * target_line, 0);
+        band.reset(new uint8_t[static_cast<size_t>(plan.rows) * target_line]);
         cache.allocate(plan.slots, source_line);
     } catch (const std::bad_alloc&) {
         return status::kNoMemory;
@@ -386,15 +562,15 @@ int32_t RotateFileBanded(const std::string& source_path, const std::string& targ
             }
             const LineWindow window = cache.window();
             for (int row = 0; row < rows; ++row) {
-                if (stop.load()) {
+                if (stop.load(std::memory_order_relaxed)) {
                     stop.store(false);
                     return status::kNoCompletion;
                 }
                 kernel(frame, window, TargetToPlane(top + row, off_y), left, left + columns, off_x, b,
-                       band.data() + static_cast<size_t>(row) * target_line + static_cast<size_t>(left) * b);
+                       band.get() + static_cast<size_t>(row) * target_line + static_cast<size_t>(left) * b);
             }
         }
-        const int error = write_full(out.get(), band.data(), static_cast<size_t>(rows) * target_line);
+        const int error = write_full(out.get(), band.get(), static_cast<size_t>(rows) * target_line);
         if (error != 0)
             return file_status(error);
     }
@@ -427,7 +603,7 @@ void RotateInMemory(const uint8_t* source, RasterSize source_size, uint8_t* targ
     const RotationFrame frame = SetRotation(source_size.width, source_size.height, angle_degrees);
     const int off_x = TargetOffset(source_size.width, target_size.width);
     const int off_y = TargetOffset(source_size.height, target_size.height);
-    const RowKernel kernel = kernel_for(layout);
+    const RowKernel kernel = memory_kernel_for(layout);
     for (int y = 0; y < target_size.height; ++y)
         kernel(frame, window, TargetToPlane(y, off_y), 0, target_size.width, off_x, b,
                target + static_cast<size_t>(y) * target_line);

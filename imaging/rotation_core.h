@@ -59,6 +59,10 @@ struct PixelLayout {
 
 inline constexpr int kMaxRotationExtent = 1 << 24;
 
+// Tests cut the file rotation into smaller bands: the bands are planned as
+// if bytes were the size of the source image. 0 restores the plan.
+void set_rotation_band_budget_for_tests(uint64_t bytes);
+
 // Rotates the raw file at source_path (source.height lines of source.width
 // pixels) into a target.width x target.height file at target_path, which
 // then replaces the source. On any failure the source is left as it was and
@@ -69,8 +73,9 @@ inline constexpr int kMaxRotationExtent = 1 << 24;
                                        RasterSize source, RasterSize target, double angle_degrees,
                                        PixelLayout layout, std::atomic<bool>& stop);
 
-// The same rotation between two unpadded areas of memory; gives the same
-// bytes as the file rotation.
+// The same rotation between two unpadded areas of memory. Points on the
+// last row or column, or less than a pixel outside the first, blend with
+// the pixels one further in rather than taking the nearest pixel.
 void RotateInMemory(const uint8_t* source, RasterSize source_size, uint8_t* target,
                     RasterSize target_size, double angle_degrees, PixelLayout layout);
 

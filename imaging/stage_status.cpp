@@ -7,13 +7,13 @@ namespace imaging {
 
 int32_t refused_stage(const ScanJob& job) {
     const bool colour = job.ImageKind == QV_IMAGE_COLOR;
-    if (colour && job.ColorSpace != 1u && job.ColorSpace != 5u)
-        return status::kUnsupportedFunction;  // palette, CMYK or Lab output
-    if (colour && job.ColorMatch)
+    if (colour && (job.ColorSpace < 1u || job.ColorSpace > 6u))
         return status::kUnsupportedFunction;
-    if (job.ScreenRuling != 0)
-        return status::kUnsupportedFunction;
-    if (job.FilmType != 0)
+    // CMYK and Lab strips come only out of colour matching, and only at
+    // 8 bits a sample: anything else would deliver RGB bytes labelled CMYK
+    // or Lab.
+    const bool converted = job.ColorSpace == 4u || job.ColorSpace == 6u;
+    if (colour && converted && (!job.ColorMatch || job.BitsPerSample > 8))
         return status::kUnsupportedFunction;
     const bool device_line_art =
         job.ImageKind == QV_IMAGE_LINE_ART && (job.Flags & QV_FLAG_DEVICE_LAYOUT) != 0;
@@ -21,7 +21,5 @@ int32_t refused_stage(const ScanJob& job) {
         return status::kUnsupportedMode;
     return status::kOk;
 }
-
-bool film_conversion_available() { return false; }
 
 }  // namespace imaging

@@ -1,7 +1,7 @@
-// The stages of the strip chain that this build does not carry yet (colour
-// matching, colour reduction to a palette, CMYK and Lab output, descreening,
-// film conversion). A job that asks for one is refused when its scan begins,
-// with kUnsupportedFunction, rather than processed without it. Free rotation
+// Jobs the strip chain cannot serve: an unknown output form, and CMYK or Lab
+// output without colour matching or deeper than 8 bits a sample, are
+// refused when the scan begins, with kUnsupportedFunction, rather than
+// delivered mislabelled. Free rotation
 // turns whole-byte pixels only: a rotated job whose device delivers 1-bit
 // line art is refused with kUnsupportedMode before anything is scanned.
 #pragma once
@@ -13,7 +13,5 @@
 namespace imaging {
 
 [[nodiscard]] int32_t refused_stage(const ScanJob& job);
-// The preview's film conversion, for the preview commands.
-[[nodiscard]] bool film_conversion_available();
 
 }  // namespace imaging

@@ -8,8 +8,15 @@
 #include <vector>
 
 #include "imaging/channel_tables.h"
+#include "imaging/colour_match.h"
+#include "imaging/colour_reduction.h"
+#include "imaging/descreen.h"
 #include "imaging/job_fields.h"
+#include "imaging/lut_chain.h"
+#include "imaging/negative_film.h"
 #include "imaging/orientation.h"
+#include "imaging/palette.h"
+#include "imaging/raw_preview.h"
 #include "imaging/resample.h"
 #include "imaging/sharpen.h"
 #include "imaging/stage_status.h"
@@ -45,10 +52,16 @@ private:
     void expand_to_16(int lines);
     int resample(int lines);
     void extract_grey(int lines);
-    void apply_tones(ScanJob& job, int lines);
+    // film, when given, is a LutBlock whose film tables go over the strip
+    // in the same pass, composed into the tone tables.
+    void apply_tones(ScanJob& job, int lines, const uint8_t* film = nullptr);
+    [[nodiscard]] int32_t film(ScanJob& job, int lines);
+    [[nodiscard]] int32_t set_up_descreen(const ScanJob& job);
     void pack_line_art(int lines);
     int sharpen(int lines, int lines_done);
     int orient(uint32_t code, int lines, int lines_done);
+    [[nodiscard]] int32_t build_palette(ScanJob& job);
+    [[nodiscard]] int32_t match(ScanJob& job, int lines, bool before_expansion, int in_lines);
     uint8_t* data() { return m_strip.data() + m_context_bytes; }
 
     int m_model_id = 3;
@@ -101,6 +114,20 @@ private:
     std::vector<uint8_t> m_tone_cache;
     bool m_tables_built = false;
     int32_t m_rect[4] = {0, 0, 0, 0};
+    // Pixels per line of the strip in hand: the scan's before descreening,
+    // the output's after it.
+    int m_stage_width = 0;
+    std::unique_ptr<Descreen> m_descreen;
+    // The film tables are made here rather than in the caller's LutBlock,
+    // which belongs to the preview on another thread.
+    std::vector<uint8_t> m_film_block;
+    // Colour matching and colour reduction, with the scan's own colour
+    // handles: a preview refresh never replaces them mid-scan.
+    bool m_match = false;
+    bool m_palette = false;
+    ColourMatch m_colour;
+    ColourReduction m_reduction;
+    std::vector<uint8_t> m_cmyk;
 };
 
 ScanSession::ScanSession() = default;
@@ -118,6 +145,22 @@ int32_t ScanPipeline::begin(ScanJob& job, int model_id) {
     const int32_t refused = refused_stage(job);
     if (refused != status::kOk)
         return refused;
+    m_match = job.ImageKind == QV_IMAGE_COLOR && job.ColorMatch;
+    m_palette = job.ImageKind == QV_IMAGE_COLOR && (job.ColorSpace == 2u || job.ColorSpace == 3u);
+    // The scan's transforms come first, so the palette is built from
+    // preview pixels matched exactly as the strips will be.
+    if (m_match) {
+        const int32_t created = m_colour.create(job, ColourMatch::Use::Scan);
+        if (created != status::kOk)
+            return created;
+    }
+    if (m_palette) {
+        const int32_t built = build_palette(job);
+        if (built != status::kOk)
+            return built;
+        // Palette indices are made from 8-bit samples.
+        job.BitsPerSample = 8;
+    }
 
     m_kind = job.ImageKind;
     m_flags = job.Flags;
@@ -233,6 +276,13 @@ int32_t ScanPipeline::begin(ScanJob& job, int model_id) {
     m_resampled = 0;
     m_consumed = 0;
 
+    if (job.ScreenRuling != 0 && !line_art) {
+        const int32_t descreen = set_up_descreen(job);
+        if (descreen != status::kOk)
+            return descreen;
+        job.StripLines = m_lines_per_strip;
+    }
+
     // Every form a line takes on its way through the chain fits one slot.
     const size_t in_stage_line = static_cast<size_t>(m_in_samples) * m_in_width * std::max(m_bits, 8) / 8;
     const size_t out_stage_line = static_cast<size_t>(m_in_samples) * m_width * std::max(m_bits, 8) / 8;
@@ -258,9 +308,100 @@ int32_t ScanPipeline::begin(ScanJob& job, int model_id) {
     m_tone_cache.assign(tone_bytes(job), tone_bytes(job) + kToneBytes);
     m_tables.build(job, m_model_id);
     m_tables_built = true;
+    m_film_block.assign(QV_LUT_BLOCK_SIZE, 0);
+    init_lut_block(m_film_block.data());
 
     job.Data = data();
     job.DataSize = static_cast<int32_t>(static_cast<size_t>(m_lines_per_strip) * m_raw_line);
+    if (m_palette) {
+        job.SamplesPerPixel = 1;
+        job.BytesPerLine = m_width;
+    } else if (colour && job.ColorSpace == 4u) {
+        job.SamplesPerPixel = 4;
+        job.BytesPerLine = 4 * m_width * bits / 8;
+        m_cmyk.assign(cmyk_buffer_size(strip_bytes), 0);
+    }
+    return status::kOk;
+}
+
+// The raw preview, read with its header checked against the file's size,
+// matched like the strips, then reduced to the frame's palette.
+int32_t ScanPipeline::build_palette(ScanJob& job) {
+    job.ResetParameters = 0;
+    if (!job.RawFilePath)
+        return status::kError;
+    RawPreview preview;
+    std::vector<uint8_t> pixels;
+    const int32_t read = read_raw_preview(job.RawFilePath, preview, pixels);
+    if (read != status::kOk)
+        return read;
+    const int width = preview.header.width;
+    const int lines = preview.header.height;
+    job.Width = static_cast<uint32_t>(width);
+    job.Lines = lines;
+    job.BytesPerLine = width * 3;
+    job.DataSize = static_cast<int32_t>(preview.data_size);
+    if (m_match)
+        static_cast<void>(m_colour.match_preview(job, pixels.data(), width, lines));
+    job.Flags |= QV_FLAG_ALL_TABLES;
+    uint16_t count = 0;
+    const int32_t built = BuildScanPalette(job, pixels.data(), lines, &count);
+    if (built != status::kOk)
+        return built;
+    m_reduction.begin(job.ColorSpace == 3u, count);
+    return status::kOk;
+}
+
+// A strip whose colours cannot be matched fails its command: delivering it
+// unmatched would pass it off as matched.
+int32_t ScanPipeline::match(ScanJob& job, int lines, bool before_expansion, int in_lines) {
+    StripShape shape;
+    shape.width = m_width;
+    shape.lines = lines;
+    shape.input_width = m_in_width;
+    shape.input_lines = in_lines;
+    shape.samples = m_palette ? 3 : job.SamplesPerPixel;
+    return m_colour.match_strip(job, shape, before_expansion, m_cmyk.empty() ? nullptr : m_cmyk.data());
+}
+
+// Descreening takes the place of the resampling: it brings the strips from
+// the scan's resolution to the output's itself, with its own strip size.
+int32_t ScanPipeline::set_up_descreen(const ScanJob& job) {
+    const int64_t unit = job.RectUnit;
+    const int32_t* r = job.Rect;
+    DescreenSetup setup;
+    setup.ruling = job.ScreenRuling;
+    setup.scan_x = m_scan_x;
+    setup.scan_y = m_scan_y;
+    setup.output_x = m_out_x;
+    setup.output_y = m_out_y;
+    setup.samples = m_kind == QV_IMAGE_COLOR ? 3 : 1;
+    setup.bits = m_bits;
+    setup.scan_width = m_in_width;
+    setup.scan_lines = m_in_lines;
+    setup.mid_width = static_cast<int>((static_cast<int64_t>(r[2]) - r[0]) * kDescreenResolution / unit / 4 * 4);
+    setup.mid_lines = static_cast<int>((static_cast<int64_t>(r[3]) - r[1]) * kDescreenResolution / unit);
+    setup.output_width = m_width;
+    setup.output_lines = m_real_lines;
+    setup.strip_budget = strip_budget();
+    auto descreen = std::make_unique<Descreen>();
+    const int32_t result = descreen->set_up(setup);
+    if (result != status::kOk)
+        return result;
+    m_lines_per_strip = descreen->lines_per_strip();
+    m_max_out_lines = std::max(m_lines_per_strip, descreen->max_output_lines());
+    m_h_dir = 0;
+    m_v_dir = 0;
+    m_descreen = std::move(descreen);
+    return status::kOk;
+}
+
+int32_t ScanPipeline::film(ScanJob& job, int lines) {
+    uint8_t* block = m_film_block.data();
+    const int32_t result = ApplyFilmSettings(job, block, m_model_id);
+    if (result != status::kOk)
+        return result;
+    ApplyFilmTables(data(), static_cast<size_t>(m_stage_width) * (m_bits / 8) * lines, block);
     return status::kOk;
 }
 
@@ -304,7 +445,7 @@ int ScanPipeline::resample(int lines) {
 
 void ScanPipeline::extract_grey(int lines) {
     uint8_t* d = data();
-    const size_t pixels = static_cast<size_t>(m_width) * lines;
+    const size_t pixels = static_cast<size_t>(m_stage_width) * lines;
     if (m_bits == 16) {
         uint16_t* s = reinterpret_cast<uint16_t*>(d);
         for (size_t i = 0; i < pixels; ++i)
@@ -315,7 +456,7 @@ void ScanPipeline::extract_grey(int lines) {
         d[i] = d[3 * i + m_grey_byte];
 }
 
-void ScanPipeline::apply_tones(ScanJob& job, int lines) {
+void ScanPipeline::apply_tones(ScanJob& job, int lines, const uint8_t* film) {
     if (!m_tables_built || std::memcmp(m_tone_cache.data(), tone_bytes(job), kToneBytes) != 0) {
         m_tables.build(job, m_model_id);
         std::memcpy(m_tone_cache.data(), tone_bytes(job), kToneBytes);
@@ -323,12 +464,15 @@ void ScanPipeline::apply_tones(ScanJob& job, int lines) {
     }
     uint8_t* d = data();
     if (m_kind == QV_IMAGE_COLOR) {
-        const size_t bytes = static_cast<size_t>(m_width) * 3 * (m_bits / 8) * lines;
-        ApplyChannelTablesRgb(d, bytes / 3, m_tables);
+        const size_t bytes = static_cast<size_t>(m_stage_width) * 3 * (m_bits / 8) * lines;
+        if (film)
+            ApplyFilmThenTables(d, bytes / 3, film, m_tables.red(), m_tables.green(), m_tables.blue());
+        else
+            ApplyChannelTablesRgb(d, bytes / 3, m_tables);
         return;
     }
     const size_t bytes = m_bits == 1 ? m_out_line * lines
-                                     : static_cast<size_t>(m_width) * (m_bits / 8) * lines;
+                                     : static_cast<size_t>(m_stage_width) * (m_bits / 8) * lines;
     ApplyChannelTableGrey(d, bytes, m_tables.table(m_grey_byte));
 }
 
@@ -370,6 +514,10 @@ int ScanPipeline::sharpen(int lines, int lines_done) {
 
 int ScanPipeline::orient(uint32_t code, int lines, int lines_done) {
     uint8_t* d = data();
+    if (m_palette) {
+        orient_pixels(code, d, static_cast<size_t>(m_width), m_width, lines, 1, m_work.data());
+        return lines;
+    }
     if (m_kind == QV_IMAGE_COLOR) {
         const int bpp = 3 * (m_bits / 8);
         orient_pixels(code, d, static_cast<size_t>(m_width) * bpp, m_width, lines, bpp, m_work.data());
@@ -408,15 +556,43 @@ int32_t ScanPipeline::process(ScanJob& job) {
     const int remaining_input = std::max(0, m_in_lines - m_consumed);
     const int in_lines = std::min(m_lines_per_strip, remaining_input);
     const bool device_layout = (m_flags & QV_FLAG_DEVICE_LAYOUT) != 0;
+    if (m_expand && m_match) {
+        job.Data = data();
+        const int32_t matched = match(job, in_lines, true, in_lines);
+        if (matched != status::kOk)
+            return matched;
+    }
     if (m_expand)
         expand_to_16(in_lines);
-    int lines = resample(in_lines);
+    int lines = m_descreen ? in_lines : resample(in_lines);
+    m_stage_width = m_descreen ? m_in_width : m_width;
+    if (job.FilmType != 0 && !device_layout && m_kind != QV_IMAGE_COLOR) {
+        const int32_t result = film(job, lines);
+        if (result != status::kOk)
+            return result;
+    }
     if (!device_layout && m_kind != QV_IMAGE_COLOR)
         extract_grey(lines);
+    // A colour negative's film tables feed the tone tables directly: the
+    // tone pass takes both at once.
+    const bool film_into_tones = job.FilmType != 0 && !(m_flags & QV_FLAG_DEVICE_TONES) && m_kind == QV_IMAGE_COLOR;
+    if (film_into_tones) {
+        const int32_t result = ApplyFilmSettings(job, m_film_block.data(), m_model_id);
+        if (result != status::kOk)
+            return result;
+    }
     if (!(m_flags & QV_FLAG_DEVICE_TONES))
-        apply_tones(job, lines);
+        apply_tones(job, lines, film_into_tones ? m_film_block.data() : nullptr);
     if (!device_layout && m_kind == QV_IMAGE_LINE_ART)
         pack_line_art(lines);
+    if (m_descreen) {
+        int delivered = 0;
+        const int32_t result = m_descreen->process(data(), lines, data(), &delivered);
+        if (result != status::kOk)
+            return result;
+        lines = delivered;
+        m_stage_width = m_width;
+    }
     const int lines_done = job.LinesDone;
     lines = std::min(lines, std::max(0, m_real_lines - lines_done - m_carried));
     if (m_sharpen.kind) {
@@ -424,6 +600,18 @@ int32_t ScanPipeline::process(ScanJob& job) {
         lines = sharpen(lines, lines_done);
     }
     lines = std::min(lines, std::max(0, m_real_lines - lines_done - m_carried));
+    if (m_palette) {
+        job.Data = data();
+        job.StripLines = lines;
+        if (m_match) {
+            const int32_t matched = match(job, lines, false, in_lines);
+            if (matched != status::kOk)
+                return matched;
+        }
+        const int32_t reduced = m_reduction.ReduceStripColours(job, data());
+        if (reduced != status::kOk)
+            return reduced;
+    }
     if (m_orientation >= 1 && m_orientation <= 7)
         lines = orient(m_orientation, lines, lines_done);
     m_rect[0] = 0;
@@ -435,6 +623,8 @@ int32_t ScanPipeline::process(ScanJob& job) {
     job.LinesDone = lines_done + lines;
     job.Data = data();
     m_consumed += in_lines;
+    if (m_match && !m_palette && !m_expand)
+        return match(job, lines, false, in_lines);
     return status::kOk;
 }
 
@@ -442,14 +632,18 @@ int32_t BeginScan(ScanSession& session, ScanJob& job, int model_id) {
     // A scan left unfinished is ended first, so its buffers do not leak.
     session.pipeline.reset();
     session.saved_job.reset();
+    set_scan_in_progress(true);
     try {
         auto pipeline = std::make_unique<ScanPipeline>();
         const int32_t result = pipeline->begin(job, model_id);
-        if (result != status::kOk)
+        if (result != status::kOk) {
+            set_scan_in_progress(false);
             return result;
+        }
         session.pipeline = std::move(pipeline);
         return status::kOk;
     } catch (const std::bad_alloc&) {
+        set_scan_in_progress(false);
         return status::kNoMemory;
     }
 }
@@ -467,6 +661,7 @@ int32_t ProcessStrip(ScanSession& session, ScanJob& job) {
 }
 
 int32_t EndScan(ScanSession& session) {
+    set_scan_in_progress(false);
     session.pipeline.reset();
     session.saved_job.reset();
     return status::kOk;

@@ -1,5 +1,7 @@
 #include "platform/win/registry.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win/ini_document.h"
@@ -20,10 +23,52 @@ namespace {
 // Open keys are small ids, far from the predefined roots' 0x8000000x.
 constexpr uintptr_t kFirstKeyId = 0x10000;
 
+// What identifies one version of the file: a rewrite renames a new file
+// into place, so inode and change time differ even within one clock tick.
+struct FileSignature {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+    struct timespec changed {};
+    bool operator==(const FileSignature& o) const {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+FileSignature signature_of(const std::string& path) {
+    FileSignature sig;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return sig;
+    sig.exists = true;
+    sig.device = info.st_dev;
+    sig.inode = info.st_ino;
+    sig.size = info.st_size;
+    sig.modified = info.st_mtim;
+    sig.changed = info.st_ctim;
+    return sig;
+}
+
 struct Store {
     std::mutex mutex;
     std::map<uintptr_t, std::string> open_keys;  // id → full key path
     uintptr_t next_id = kFirstKeyId;
+    // The file as last parsed, reused while the file is unchanged, so that
+    // readers that open many keys do not parse it for every call.
+    ini::IniDocument cached;
+    std::string cached_path;
+    FileSignature cached_signature;
+    bool cache_valid = false;
+    size_t loads = 0;
+    // Inside a write batch, changes stay in the cached document and are
+    // saved once, when the outermost batch ends.
+    int batch_depth = 0;
+    bool batch_dirty = false;
+    size_t saves = 0;
 };
 
 Store& store() {
@@ -32,6 +77,66 @@ Store& store() {
 }
 
 std::string registry_file() { return resolve_path(GetWindowsDirectory() + "registry.ini"); }
+
+// Brings the cached document up to the file, parsing it again only when
+// the file changed since it was parsed. The signature is taken before the
+// parse, so a change that lands during it is seen at the next call. Caller
+// holds the store's mutex.
+ini::LoadResult refresh_cache(Store& s, const std::string& file) {
+    if (s.batch_depth > 0 && s.cache_valid && s.cached_path == file)
+        return ini::LoadResult::Loaded;
+    const FileSignature sig = signature_of(file);
+    if (s.cache_valid && s.cached_path == file && s.cached_signature == sig)
+        return sig.exists ? ini::LoadResult::Loaded : ini::LoadResult::Missing;
+    s.cache_valid = false;
+    ++s.loads;
+    const ini::LoadResult result = s.cached.load(file);
+    if (result == ini::LoadResult::Failed) {
+        s.cached = ini::IniDocument();
+        return result;
+    }
+    s.cached_path = file;
+    s.cached_signature = sig;
+    s.cache_valid = true;
+    return result;
+}
+
+// The document a call that changes the file edits: inside a batch the
+// cached document itself, else a copy of it in scratch. Null when the file
+// cannot be read.
+ini::IniDocument* edit_document(Store& s, const std::string& file, ini::IniDocument& scratch) {
+    if (refresh_cache(s, file) == ini::LoadResult::Failed)
+        return nullptr;
+    if (s.batch_depth > 0)
+        return &s.cached;
+    scratch = s.cached;
+    return &scratch;
+}
+
+// The document for a call that only reads: the cache itself; empty when
+// the file cannot be read.
+const ini::IniDocument& read_document(Store& s, const std::string& file) {
+    refresh_cache(s, file);
+    return s.cached;
+}
+
+// Saves a changed document, which then stands for the file it was saved
+// as; a failed save leaves the next call to parse the file again.
+bool save_document(Store& s, ini::IniDocument& doc, const std::string& file) {
+    if (s.batch_depth > 0 && &doc == &s.cached) {
+        s.batch_dirty = true;
+        return true;
+    }
+    s.cache_valid = false;
+    ++s.saves;
+    if (!doc.save(file))
+        return false;
+    s.cached = std::move(doc);
+    s.cached_path = file;
+    s.cached_signature = signature_of(file);
+    s.cache_valid = s.cached_signature.exists;
+    return true;
+}
 
 std::optional<std::string> root_name(HKEY key) {
     if (key == HKEY_CLASSES_ROOT)
@@ -254,21 +359,32 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, 
     if (!split_sub_key(sub_key, parts))
         return ERROR_INVALID_PARAMETER;
 
-    ini::IniDocument doc;
     const std::string file = registry_file();
-    if (doc.load(file) == ini::LoadResult::Failed)
+    if (refresh_cache(s, file) == ini::LoadResult::Failed)
         return ERROR_ACCESS_DENIED;
+    // Opening a key that exists reads the cached document; only a new key
+    // takes a copy to change and save.
     std::string path = *base;
-    bool created = false;
+    bool exists = true;
     for (const std::string& part : parts) {
-        path = canonical_child(doc, path, part);
-        if (!doc.has_section(path)) {
-            doc.add_section(path);
-            created = true;
-        }
+        path = canonical_child(s.cached, path, part);
+        exists = exists && s.cached.has_section(path);
     }
-    if (created && !doc.save(file))
-        return ERROR_ACCESS_DENIED;
+    const bool created = !exists;
+    if (created) {
+        ini::IniDocument scratch;
+        ini::IniDocument* doc = edit_document(s, file, scratch);
+        if (!doc)
+            return ERROR_ACCESS_DENIED;
+        path = *base;
+        for (const std::string& part : parts) {
+            path = canonical_child(*doc, path, part);
+            if (!doc->has_section(path))
+                doc->add_section(path);
+        }
+        if (!save_document(s, *doc, file))
+            return ERROR_ACCESS_DENIED;
+    }
     if (disposition)
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     *result = register_key(s, path);
@@ -287,9 +403,9 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, HKEY*
     std::vector<std::string> parts;
     if (!split_sub_key(sub_key, parts))
         return ERROR_INVALID_PARAMETER;
-    ini::IniDocument doc;
-    if (doc.load(registry_file()) == ini::LoadResult::Failed)
+    if (refresh_cache(s, registry_file()) == ini::LoadResult::Failed)
         return ERROR_ACCESS_DENIED;
+    const ini::IniDocument& doc = s.cached;
     std::string path = *base;
     for (const std::string& part : parts)
         path = canonical_child(doc, path, part);
@@ -308,8 +424,7 @@ LONG RegQueryValueExA(HKEY key, LPCSTR value_name, DWORD* reserved, DWORD* type,
     const auto path = key_path(s, key);
     if (!path)
         return ERROR_INVALID_HANDLE;
-    ini::IniDocument doc;
-    doc.load(registry_file());
+    const ini::IniDocument& doc = read_document(s, registry_file());
     const std::string name = value_name ? value_name : "";
 
     DWORD stored_type = REG_NONE;
@@ -379,12 +494,13 @@ LONG RegSetValueExA(HKEY key, LPCSTR value_name, DWORD reserved, DWORD type, con
     const auto path = key_path(s, key);
     if (!path)
         return ERROR_INVALID_HANDLE;
-    ini::IniDocument doc;
+    ini::IniDocument scratch;
     const std::string file = registry_file();
-    if (doc.load(file) == ini::LoadResult::Failed)
+    ini::IniDocument* doc = edit_document(s, file, scratch);
+    if (!doc)
         return ERROR_ACCESS_DENIED;
-    doc.set_value(*path, encode_name(value_name ? value_name : ""), encode_value(type, bytes));
-    return doc.save(file) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    doc->set_value(*path, encode_name(value_name ? value_name : ""), encode_value(type, bytes));
+    return save_document(s, *doc, file) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 LONG RegEnumKeyA(HKEY key, DWORD index, LPSTR name, DWORD name_size) {
@@ -393,8 +509,7 @@ LONG RegEnumKeyA(HKEY key, DWORD index, LPSTR name, DWORD name_size) {
     const auto path = key_path(s, key);
     if (!path)
         return ERROR_INVALID_HANDLE;
-    ini::IniDocument doc;
-    doc.load(registry_file());
+    const ini::IniDocument& doc = read_document(s, registry_file());
     const std::vector<std::string> names = children(doc, *path);
     if (index >= names.size())
         return ERROR_NO_MORE_ITEMS;
@@ -414,19 +529,20 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR sub_key) {
     const auto base = key_path(s, key);
     if (!base)
         return ERROR_INVALID_HANDLE;
-    ini::IniDocument doc;
+    ini::IniDocument scratch;
     const std::string file = registry_file();
-    if (doc.load(file) == ini::LoadResult::Failed)
+    ini::IniDocument* doc = edit_document(s, file, scratch);
+    if (!doc)
         return ERROR_ACCESS_DENIED;
     std::string path = *base;
     for (const std::string& part : parts)
-        path = canonical_child(doc, path, part);
-    if (!doc.has_section(path))
+        path = canonical_child(*doc, path, part);
+    if (!doc->has_section(path))
         return ERROR_FILE_NOT_FOUND;
-    if (!children(doc, path).empty())
+    if (!children(*doc, path).empty())
         return ERROR_ACCESS_DENIED;
-    doc.erase_section(path);
-    return doc.save(file) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    doc->erase_section(path);
+    return save_document(s, *doc, file) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 LONG RegDeleteValueA(HKEY key, LPCSTR value_name) {
@@ -435,13 +551,14 @@ LONG RegDeleteValueA(HKEY key, LPCSTR value_name) {
     const auto path = key_path(s, key);
     if (!path)
         return ERROR_INVALID_HANDLE;
-    ini::IniDocument doc;
+    ini::IniDocument scratch;
     const std::string file = registry_file();
-    if (doc.load(file) == ini::LoadResult::Failed)
+    ini::IniDocument* doc = edit_document(s, file, scratch);
+    if (!doc)
         return ERROR_ACCESS_DENIED;
-    if (!doc.erase_key(*path, encode_name(value_name ? value_name : "")))
+    if (!doc->erase_key(*path, encode_name(value_name ? value_name : "")))
         return ERROR_FILE_NOT_FOUND;
-    return doc.save(file) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return save_document(s, *doc, file) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 LONG RegCloseKey(HKEY key) {
@@ -451,6 +568,38 @@ LONG RegCloseKey(HKEY key) {
     std::lock_guard<std::mutex> guard(s.mutex);
     return s.open_keys.erase(reinterpret_cast<uintptr_t>(key)) ? ERROR_SUCCESS
                                                                 : ERROR_INVALID_HANDLE;
+}
+
+RegistryWriteBatch::RegistryWriteBatch() {
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    ++s.batch_depth;
+}
+
+RegistryWriteBatch::~RegistryWriteBatch() {
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    if (--s.batch_depth > 0 || !s.batch_dirty)
+        return;
+    s.batch_dirty = false;
+    // The batch's changes are in the cached document; a failed save leaves
+    // the file as it was before the batch, and the next call reads it.
+    ini::IniDocument doc = std::move(s.cached);
+    const std::string file = s.cached_path;
+    s.cache_valid = false;
+    static_cast<void>(save_document(s, doc, file));
+}
+
+size_t registry_file_saves() {
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    return s.saves;
+}
+
+size_t registry_file_loads() {
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    return s.loads;
 }
 
 size_t registry_open_key_count() {

@@ -58,5 +58,21 @@ LONG RegCloseKey(HKEY key);
 
 // Test hook: keys open now (predefined roots not counted).
 size_t registry_open_key_count();
+// Test hook: times the store has parsed registry.ini. The store keeps the
+// parsed file while the file is unchanged.
+size_t registry_file_loads();
+size_t registry_file_saves();
+
+// While one lives (on any thread), the store's writes change its parsed
+// file and save it once, when the outermost batch ends, instead of at every
+// call: for writers of many values at once. Reads in between see the
+// changes; the file itself is not read again until the batch ends.
+class RegistryWriteBatch {
+public:
+    RegistryWriteBatch();
+    ~RegistryWriteBatch();
+    RegistryWriteBatch(const RegistryWriteBatch&) = delete;
+    RegistryWriteBatch& operator=(const RegistryWriteBatch&) = delete;
+};
 
 }  // namespace platform

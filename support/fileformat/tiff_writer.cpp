@@ -62,13 +62,13 @@ uint16_t photometric(uint16_t color_mode) {
 }
 
 // Lab in: L, a, b with a and b centred on 128 (or 32768). TIFF's CIELab
-// wants a and b signed: 255 is first made 254, then 127 is subtracted.
+// wants a and b signed. At 8 bits 128 is neutral, as colour matching makes
+// it, so a and b become v - 128 modulo 256 and grey stays grey; the 16-bit
+// samples make 65535 into 65534 and subtract 32767.
 void lab8_to_signed(uint8_t* data, size_t bytes) {
     for (size_t i = 0; i + 2 < bytes; i += 3)
-        for (size_t c = 1; c <= 2; ++c) {
-            const uint8_t v = data[i + c] == 255 ? 254 : data[i + c];
-            data[i + c] = static_cast<uint8_t>(v - 127);
-        }
+        for (size_t c = 1; c <= 2; ++c)
+            data[i + c] = static_cast<uint8_t>(data[i + c] - 128);
 }
 
 void lab16_to_signed(uint8_t* data, size_t bytes) {

@@ -182,7 +182,7 @@ TEST_F(RotateScanTest, NonSquarePixelsTurnThroughTheMappedFiles) {
         resample_x(square, s.scan_y, square_source, m_raw, s.scan_x, m_source_width, m_source_height,
                    s.sample_bits, samples);
         const auto turned = reference_rotation(square, square_source, m_source_height, square_target, m_lines,
-                                               s.angle, s.bytes_per_pixel, s.sample_bits);
+                                               s.angle, s.bytes_per_pixel, s.sample_bits, true);
         resample_x(expected, s.scan_x, m_width, turned, s.scan_y, square_target, m_lines, s.sample_bits, samples);
 
         ASSERT_EQ(process_image(QV_CMD_ROTATE_SCAN, job.get()), status::kOk);

@@ -335,16 +335,14 @@ TEST(StripPipeline, SixteenBitExpansionDoublesEachByte) {
     }
 }
 
-TEST(StripPipeline, LaterStagesAreRefusedAtBegin) {
+TEST(StripPipeline, UnservableJobsAreRefusedAtBegin) {
     struct Case { const char* name; void (*set)(ScanJob&); int32_t expected; };
     const Case cases[] = {
-        {"adaptive palette", [](ScanJob& j) { j.ColorSpace = 2; }, status::kUnsupportedFunction},
-        {"fixed palette", [](ScanJob& j) { j.ColorSpace = 3; }, status::kUnsupportedFunction},
-        {"CMYK", [](ScanJob& j) { j.ColorSpace = 4; }, status::kUnsupportedFunction},
-        {"Lab", [](ScanJob& j) { j.ColorSpace = 6; }, status::kUnsupportedFunction},
-        {"colour matching", [](ScanJob& j) { j.ColorMatch = 1; }, status::kUnsupportedFunction},
-        {"descreening", [](ScanJob& j) { j.ScreenRuling = 133; }, status::kUnsupportedFunction},
-        {"film", [](ScanJob& j) { j.FilmType = 1; }, status::kUnsupportedFunction},
+        {"palette without a preview file", [](ScanJob& j) { j.ColorSpace = 2; }, status::kError},
+        {"CMYK without matching", [](ScanJob& j) { j.ColorSpace = 4; }, status::kUnsupportedFunction},
+        {"Lab without matching", [](ScanJob& j) { j.ColorSpace = 6; }, status::kUnsupportedFunction},
+        {"unknown output form", [](ScanJob& j) { j.ColorSpace = 7; }, status::kUnsupportedFunction},
+        {"matching without profiles", [](ScanJob& j) { j.ColorMatch = 1; }, status::kDspColorMatch},
         {"no frame", [](ScanJob& j) { j.Rect = nullptr; }, status::kError},
         {"empty frame", [](ScanJob& j) { j.Rect[2] = j.Rect[0]; }, status::kError},
         {"inverted frame", [](ScanJob& j) { j.Rect[2] = -50; }, status::kError},

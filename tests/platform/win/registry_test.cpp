@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/win/temp_system_folder.h"
@@ -130,6 +133,98 @@ TEST(Registry, PersonalFolderIsAnsweredFromTheDocumentsFolder) {
         ::setenv("XDG_DOCUMENTS_DIR", saved_value.c_str(), 1);
     else
         ::unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+}  // namespace
+
+namespace {
+
+DWORD query_dword(const char* sub_key, const char* name) {
+    HKEY key = nullptr;
+    if (platform::RegOpenKeyExA(HKEY_LOCAL_MACHINE, sub_key, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return 0xFFFFFFFFu;
+    DWORD value = 0xFFFFFFFFu;
+    DWORD size = sizeof value;
+    if (platform::RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) !=
+        ERROR_SUCCESS)
+        value = 0xFFFFFFFFu;
+    platform::RegCloseKey(key);
+    return value;
+}
+
+// Readers that open many keys read the parsed file while it is unchanged,
+// and see a change made behind the store's back at once.
+TEST(RegistryCache, UnchangedFileIsNotParsedAgain) {
+    platform::TempSystemFolder folder;
+    HKEY key = nullptr;
+    ASSERT_EQ(platform::RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Cache", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                        nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD seven = 7;
+    ASSERT_EQ(platform::RegSetValueExA(key, "Value", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&seven), 4),
+              ERROR_SUCCESS);
+    platform::RegCloseKey(key);
+    ASSERT_EQ(query_dword("Software\\Cache", "Value"), 7u);
+    const size_t loads = platform::registry_file_loads();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(query_dword("Software\\Cache", "Value"), 7u);
+    HKEY again = nullptr;
+    ASSERT_EQ(platform::RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Cache", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                        nullptr, &again, nullptr),
+              ERROR_SUCCESS);
+    platform::RegCloseKey(again);
+    EXPECT_EQ(platform::registry_file_loads(), loads);
+
+    // Another process's store rewrites the file (a new file renamed into
+    // place, as every store saves): the next read parses it.
+    ASSERT_TRUE(folder.write_file("registry.new", "[HKEY_LOCAL_MACHINE\\Software\\Cache]\nValue=4:09000000\n"));
+    ASSERT_EQ(std::rename((folder.path() + "registry.new").c_str(), (folder.path() + "registry.ini").c_str()), 0);
+    EXPECT_EQ(query_dword("Software\\Cache", "Value"), 9u);
+    EXPECT_EQ(platform::registry_file_loads(), loads + 1);
+    // And a file that goes away takes its keys with it.
+    ASSERT_EQ(std::remove((folder.path() + "registry.ini").c_str()), 0);
+    EXPECT_EQ(query_dword("Software\\Cache", "Value"), 0xFFFFFFFFu);
+}
+
+// A new system folder is another file, whatever the old one held.
+TEST(RegistryCache, AnotherFolderIsAnotherFile) {
+    {
+        platform::TempSystemFolder first;
+        ASSERT_TRUE(first.write_file("registry.ini", "[HKEY_LOCAL_MACHINE\\Software\\Cache]\nValue=4:05000000\n"));
+        EXPECT_EQ(query_dword("Software\\Cache", "Value"), 5u);
+    }
+    platform::TempSystemFolder second;
+    EXPECT_EQ(query_dword("Software\\Cache", "Value"), 0xFFFFFFFFu);
+}
+
+}  // namespace
+
+namespace {
+
+// A batch of writes is saved once at its end; reads inside it see them.
+TEST(RegistryCache, WriteBatchesSaveOnce) {
+    platform::TempSystemFolder folder;
+    const size_t saves = platform::registry_file_saves();
+    {
+        platform::RegistryWriteBatch batch;
+        HKEY key = nullptr;
+        ASSERT_EQ(platform::RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Batch\\Inner", 0, nullptr, 0,
+                                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        for (DWORD i = 0; i < 50; ++i) {
+            const std::string name = "Value" + std::to_string(i);
+            ASSERT_EQ(platform::RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4),
+                      ERROR_SUCCESS);
+        }
+        platform::RegCloseKey(key);
+        EXPECT_EQ(query_dword("Software\\Batch\\Inner", "Value49"), 49u);
+        EXPECT_EQ(platform::registry_file_saves(), saves);
+    }
+    EXPECT_EQ(platform::registry_file_saves(), saves + 1);
+    EXPECT_EQ(query_dword("Software\\Batch\\Inner", "Value7"), 7u);
+    std::ifstream file(folder.path() + "registry.ini");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Value49=4:31000000"), std::string::npos);
 }
 
 }  // namespace

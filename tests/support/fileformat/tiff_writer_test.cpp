@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 
 #include "platform/win/clock.h"
 #include "support/fileformat/session_table.h"
@@ -92,8 +96,7 @@ std::vector<uint8_t> stored_form(const TestImage& image) {
             for (size_t c = 1; c <= 2; ++c) {
                 uint8_t* s = &out[p + c * step];
                 if (step == 1) {
-                    const int v = s[0] == 255 ? 254 : s[0];
-                    s[0] = static_cast<uint8_t>(v - 127);
+                    s[0] = static_cast<uint8_t>(s[0] - 128);
                 } else {
                     int v = s[0] | s[1] << 8;
                     v = (v == 65535 ? 65534 : v) - 32767;
@@ -251,7 +254,40 @@ TEST_F(TiffWriterTest, LabSamplesAreStoredSigned) {
     TestImage lab = make_image(FILEFORMAT_LAB, 24, 8, 1, 1);
     lab.data = {100, 0, 255};
     ASSERT_EQ(write_file(path, make_record(FILEFORMAT_TIFF, lab), lab, BandPlan::Straight).status, 0);
-    EXPECT_EQ(strip_of(read_file(path)), (std::vector<uint8_t>{100, 0x81, 0x7F}));
+    EXPECT_EQ(strip_of(read_file(path)), (std::vector<uint8_t>{100, 0x80, 0x7F}));
+}
+
+TEST_F(TiffWriterTest, NeutralLabGreyIsStoredAndReadAsNeutral) {
+    // Colour matching puts neutral a and b at 128: three greys of it.
+    const std::string path = m_test.file("grey_lab.tif");
+    TestImage lab = make_image(FILEFORMAT_LAB, 24, 8, 3, 1);
+    lab.data = {40, 128, 128, 128, 128, 128, 230, 128, 128};
+    ASSERT_EQ(write_file(path, make_record(FILEFORMAT_TIFF, lab), lab, BandPlan::Straight).status, 0);
+    EXPECT_EQ(strip_of(read_file(path)), (std::vector<uint8_t>{40, 0, 0, 128, 0, 0, 230, 0, 0}));
+    if (!imagemagick_available())
+        GTEST_SKIP() << "ImageMagick (/usr/bin/convert) is not installed";
+    const CommandResult text = run_command({"/usr/bin/convert", path, "-depth", "8", "txt:-"});
+    ASSERT_EQ(text.exit_code, 0) << text.errors;
+    // One line a pixel, ending in "cielab(L,a,b)".
+    std::istringstream lines(text.output);
+    std::string line;
+    std::vector<std::array<double, 3>> read;
+    while (std::getline(lines, line)) {
+        const size_t at = line.find("cielab(");
+        if (line[0] == '#' || at == std::string::npos)
+            continue;
+        std::array<double, 3> v{};
+        ASSERT_EQ(std::sscanf(line.c_str() + at, "cielab(%lf,%lf,%lf)", &v[0], &v[1], &v[2]), 3) << line;
+        read.push_back(v);
+    }
+    ASSERT_EQ(read.size(), 3u) << text.output;
+    const double lightness[3] = {40 * 100.0 / 255, 128 * 100.0 / 255, 230 * 100.0 / 255};
+    for (size_t p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_NEAR(read[p][0], lightness[p], 0.5);
+        EXPECT_LE(std::fabs(read[p][1]), 0.5);  // within the rounding of one 8-bit step
+        EXPECT_LE(std::fabs(read[p][2]), 0.5);
+    }
 }
 
 TEST_F(TiffWriterTest, RgbDirectoryAndValuesStandByteForByte) {

@@ -1,0 +1,2 @@
+add_executable(bench_color_match color_match.cpp bench_support.cpp)
+target_link_libraries(bench_color_match PRIVATE imaging_core platform_win)
