@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -60,6 +62,18 @@ int run(const std::vector<std::string>& argv, const std::string& out_path) {
 std::vector<unsigned char> read_all(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+void copy_and_table(const std::vector<uint8_t>& band, std::vector<uint8_t>& strip, int per_strip,
+                    const uint8_t* lut, int height, size_t line_bytes) {
+    for (int line = 0; line < height; line += per_strip) {
+        const int lines = std::min(per_strip, height - line);
+        const size_t n = static_cast<size_t>(lines) * line_bytes;
+        std::memcpy(strip.data(), band.data(), n);
+        uint8_t* out = strip.data();
+        for (size_t i = 0; i < n; ++i)
+            out[i] = lut[out[i]];
+    }
 }
 
 }  // namespace bench

@@ -2,6 +2,8 @@
 // running an outside program.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,5 +28,11 @@ double best_seconds(int runs, const std::function<void()>& body);
 int run(const std::vector<std::string>& argv, const std::string& out_path = "");
 
 std::vector<unsigned char> read_all(const std::string& path);
+
+// The yardstick of the strip benchmarks: a page of height lines passes
+// through strip per_strip lines at a time, each strip copied from band and
+// put through one 8-bit table in place.
+void copy_and_table(const std::vector<uint8_t>& band, std::vector<uint8_t>& strip, int per_strip,
+                    const uint8_t* lut, int height, size_t line_bytes);
 
 }  // namespace bench

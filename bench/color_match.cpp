@@ -124,17 +124,6 @@ cmsHTRANSFORM bare_transform(const std::string& color, const char* target, cmsUI
     return t;
 }
 
-void copy_and_table(const std::vector<uint8_t>& band, std::vector<uint8_t>& strip, int per_strip, const uint8_t* lut) {
-    for (int line = 0; line < kHeight; line += per_strip) {
-        const int lines = std::min(per_strip, kHeight - line);
-        const size_t n = lines * kLine;
-        std::memcpy(strip.data(), band.data(), n);
-        uint8_t* out = strip.data();
-        for (size_t i = 0; i < n; ++i)
-            out[i] = lut[out[i]];
-    }
-}
-
 }  // namespace
 
 int main() {
@@ -167,7 +156,8 @@ int main() {
 
     cmsHTRANSFORM to_srgb = bare_transform(color, "target.icc", TYPE_RGB_8);
     cmsHTRANSFORM to_lab = bare_transform(color, "lab.icc", TYPE_Lab_8);
-    const double table_s = bench::best_seconds(5, [&] { copy_and_table(band, strip, per_strip, lut); });
+    const double table_s =
+        bench::best_seconds(5, [&] { bench::copy_and_table(band, strip, per_strip, lut, kHeight, kLine); });
     const double tones_s = bench::best_seconds(5, [&] { scan(band, 1, "target.icc", false); });
     const double srgb_s = bench::best_seconds(5, [&] { scan(band, 1, "target.icc", true); });
     const double bare_srgb_s = bench::best_seconds(5, [&] { bare(band, strip, per_strip, to_srgb); });

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "interfaces/device_module.h"
+#include "bench/page_scan.h"
 #include "interfaces/engine.h"
 #include "interfaces/gamma.h"
 #include "interfaces/scanner_capabilities.h"
@@ -192,17 +193,7 @@ bool bare_scan(const std::string& out_path, const ScanJob& job, double* seconds)
     ScannerListRecord r = record();
     uint32_t handle = 0;
     bool ok = create(&handle, &r) == QVD_OK;
-    ScanFrameParameters frame{};
-    frame.PixelsPerLine = kPixels;
-    frame.Lines = kLines;
-    frame.Width = kPixels * 2;
-    frame.Length = kLines * 2;
-    frame.ResolutionX = frame.ResolutionY = 600;
-    frame.ColorMode = 1;
-    frame.ImageComposition = 5;
-    frame.BitsPerSample = 8;
-    frame.PaddingType = 3;
-    frame.FineScan = 1;
+    ScanFrameParameters frame = bench::colour_frame_600(kPixels, kLines);
     auto caps_of = entry<QVdGetScannerCapabilitiesProc>(module, "QVdGetScannerCapabilities");
     auto raw_write = entry<QVdRawWriteProc>(module, "QVdRawWrite");
     ScannerCapabilities caps{};
@@ -249,13 +240,9 @@ bool bare_scan(const std::string& out_path, const ScanJob& job, double* seconds)
 int main() {
     ::unsetenv("VENTORA_HOME");
     platform::TempSystemFolder folder;
-    for (const char* name : {"libQVEngine.so", "libQVDSP.so", "libQVGammaCalibration.so", "libQVFileFormat.so",
-                             "libQVFireWire.so", "libSTI.so", "NeloModules.ini", "NeloFilmType.ini"}) {
-        if (!folder.copy_in(std::string(VENTORA_SYSTEM_DIR) + name, name)) {
-            std::fprintf(stderr, "bench_engine_scan: %s is not built\n", name);
-            return 1;
-        }
-    }
+    if (!bench::copy_system_files(folder, {"libQVEngine.so", "libQVDSP.so", "libQVGammaCalibration.so", "libQVFileFormat.so",
+                             "libQVFireWire.so", "libSTI.so", "NeloModules.ini", "NeloFilmType.ini"}, "bench_engine_scan"))
+        return 1;
     // A plain IEEE-1394 flatbed that asks for its calibration line once.
     folder.write_file("SimScanner.ini",
                       "[Service]\nBackend=Simulated\n"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/page_scan.h"
 #include "interfaces/device_module.h"
 #include "platform/win/library.h"
 #include "platform/win/temp_system_folder.h"
@@ -61,17 +62,7 @@ bool scan_page(const net_test::DeviceProcs& e, std::vector<uint8_t>& chunk, std:
         std::fprintf(stderr, "bench_net_scan: the scanner does not open\n");
         return false;
     }
-    ScanFrameParameters frame{};
-    frame.PixelsPerLine = kWidth;
-    frame.Lines = kHeight;
-    frame.Width = kWidth * 2;  // 1/1200 inch
-    frame.Length = kHeight * 2;
-    frame.ResolutionX = frame.ResolutionY = 600;
-    frame.ColorMode = 1;
-    frame.ImageComposition = 5;
-    frame.BitsPerSample = 8;
-    frame.PaddingType = 3;
-    frame.FineScan = 1;
+    ScanFrameParameters frame = bench::colour_frame_600(kWidth, kHeight);
     bool ok = e.set_frame(handle, &frame) == QVD_OK && e.scan(handle, 0) == QVD_OK;
     for (uint32_t line = 0; ok && line < kHeight; line += kLinesPerRead) {
         const uint32_t lines = std::min(kLinesPerRead, kHeight - line);
@@ -95,12 +86,8 @@ int main() {
     // client's settings pointing at the server below.
     ::unsetenv("VENTORA_HOME");
     platform::TempSystemFolder folder;
-    for (const char* name : {"libQVFireWire.so", "libSTI.so", "libQVNetScan.so"}) {
-        if (!folder.copy_in(std::string(VENTORA_SYSTEM_DIR) + name, name)) {
-            std::fprintf(stderr, "bench_net_scan: %s is not built\n", name);
-            return 1;
-        }
-    }
+    if (!bench::copy_system_files(folder, {"libQVFireWire.so", "libSTI.so", "libQVNetScan.so"}, "bench_net_scan"))
+        return 1;
     folder.write_file("SimScanner.ini",
                       "[Service]\nBackend=Simulated\n"
                       "[Device 0]\nModel=Lumora 525\nConnection=IEEE1394\nUniqueId=0C0DE50005100000\n"

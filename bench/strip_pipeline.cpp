@@ -74,18 +74,6 @@ void copy_only(const std::vector<uint8_t>& band, std::vector<uint8_t>& strip, in
     }
 }
 
-void copy_and_table(const std::vector<uint8_t>& band, std::vector<uint8_t>& strip, int per_strip,
-                    const uint8_t* lut) {
-    for (int line = 0; line < kHeight; line += per_strip) {
-        const int lines = std::min(per_strip, kHeight - line);
-        const size_t n = lines * kLine;
-        std::memcpy(strip.data(), band.data(), n);
-        uint8_t* out = strip.data();
-        for (size_t i = 0; i < n; ++i)
-            out[i] = lut[out[i]];
-    }
-}
-
 }  // namespace
 
 int main() {
@@ -99,7 +87,8 @@ int main() {
         lut[i] = static_cast<uint8_t>(255 - i);
 
     const double memcpy_s = bench::best_seconds(5, [&] { copy_only(band, strip, per_strip); });
-    const double table_s = bench::best_seconds(5, [&] { copy_and_table(band, strip, per_strip, lut); });
+    const double table_s =
+        bench::best_seconds(5, [&] { bench::copy_and_table(band, strip, per_strip, lut, kHeight, kLine); });
     const double tones_s = bench::best_seconds(5, [&] { scan(600, band); });
     const double reduce_s = bench::best_seconds(5, [&] { scan(300, band); });
     // The film settings live in the registry of a private system folder;
