@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "interfaces/status.h"
+
 namespace imaging {
 
 inline constexpr int kDetectionResolution = 30;
@@ -55,6 +57,20 @@ private:
 
 // kOk, kNoMemory, or kError when the preview reduces to nothing.
 [[nodiscard]] int32_t BuildDetectionImage(const DetectionSource& source, DetectionImage& image);
+
+// Builds the detection image of source and runs one finder over it: a
+// finder type made of (source, image) whose run(frames) gives the result.
+// An image that cannot be built finds nothing (1), or runs out of memory.
+template <class Finder>
+[[nodiscard]] int32_t RunFinder(const DetectionSource& source, std::vector<FrameRect>& frames) {
+    frames.clear();
+    DetectionImage image;
+    const int32_t built = BuildDetectionImage(source, image);
+    if (built != status::kOk)
+        return built == status::kNoMemory ? status::kNoMemory : 1;
+    Finder finder(source, image);
+    return finder.run(frames);
+}
 
 // What one pixel of a window says.
 enum class PixelResult { Miss = 0, Hit = 1, Reject = 2 };

@@ -214,13 +214,7 @@ private:
 }  // namespace
 
 int32_t FindFramesByContent(const DetectionSource& source, std::vector<FrameRect>& frames) {
-    frames.clear();
-    DetectionImage image;
-    const int32_t built = BuildDetectionImage(source, image);
-    if (built != status::kOk)
-        return built == status::kNoMemory ? status::kNoMemory : 1;
-    FrameHolder holder(source, image);
-    return holder.run(frames);
+    return RunFinder<FrameHolder>(source, frames);
 }
 
 }  // namespace imaging

@@ -347,13 +347,7 @@ int32_t SlideTray::run(std::vector<FrameRect>& frames) {
 }  // namespace
 
 int32_t FindFramesByTemplate(const DetectionSource& source, std::vector<FrameRect>& frames) {
-    frames.clear();
-    DetectionImage image;
-    const int32_t built = BuildDetectionImage(source, image);
-    if (built != status::kOk)
-        return built == status::kNoMemory ? status::kNoMemory : 1;
-    SlideTray tray(source, image);
-    return tray.run(frames);
+    return RunFinder<SlideTray>(source, frames);
 }
 
 }  // namespace imaging
