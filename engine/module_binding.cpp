@@ -259,6 +259,10 @@ uint32_t bound_connection_type() {
     return entry != nullptr ? entry->ConnectionType : 0;
 }
 
+HMODULE bound_module_library() { return state().module; }
+
+uint32_t bound_scanner_handle() { return state().scanner_handle; }
+
 int32_t FreeLLModule() {
     if (state().module == nullptr)
         return status::kDeviceFailure;

@@ -10,6 +10,7 @@
 #include "engine/module_table.h"
 #include "interfaces/device_module.h"
 #include "interfaces/engine.h"
+#include "platform/win/types.h"
 
 namespace engine {
 
@@ -22,6 +23,10 @@ int32_t BindScannerModule(const ScannerListRecord* record);
 const ModuleEntry* GetModuleEntry();
 // The connection type of the bound module, 0 when none.
 uint32_t bound_connection_type();
+// The bound module's library and the scanner handle it gave, for the
+// outside calibration module, which calls the device module itself.
+HMODULE bound_module_library();
+uint32_t bound_scanner_handle();
 
 // 5 when no module is loaded, else 0.
 int32_t FreeLLModule();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/calibrating_device.h"
 #include "engine/engine_state.h"
 #include "engine/generic_scanner_device.h"
 #include "engine/library_bindings.h"
@@ -97,11 +98,12 @@ int32_t ScanEngine::ChooseScanner(const ScannerListRecord* record) {
             device = std::make_unique<GenericScannerDevice>();
             break;
         case QV_CONNECTION_USB:
-            // Only the bridge scanner is served here; the other USB
-            // scanners need the calibrating device.
-            if (!is_bridge(*record))
-                return status::kUnsupportedFunction;
-            device = std::make_unique<GenericScannerDevice>();
+            // Every USB scanner but the bridge one has an analogue front end
+            // that is calibrated for each frame.
+            if (is_bridge(*record))
+                device = std::make_unique<GenericScannerDevice>();
+            else
+                device = std::make_unique<AfeUsbScannerDevice>();
             break;
         default:
             return status::kDeviceWrongType;

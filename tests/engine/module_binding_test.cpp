@@ -211,8 +211,6 @@ struct RefusedCase {
 TEST_F(ModuleBinding, RecordsWithoutAPlainDeviceAreRefusedUnbound) {
     const RefusedCase cases[] = {
         {"unknown bus", 7, 0, 0, status::kDeviceWrongType},
-        // Other USB scanners need the calibrating device.
-        {"other USB", QV_CONNECTION_USB, 0x1A5E, 0x70, status::kUnsupportedFunction},
     };
     fakes::register_device_module("FakeScsi");
     for (const RefusedCase& c : cases) {
