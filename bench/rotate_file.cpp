@@ -1,5 +1,6 @@
 // A quarter turn of a 600 dpi A4 RGB raw image file within a 64 MB memory
-// budget, against a plain read and write of the same file in the same run.
+// budget, against a plain read and write of the same file in the same run;
+// then nearest sampling and turns that keep rows rows, the same way.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -68,16 +69,36 @@ int main() {
     const std::string copied = scratch.file("copied.raw");
     write_source(source);
     rotate_file::set_memory_limit_override(kBudget);
-    bool ok = true;
-    const double turn_s = bench::best_seconds(3, [&] {
-        ok = ok && RotateRawFile(source, turned, kWidth, kHeight, 0.0f, 6874, 0, nullptr, TRUE) != FALSE;
-    });
-    const double copy_s = bench::best_seconds(3, [&] { copy_plain(source, copied); });
+    struct Turn {
+        const char* what;
+        int orientation;
+        BOOL bilinear;
+    };
+    // The first is the measure that counts; the others show the paths
+    // beside it: nearest sampling, and orientations that keep rows rows.
+    const Turn turns[] = {
+        {"quarter turn, bilinear", 6874, TRUE},
+        {"quarter turn, nearest", 6874, FALSE},
+        {"half turn, bilinear", 6873, TRUE},
+        {"no turn, nearest", 6871, FALSE},
+    };
     const double mib = double(kLine) * kHeight / (1 << 20);
-    std::printf("bench_rotate_file: A4 at 600 dpi RGB, %d x %d, %.1f MiB, quarter turn in a %llu MiB budget; best of 3\n",
-                kWidth, kHeight, mib, static_cast<unsigned long long>(kBudget >> 20));
-    std::printf("  turn %.1f ms (%.0f MiB/s), plain read and write %.1f ms (%.0f MiB/s), ratio %.2f%s\n",
-                turn_s * 1e3, mib / turn_s, copy_s * 1e3, mib / copy_s, turn_s / copy_s,
-                ok ? "" : "  (the turn FAILED)");
+    std::printf("bench_rotate_file: A4 at 600 dpi RGB, %d x %d, %.1f MiB, in a %llu MiB budget; best of 3\n", kWidth,
+                kHeight, mib, static_cast<unsigned long long>(kBudget >> 20));
+    bool ok = true;
+    for (const Turn& turn : turns) {
+        // The plain copy runs beside each turn, so that both see the same
+        // state of the machine.
+        const double turn_s = bench::best_seconds(3, [&] {
+            ok = RotateRawFile(source, turned, kWidth, kHeight, 0.0f, turn.orientation, 0, nullptr, turn.bilinear) !=
+                     FALSE &&
+                 ok;
+        });
+        const double copy_s = bench::best_seconds(3, [&] { copy_plain(source, copied); });
+        std::printf("  %-24s %7.1f ms (%4.0f MiB/s), plain read and write %6.1f ms (%4.0f MiB/s), ratio %.2f\n",
+                    turn.what, turn_s * 1e3, mib / turn_s, copy_s * 1e3, mib / copy_s, turn_s / copy_s);
+    }
+    if (!ok)
+        std::printf("  a turn FAILED\n");
     return ok ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 // applying it to 16-bit samples.
 #include "platform/scanner/gamma_tables.h"
 
+#include <algorithm>
+
 namespace scanner {
 namespace {
 
@@ -53,6 +55,42 @@ bool GammaTables::load(const uint8_t* block, size_t size) {
                 m_tables[t][i] = static_cast<uint16_t>(p[0] << 8 | p[0]);
                 p += 1;
             }
+        }
+    }
+    m_table_count = count;
+    m_input_bits = in_bits;
+    m_loaded = true;
+    return true;
+}
+
+bool GammaTables::load_reduced(const uint8_t* block, size_t size) {
+    constexpr size_t kReduced = 257;
+    if (block_size(block, size) == 0)
+        return false;
+    const int count = block[0] & 0x03u;
+    const int in_bits = depth_bits(block[2]);
+    const size_t entry = depth_bits(block[4]) != 8 ? 2 : 1;
+    const size_t entries = size_t{1} << in_bits;
+    if (entries <= kReduced || size != kHeader + static_cast<size_t>(count) * kReduced * entry)
+        return false;
+    const size_t step = entries / 256;
+    for (int t = 0; t < 3; ++t)
+        m_tables[t].clear();
+    for (int t = 0; t < count; ++t) {
+        const uint8_t* p = block + kHeader + static_cast<size_t>(t) * kReduced * entry;
+        uint16_t samples[kReduced];
+        for (size_t j = 0; j < kReduced; ++j)
+            samples[j] = entry == 2 ? static_cast<uint16_t>(p[2 * j] << 8 | p[2 * j + 1])
+                                    : static_cast<uint16_t>(p[j] << 8 | p[j]);
+        m_tables[t].resize(entries);
+        for (size_t x = 0; x < entries; ++x) {
+            const size_t j = std::min<size_t>(x / step, 255);
+            const size_t from = j * step;
+            const size_t to = j < 255 ? from + step : entries - 1;
+            const int64_t a = samples[j], b = samples[j + 1];
+            const int64_t span = static_cast<int64_t>(to - from);
+            m_tables[t][x] = static_cast<uint16_t>(
+                span == 0 ? a : a + (b - a) * static_cast<int64_t>(x - from) / span);
         }
     }
     m_table_count = count;

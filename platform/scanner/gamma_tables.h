@@ -15,6 +15,10 @@ class GammaTables {
 public:
     // False (tables unchanged) for a block whose header or size is wrong.
     [[nodiscard]] bool load(const uint8_t* block, size_t size);
+    // The same block with every table sampled down to 257 entries (256 a
+    // whole step of 2^input / 256 apart, then the last, 2-byte entries
+    // left-aligned): the tables are interpolated back to full size.
+    [[nodiscard]] bool load_reduced(const uint8_t* block, size_t size);
     void clear();
     bool loaded() const { return m_loaded; }
     int table_count() const { return m_table_count; }

@@ -87,6 +87,7 @@ std::vector<ModelProfile> builtin_model_profiles() {
     lumora530u.flags97 = 0x10;
     lumora530u.window_ready = 1;
     lumora530u.max_resolution = 4800;
+    lumora530u.calibration_format = 1;  // the bridge's calibration lines are 24-bit colour
     models.push_back(lumora530u);
 
     return models;

@@ -209,6 +209,7 @@ void SimulatedScanner::fill_sense(std::array<uint8_t, QV_SCSI_SENSE_LENGTH>& sen
                 chart_bytes_per_line(std::max<uint32_t>(m_window.pixels_per_line, 1), mode_of(m_window)));
         put32(&sense[24], length);                 // L: calibration line length
         put16(&sense[28], f.calibration_lines);    // N: calibration lines
+        sense[30] = m_profile.calibration_format;  // how the lines are laid out
     }
 }
 
@@ -327,10 +328,14 @@ ScsiResult SimulatedScanner::test_unit_ready() {
 
 // Without CalibrationReportedOnce the data is pending from the window on;
 // with it, as on the scanners it stands for, only a final scan asks for it.
+// Some modules send every SCAN with the same flags, so a scan counts as final
+// when it is no preview and, on a model that takes gamma tables, fresh tables
+// came before it (the host downloads them for final scans only), or when it
+// is line art, which no preview ever is.
 bool SimulatedScanner::calibration_data_pending() const {
     if (!m_window_set || !m_settings.faults.calibration_pending || m_calibration_read)
         return false;
-    return !m_settings.faults.calibration_reported_once || (m_scanning && !m_preview);
+    return !m_settings.faults.calibration_reported_once || (m_scanning && m_final_scan);
 }
 
 ScsiResult SimulatedScanner::request_sense(uint8_t* data, uint32_t length, uint32_t allocation) {
@@ -496,6 +501,9 @@ ScsiResult SimulatedScanner::scan(uint8_t control) {
     m_preview = (control & 0x80) != 0;
     m_scanning = true;
     m_calibration_reported = false;
+    m_final_scan = !m_preview && (m_tables_for_next_scan || !m_profile.flags36 ||
+                                  mode_of(m_window) == ChartMode::LineArt);
+    m_tables_for_next_scan = false;
     start_raw_stream();
     return status_only(kGood);
 }
@@ -558,8 +566,12 @@ ScsiResult SimulatedScanner::send(uint8_t type, const uint8_t* data, uint32_t le
     if (data == nullptr || transfer != length)
         return check_condition(5, 0x26, 0);
     if (type == 0x03) {
-        if (!m_profile.flags36 || !m_gamma.load(data, length))
+        // The scanner behind the bridge takes its tables sampled down to
+        // 257 entries.
+        const bool reduced = (m_profile.flags130 & 0x40) != 0 && m_gamma.load_reduced(data, length);
+        if (!m_profile.flags36 || (!reduced && !m_gamma.load(data, length)))
             return check_condition(5, 0x26, 0);
+        m_tables_for_next_scan = true;
         return status_only(kGood, length);
     }
     if (type == 0x80)

@@ -82,6 +82,7 @@ struct ModelProfile {
     uint8_t depth102 = 0x10;         // 102: input depth flags
     uint8_t byte96 = 0x02;           // 96: single-pass colour etc.
     uint8_t shading154 = 0;          // 154: shading geometry
+    uint8_t calibration_format = 0;  // calibration-pending sense byte 30: 1 = 24-bit lines
     uint16_t max_resolution = 2400;  // refuses windows above this
 };
 
@@ -212,6 +213,8 @@ private:
     bool m_unit_attention = false;
     bool m_calibration_read = false;
     bool m_calibration_reported = false;
+    bool m_tables_for_next_scan = false;  // gamma tables sent since the last SCAN
+    bool m_final_scan = false;
     uintptr_t m_reserved_by = 0;
     bool m_reserved = false;
     bool m_window_set = false;

@@ -96,6 +96,7 @@ void read_model(const Section& s, ModelProfile& m) {
     s.number("Depth102", m.depth102);
     s.number("Byte96", m.byte96);
     s.number("Shading154", m.shading154);
+    s.number("CalibrationFormat", m.calibration_format);
     s.number("MaxResolution", m.max_resolution);
 }
 

@@ -360,3 +360,53 @@ TEST(SimulatedScannerFaults, DescriptorLengthOtherThan82IsWhatTheScannerExpects)
 }
 
 }  // namespace
+
+// With CalibrationReportedOnce a scanner asks for its calibration lines once
+// after a final SCAN only. Modules that send every SCAN with the same flags
+// leave the scanner to tell a final scan by the gamma tables the host sends
+// before one (and by line art, which no preview is).
+TEST(SimulatedScannerSense, OnlyAFinalScanAsksForItsCalibration) {
+    struct Case {
+        const char* name;
+        bool tables;
+        uint8_t composition;
+        uint8_t control;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"colour after tables", true, 5, 0x20, true},
+        {"colour without tables (a preview)", false, 5, 0x20, false},
+        {"colour with the preview flag", true, 5, 0x80, false},
+        {"line art without tables", false, 0, 0x20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto settings = quiet_settings();
+        settings.faults.calibration_pending = true;
+        settings.faults.calibration_reported_once = true;
+        SimulatedScanner s(scanner_test::model("Lumora 800"), settings);
+        if (c.tables) {
+            auto block = gamma_block_8bit_inverting();
+            uint8_t cdb[10] = {0x2A, 0, 0x03, 0, 0, 0, 0, 0, 0, 0};
+            scanner_test::put_be(&cdb[6], static_cast<uint32_t>(block.size()), 3);
+            ASSERT_EQ(s.execute(cdb, 10, block.data(), static_cast<uint32_t>(block.size())).status,
+                      QV_SCSI_STATUS_SUCCESS);
+        }
+        Frame f;
+        f.composition = c.composition;
+        f.bits = c.composition == 0 ? 1 : 8;
+        ASSERT_EQ(scanner_test::set_window(s, f).status, QV_SCSI_STATUS_SUCCESS);
+        EXPECT_EQ(scanner_test::simple(s, 0x00).status, QV_SCSI_STATUS_SUCCESS) << "nothing asked before SCAN";
+        ASSERT_EQ(scanner_test::scan(s, c.control).status, QV_SCSI_STATUS_SUCCESS);
+        const ScsiResult first = scanner_test::simple(s, 0x00);
+        if (c.asks) {
+            ASSERT_NE(first.status, QV_SCSI_STATUS_SUCCESS);
+            EXPECT_EQ(first.sense[2] & 0x0F, 9);
+            EXPECT_EQ(first.sense[12], 0x80);
+            EXPECT_EQ(first.sense[13], 2);
+        } else {
+            EXPECT_EQ(first.status, QV_SCSI_STATUS_SUCCESS);
+        }
+        EXPECT_EQ(scanner_test::simple(s, 0x00).status, QV_SCSI_STATUS_SUCCESS) << "asked once only";
+    }
+}

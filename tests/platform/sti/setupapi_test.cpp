@@ -229,7 +229,7 @@ TEST(SetupApiLibraries, ExportTheEntriesTheChooserLoads) {
     EXPECT_TRUE(destroy(set));
     ASSERT_EQ(ids.size(), 6u);
     EXPECT_EQ(ids[0], "SBP2\\NELO&LUMORA_525&LUN0\\0C0DE50005100000");
-    EXPECT_EQ(ids[4], "USB\\VID_2F1A&PID_1130\\SIM0004");
+    EXPECT_EQ(ids[4], "USB\\VID_1A5E&PID_1130\\SIM0004");
     EXPECT_EQ(ids[5], "USB\\VID_1A5E&PID_0070\\SIM0005");
     dlclose(cfgmgr);
     dlclose(setupapi);

@@ -1,15 +1,18 @@
 // Turning raw image files: the eight orientations and free angles against
-// Pillow, 16-bit samples, the banded path against the one-band path, and
+// Pillow, quarter turns and mirrors against the pixel-by-pixel rule, 16-bit
+// samples, the banded path against the one-band path, and
 // the refusals: line art, no memory, a full disk, a missing source, Abort.
 #include "source/jobs/rotate_raw_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <utility>
 
 #include "image_fixture.h"
 #include "pillow_oracle.h"
@@ -237,6 +240,131 @@ TEST_F(RotateRawFileTest, TheBandedPathWritesTheSameBytesAsOneBand) {
     EXPECT_TRUE(warning_texts().empty());
 }
 
+// The rule for one target pixel, taken straight through the transform:
+// the target samples the source at the scaled position, centred on it;
+// nearest copies, or is white more than a pixel outside; bilinear blends
+// the 2 × 2 cell, each whole sample by the weights, copies on the edge and
+// is white beyond it.
+struct TurnCase {
+    int pixel_type;
+    int bits;
+    int width;   // the target's
+    int height;
+    float scale;
+    float x_divisor;
+    float y_divisor;
+};
+
+std::vector<uint8_t> turn_pixel_by_pixel(const std::vector<uint8_t>& source, int source_width, int source_height,
+                                         int bytes_per_pixel, const TurnCase& c, float angle, int id, bool bilinear) {
+    const int sample_bytes = c.bits > 8 ? 2 : 1;
+    float x_divisor = c.x_divisor;
+    float y_divisor = c.y_divisor;
+    if (id == 6872 || id == 6874 || id == 6877 || id == 6878)
+        std::swap(x_divisor, y_divisor);
+    const double offset_x = std::trunc((source_width - static_cast<double>(c.width) * c.scale / x_divisor + 0.5) / 2);
+    const double offset_y = std::trunc((source_height - static_cast<double>(c.height) * c.scale / y_divisor + 0.5) / 2);
+    const CRotateTransform t(source_width, source_height, angle, id);
+    auto sample = [&](int x, int y, int k) {
+        const uint8_t* p = &source[(static_cast<size_t>(y) * source_width + x) * bytes_per_pixel + k * sample_bytes];
+        return sample_bytes == 2 ? p[0] | p[1] << 8 : p[0];
+    };
+    std::vector<uint8_t> out;
+    auto put = [&](int v) {
+        out.push_back(static_cast<uint8_t>(v));
+        if (sample_bytes == 2)
+            out.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    auto copy = [&](int x, int y) {
+        for (int k = 0; k < bytes_per_pixel / sample_bytes; ++k)
+            put(sample(x, y, k));
+    };
+    auto white = [&] { out.insert(out.end(), static_cast<size_t>(bytes_per_pixel), 255); };
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            const int px = static_cast<int>(static_cast<double>(c.scale) * x / x_divisor + offset_x + 0.5);
+            const int py = static_cast<int>(static_cast<double>(c.scale) * y / y_divisor + offset_y + 0.5);
+            if (!bilinear) {
+                int sx = 0;
+                int sy = 0;
+                t.MapNearest(px, py, &sx, &sy);
+                if (sx < -1 || sx > source_width || sy < -1 || sy > source_height)
+                    white();
+                else
+                    copy(std::clamp(sx, 0, source_width - 1), std::clamp(sy, 0, source_height - 1));
+                continue;
+            }
+            int ix = 0;
+            int iy = 0;
+            float fx = 0;
+            float fy = 0;
+            t.MapBilinear(px, py, &ix, &iy, &fx, &fy);
+            if (ix < -1 || ix >= source_width || iy < -1 || iy >= source_height) {
+                white();
+            } else if (ix < 0 || ix + 1 >= source_width || iy < 0 || iy + 1 >= source_height) {
+                copy(std::max(ix, 0), std::max(iy, 0));
+            } else {
+                for (int k = 0; k < bytes_per_pixel / sample_bytes; ++k) {
+                    const float v = (1 - fy) * (sample(ix, iy, k) * (1 - fx) + sample(ix + 1, iy, k) * fx) +
+                                    fy * (sample(ix, iy + 1, k) * (1 - fx) + sample(ix + 1, iy + 1, k) * fx) + 0.5f;
+                    put(static_cast<int>(v));
+                }
+            }
+        }
+    }
+    return out;
+}
+
+TEST_F(RotateRawFileTest, QuarterTurnsAndMirrorsGiveThePixelByPixelBytes) {
+    // 11 × 8: the centre (5, 3.5) puts quarter turns midway between source
+    // rows and columns, so blends of two and four pixels occur, and the
+    // targets that differ from the source add white margins and edges.
+    const int width = 11;
+    const int height = 8;
+    const TurnCase cases[] = {
+        {buffer_file::kRgb, 8, 11, 8, 1.0f, 1.0f, 1.0f},   {buffer_file::kGrey, 8, 11, 8, 1.0f, 1.0f, 1.0f},
+        {buffer_file::kGrey, 16, 11, 8, 1.0f, 1.0f, 1.0f}, {buffer_file::kRgb, 16, 11, 8, 1.0f, 1.0f, 1.0f},
+        {buffer_file::kRgb, 8, 6, 13, 1.0f, 1.0f, 1.0f},   {buffer_file::kRgb, 8, 15, 10, 1.0f, 1.0f, 1.0f},
+        {buffer_file::kGrey, 16, 14, 5, 1.0f, 1.0f, 1.0f}, {buffer_file::kRgb, 8, 20, 13, 0.5f, 1.0f, 1.0f},
+        {buffer_file::kRgb, 8, 7, 9, 1.5f, 1.0f, 2.0f},
+    };
+    struct Orientation {
+        float angle;
+        int id;
+    };
+    const Orientation orientations[] = {{0, 6871}, {0, 6872}, {0, 6873}, {0, 6874},   {0, 6875},
+                                        {0, 6876}, {0, 6877}, {0, 6878}, {90, 6875}, {-180, 6876}};
+    for (const TurnCase& c : cases) {
+        const int channels = c.pixel_type == buffer_file::kRgb ? 3 : 1;
+        const int bytes_per_pixel = channels * (c.bits > 8 ? 2 : 1);
+        const std::vector<uint8_t> pixels = pattern(width * (c.bits > 8 ? 2 : 1), height, channels);
+        ASSERT_TRUE(write_raw_file(path("source.raw"), make_header(c.pixel_type, c.bits, width, height), pixels));
+        for (const Orientation& o : orientations) {
+            for (BOOL bilinear : {FALSE, TRUE}) {
+                const std::vector<uint8_t> expected =
+                    turn_pixel_by_pixel(pixels, width, height, bytes_per_pixel, c, o.angle, o.id, bilinear != FALSE);
+                // The system's memory, then a budget of a few rows that
+                // splits the target into many bands.
+                for (uint64_t memory : {uint64_t{0}, uint64_t{700}}) {
+                    SCOPED_TRACE(testing::Message() << c.bits << "-bit type " << c.pixel_type << " to " << c.width
+                                                    << " x " << c.height << " scale " << c.scale << " id " << o.id
+                                                    << " angle " << o.angle << " bilinear " << bilinear
+                                                    << " memory " << memory);
+                    rotate_file::set_memory_limit_override(memory);
+                    ASSERT_TRUE(RotateRawFileScaled(path("source.raw"), path("target.raw"), c.width, c.height,
+                                                    o.angle, o.id, 0, nullptr, bilinear, c.scale, c.x_divisor,
+                                                    c.y_divisor));
+                    BufferFileHeader header{};
+                    EXPECT_EQ(target_pixels(&header), expected);
+                    EXPECT_EQ(header.bytes_per_line, c.width * bytes_per_pixel);
+                    EXPECT_EQ(header.lines, c.height);
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(warning_texts().empty());
+}
+
 TEST_F(RotateRawFileTest, RefusalsNameTheirCauseAndLeaveNoTarget) {
     // 40 × 30 RGB: the target needs 3 KB, so a full disk shows.
     const std::vector<uint8_t> pixels = pattern(40, 30, 3);
@@ -293,27 +421,32 @@ void press_abort(HWND, UINT, UINT_PTR, DWORD) {
 TEST_F(RotateRawFileTest, AbortStopsTheTurnAndKeepsTheOldTarget) {
     const std::vector<uint8_t> pixels = pattern(40, 30, 3);
     const std::string source = write_source(buffer_file::kRgb, 40, 30, pixels);
-    std::ofstream(path("target.raw")) << "the user's old file";
-    const std::vector<std::string> before = files();
-    platform::ScopedClock clock(platform::ClockMode::Manual);
-    g_abort_presses = 0;
-    g_abort_timer = platform::SetTimer(nullptr, 0, 10, &press_abort);
-    platform::Clock::advance(20);  // due at the first poll
-    int abortable = 1;
-    EXPECT_FALSE(RotateRawFile(source, path("target.raw"), 40, 30, 10.0f, 6871, 0, &abortable, TRUE));
-    EXPECT_EQ(g_abort_presses, 1);
-    EXPECT_EQ(abortable, 1);
-    EXPECT_TRUE(warning_texts().empty());
-    EXPECT_EQ(files(), before);
-    std::ifstream in(path("target.raw"));
-    std::string kept;
-    std::getline(in, kept);
-    EXPECT_EQ(kept, "the user's old file");
+    // A free angle, and a quarter turn, which takes whole pixels.
+    const std::pair<float, int> turns[] = {{10.0f, 6871}, {0.0f, 6874}};
+    for (const auto& [angle, id] : turns) {
+        SCOPED_TRACE(testing::Message() << angle << " " << id);
+        std::ofstream(path("target.raw")) << "the user's old file";
+        const std::vector<std::string> before = files();
+        platform::ScopedClock clock(platform::ClockMode::Manual);
+        g_abort_presses = 0;
+        g_abort_timer = platform::SetTimer(nullptr, 0, 10, &press_abort);
+        platform::Clock::advance(20);  // due at the first poll
+        int abortable = 1;
+        EXPECT_FALSE(RotateRawFile(source, path("target.raw"), 40, 30, angle, id, 0, &abortable, TRUE));
+        EXPECT_EQ(g_abort_presses, 1);
+        EXPECT_EQ(abortable, 1);
+        EXPECT_TRUE(warning_texts().empty());
+        EXPECT_EQ(files(), before);
+        std::ifstream in(path("target.raw"));
+        std::string kept;
+        std::getline(in, kept);
+        EXPECT_EQ(kept, "the user's old file");
 
-    // Without an abort the same call completes and says so.
-    ASSERT_TRUE(RotateRawFile(source, path("target.raw"), 40, 30, 10.0f, 6871, 0, &abortable, TRUE));
-    EXPECT_EQ(abortable, 0);
-    EXPECT_EQ(read_all(path("target.raw")).size(), 44u + pixels.size());
+        // Without an abort the same call completes and says so.
+        ASSERT_TRUE(RotateRawFile(source, path("target.raw"), 40, 30, angle, id, 0, &abortable, TRUE));
+        EXPECT_EQ(abortable, 0);
+        EXPECT_EQ(read_all(path("target.raw")).size(), 44u + pixels.size());
+    }
 }
 
 TEST(RowWindow, KeepsRowsItHoldsAndReadsOnlyTheRest) {

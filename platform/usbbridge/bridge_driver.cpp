@@ -1,0 +1,209 @@
+#include "platform/usbbridge/bridge_driver.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "platform/usbbridge/device_names.h"
+#include "platform/usbbridge/simulated_bridge.h"
+#include "platform/win/clock.h"
+#include "platform/win/last_error.h"
+
+namespace usbbridge {
+namespace {
+
+enum class HandleKind { Device, PipeIn, PipeOut };
+
+struct BridgeHandle {
+    HandleKind kind;
+    bool overlapped;
+    std::shared_ptr<SimulatedBridge> bridge;
+    bool pending = false;
+    bool pending_completes = false;
+    DWORD pending_done = 0;
+};
+
+std::mutex g_handles_mutex;
+std::set<BridgeHandle*> g_handles;
+
+BridgeHandle* find(HANDLE handle) {
+    std::lock_guard<std::mutex> lock(g_handles_mutex);
+    auto* h = static_cast<BridgeHandle*>(handle);
+    return g_handles.count(h) ? h : nullptr;
+}
+
+bool same_name(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+void put_u32(uint8_t* at, uint32_t value) { std::memcpy(at, &value, sizeof value); }
+
+// Runs one transfer on a pipe, or leaves it pending on an overlapped one.
+BOOL transfer(BridgeHandle* h, uint8_t* in, const uint8_t* out, DWORD bytes, DWORD* done,
+              OVERLAPPED* overlapped) {
+    if (done)
+        *done = 0;
+    const bool asynchronous = h->overlapped && overlapped != nullptr;
+    if (asynchronous && !h->bridge->overlapped_completes()) {
+        h->pending = true;
+        h->pending_completes = false;
+        platform::SetLastError(kErrorIoPending);
+        return FALSE;
+    }
+    const uint32_t moved = in ? h->bridge->bulk_in(in, bytes) : h->bridge->bulk_out(out, bytes);
+    if (!asynchronous) {
+        if (done)
+            *done = moved;
+        return TRUE;
+    }
+    h->pending = true;
+    h->pending_completes = true;
+    h->pending_done = moved;
+    platform::SetLastError(kErrorIoPending);
+    return FALSE;
+}
+
+// The digit and the kind of a device or pipe name; false for any other name.
+bool parse_name(const std::string& name, int& digit, HandleKind& kind) {
+    const std::string base = device_name(0);
+    const size_t digit_at = base.size() - 1;
+    if (name.size() < base.size() || strncasecmp(name.c_str(), base.c_str(), digit_at) != 0)
+        return false;
+    const char d = name[digit_at];
+    if (d < '0' || d > '9')
+        return false;
+    digit = d - '0';
+    const std::string device = name.substr(0, base.size());
+    if (name.size() == base.size()) {
+        kind = HandleKind::Device;
+        return true;
+    }
+    const bool win98 = running_on_win98();
+    if (same_name(name, bulk_in_pipe_name(device, win98)))
+        kind = HandleKind::PipeIn;
+    else if (same_name(name, bulk_out_pipe_name(device, win98)))
+        kind = HandleKind::PipeOut;
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
+HANDLE CreateFileA(LPCSTR name, DWORD, DWORD, void*, DWORD, DWORD flags, HANDLE) {
+    int digit = 0;
+    HandleKind kind = HandleKind::Device;
+    if (name == nullptr || !parse_name(name, digit, kind)) {
+        platform::SetLastError(2);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::shared_ptr<SimulatedBridge> bridge = simulated_bridge();
+    if (!bridge->device_present(digit)) {
+        platform::SetLastError(2);
+        return INVALID_HANDLE_VALUE;
+    }
+    auto* h = new BridgeHandle{kind, (flags & kFileFlagOverlapped) != 0, std::move(bridge)};
+    std::lock_guard<std::mutex> lock(g_handles_mutex);
+    g_handles.insert(h);
+    return h;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+    std::lock_guard<std::mutex> lock(g_handles_mutex);
+    auto* h = static_cast<BridgeHandle*>(handle);
+    if (!g_handles.erase(h))
+        return FALSE;
+    delete h;
+    return TRUE;
+}
+
+BOOL ReadFile(HANDLE pipe, void* buffer, DWORD bytes, DWORD* done, OVERLAPPED* overlapped) {
+    BridgeHandle* h = find(pipe);
+    if (h == nullptr || h->kind != HandleKind::PipeIn || buffer == nullptr)
+        return FALSE;
+    return transfer(h, static_cast<uint8_t*>(buffer), nullptr, bytes, done, overlapped);
+}
+
+BOOL WriteFile(HANDLE pipe, const void* buffer, DWORD bytes, DWORD* done, OVERLAPPED* overlapped) {
+    BridgeHandle* h = find(pipe);
+    if (h == nullptr || h->kind != HandleKind::PipeOut || buffer == nullptr)
+        return FALSE;
+    return transfer(h, nullptr, static_cast<const uint8_t*>(buffer), bytes, done, overlapped);
+}
+
+BOOL WaitOverlapped(HANDLE pipe, OVERLAPPED*, DWORD* done, DWORD timeout_ms) {
+    BridgeHandle* h = find(pipe);
+    if (done)
+        *done = 0;
+    if (h == nullptr || !h->pending)
+        return FALSE;
+    if (!h->pending_completes) {
+        platform::Clock::sleep_ms(timeout_ms);
+        h->pending = false;
+        platform::SetLastError(kErrorIoIncomplete);
+        return FALSE;
+    }
+    h->pending = false;
+    if (done)
+        *done = h->pending_done;
+    return TRUE;
+}
+
+BOOL DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD in_size, void* out, DWORD out_size,
+                     DWORD* returned, OVERLAPPED*) {
+    BridgeHandle* h = find(device);
+    if (h == nullptr || h->kind != HandleKind::Device || in == nullptr || out == nullptr ||
+        in_size < kRequestBufferSize || out_size < kRequestBufferSize)
+        return FALSE;
+    uint8_t buffer[kRequestBufferSize];
+    std::memcpy(buffer, in, sizeof buffer);
+    const uint32_t low = uint32_t{buffer[0]} | (uint32_t{buffer[1]} << 8);
+    const uint32_t high = uint32_t{buffer[2]} | (uint32_t{buffer[3]} << 8);
+    SimulatedBridge& bridge = *h->bridge;
+    switch (code) {
+    case kReadRegister: {
+        uint32_t status = 0;
+        buffer[0] = bridge.read_register(static_cast<uint8_t>(high), status);
+        put_u32(buffer + 4, status);
+        break;
+    }
+    case kWriteRegister:
+        put_u32(buffer + 4, bridge.write_register(static_cast<uint8_t>(high), static_cast<uint8_t>(low)));
+        break;
+    case kSetBulkInLength: bridge.request(BridgeEventKind::BulkInLength, low | (high << 16)); break;
+    case kSetBulkOutLength: bridge.request(BridgeEventKind::BulkOutLength, low | (high << 16)); break;
+    case kBulkReset: bridge.request(BridgeEventKind::BulkReset); break;
+    case kResetDevice:
+        bridge.request(BridgeEventKind::DeviceReset);
+        put_u32(buffer + 4, 0);
+        break;
+    case kBulkCount:
+        bridge.request(BridgeEventKind::BulkCount);
+        put_u32(buffer + 4, bridge.bulk_count());
+        break;
+    case kIdentification: {
+        uint32_t product = 0, vendor = 0;
+        bridge.identification(product, vendor);
+        put_u32(buffer, product);
+        put_u32(buffer + 4, vendor);
+        break;
+    }
+    case kMaxBulkLength: put_u32(buffer, bridge.max_bulk_length()); break;
+    default: return FALSE;
+    }
+    std::memcpy(out, buffer, sizeof buffer);
+    if (returned)
+        *returned = kRequestBufferSize;
+    return TRUE;
+}
+
+int open_handle_count() {
+    std::lock_guard<std::mutex> lock(g_handles_mutex);
+    return static_cast<int>(g_handles.size());
+}
+
+}  // namespace usbbridge
