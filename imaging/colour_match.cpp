@@ -1,5 +1,7 @@
 #include "imaging/colour_match.h"
 
+#include <new>
+
 #include "interfaces/image_library.h"
 #include "interfaces/status.h"
 #include "platform/win/files.h"
@@ -210,8 +212,10 @@ namespace imaging {
 
 ColourMatch& preview_colour_match() {
     // Never destroyed: the colour layer's own state may be gone by the
-    // time static destructors run.
-    static ColourMatch* handles = new ColourMatch;
+    // time static destructors run. It lives in static storage, not on the
+    // heap, so a host that unloads the library leaks nothing.
+    alignas(ColourMatch) static unsigned char storage[sizeof(ColourMatch)];
+    static ColourMatch* handles = new (storage) ColourMatch;
     return *handles;
 }
 
