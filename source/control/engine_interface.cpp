@@ -1,12 +1,21 @@
 #include "source/control/engine_interface.h"
 
+#include <cstring>
+#include <string>
+
 #include "interfaces/status.h"
 #include "platform/win/library.h"
 #include "source/twain/common_helpers.h"
 #include "source/twain/message_boxes.h"
 #include "source/twain/text/text_ids.h"
 
-QVgEngineInterface::QVgEngineInterface() : m_preview_path(GetWindowsDir() + "QVgPreview") {}
+QVgEngineInterface::QVgEngineInterface() {
+    // A cut path would name another file: a folder too long for the field
+    // leaves the path empty, and no preview file is written.
+    const std::string path = GetWindowsDir() + "QVgPreview";
+    if (path.size() < sizeof m_preview_path)
+        std::memcpy(m_preview_path, path.c_str(), path.size() + 1);
+}
 
 QVgEngineInterface::~QVgEngineInterface() {
     if (m_engine != nullptr)
@@ -90,4 +99,9 @@ int QVgEngineInterface::ProcessImage(int32_t command, ScanJob* job) {
 int QVgEngineInterface::ScanProof(ScanBatchEntry* entry) {
     auto proof = reinterpret_cast<QVeScanProofProc>(Entry("QVeScanProof"));
     return proof != nullptr ? proof(entry) : MissingStatus();
+}
+
+int QVgEngineInterface::GenerateScanFrameList(int32_t holderType, FrameEntry* entries, int16_t* count) {
+    auto find = reinterpret_cast<QVeGenerateScanFrameListProc>(Entry("QVeGenerateScanFrameList"));
+    return find != nullptr ? find(m_preview_path, holderType, entries, count) : MissingStatus();
 }

@@ -2,7 +2,7 @@
 // once, and each export is looked up by name again at every call.
 #pragma once
 
-#include <string>
+#include <cstdint>
 
 #include "interfaces/engine.h"
 #include "interfaces/scanner_capabilities.h"
@@ -30,14 +30,26 @@ public:
     // lasts for exactly one command.
     int ProcessImage(int32_t command, ScanJob* job);
     int ScanProof(ScanBatchEntry* entry);
+    // The image library's film frames on the raw preview file.
+    int GenerateScanFrameList(int32_t holderType, FrameEntry* entries, int16_t* count);
+
+    // With a file (1): the control window's preview image becomes the raw
+    // preview file, and the current job's record points at it. Without (0):
+    // the record points at no file and no file is written. Always 0.
+    int SavePreviewForEngine(int withFile);
 
     bool IsLoaded() const { return m_engine != nullptr; }
-    const std::string& GetPreviewFilePath() const { return m_preview_path; }
+    // The raw preview file in the system folder; empty when the folder's
+    // path leaves no room for it in the field.
+    const char* GetPreviewFilePath() const { return m_preview_path; }
+
+    static constexpr size_t kPreviewPathSize = 256;
 
 private:
     void* Entry(const char* name) const;
     int MissingStatus() const;
 
-    std::string m_preview_path;
+    // Job records hold this address, so it lives as long as the binding.
+    char m_preview_path[kPreviewPathSize] = {};
     HMODULE m_engine = nullptr;
 };

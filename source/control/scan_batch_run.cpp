@@ -1,16 +1,38 @@
 #include "source/control/scan_batch_run.h"
 
+#include <chrono>
+#include <thread>
+
 #include "source/jobs/job.h"
 
 namespace control {
 namespace {
 
 std::atomic<RunningBatch*> g_running{nullptr};
+std::atomic<int> g_notifications{0};  // notifications between lookup and return
+
+// How long a batch being freed waits for a notification still inside it.
+constexpr auto kNotificationWait = std::chrono::seconds(5);
 
 }  // namespace
 
 void SetRunningBatch(RunningBatch* batch) { g_running = batch; }
 RunningBatch* GetRunningBatch() { return g_running.load(); }
+
+NotificationScope::NotificationScope() {
+    g_notifications.fetch_add(1);
+    m_batch = g_running.load();
+}
+
+NotificationScope::~NotificationScope() { g_notifications.fetch_sub(1); }
+
+RunningBatch::~RunningBatch() {
+    if (g_running.load() == this)
+        g_running = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + kNotificationWait;
+    while (g_notifications.load() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 RunningBatch::RunningBatch(size_t count) {
     entries.reserve(count);

@@ -34,6 +34,9 @@ EntryPlan PlanForJob(CJob& job, int preview_dpi, int host_index);
 class RunningBatch {
 public:
     explicit RunningBatch(size_t entries);
+    // Waits (boundedly) for notifications still working on a batch: the
+    // engine's thread may be returning through it after its end.
+    ~RunningBatch();
     RunningBatch(const RunningBatch&) = delete;
     RunningBatch& operator=(const RunningBatch&) = delete;
 
@@ -53,5 +56,20 @@ public:
 // The batch the notification works on; set before the engine is called.
 void SetRunningBatch(RunningBatch* batch);
 RunningBatch* GetRunningBatch();
+
+// A notification's hold on the running batch: taken before the batch is
+// looked up, so a batch that is no longer the running one is freed only once
+// no notification holds it.
+class NotificationScope {
+public:
+    NotificationScope();
+    ~NotificationScope();
+    NotificationScope(const NotificationScope&) = delete;
+    NotificationScope& operator=(const NotificationScope&) = delete;
+    RunningBatch* batch() const { return m_batch; }
+
+private:
+    RunningBatch* m_batch;
+};
 
 }  // namespace control

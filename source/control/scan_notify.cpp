@@ -102,7 +102,8 @@ void on_job_done(RunningBatch& batch) {
 }  // namespace
 
 void ScanNotify(void* data, int32_t length, int32_t code) {
-    RunningBatch* batch = GetRunningBatch();
+    const NotificationScope scope;
+    RunningBatch* batch = scope.batch();
     if (batch == nullptr)
         return;
     switch (code) {

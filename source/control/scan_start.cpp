@@ -10,6 +10,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/thread.h"
 #include "source/control/file_format_binding.h"
+#include "source/control/preview_notify.h"
 #include "source/control/scan_notify.h"
 #include "source/control/transfer_block.h"
 #include "source/jobs/scanner_model.h"
@@ -165,7 +166,7 @@ void QVgVentoraControl::OnBatchEnded(int end_code) {
 
 void QVgVentoraControl::StopRunningScan() {
     control::GetTransferHandOver().stop();
-    if (m_batch != nullptr)
+    if (m_batch != nullptr || control::IsPreviewActive())
         m_engine.StopScan();
     m_batch_pending = 0;
     m_host_items.clear();

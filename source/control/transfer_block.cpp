@@ -77,11 +77,23 @@ TransferHandOver::Outcome TransferHandOver::hand_over(const uint8_t* data, uint3
         m_data_ready.set();
     }
     wake_host();
-    const platform::WaitResult waited = m_consumed.wait(kHostSilenceMs, &m_stop);
+    std::unique_lock<std::mutex> lock(m_lock, std::defer_lock);
+    platform::WaitResult waited = platform::WaitResult::Signalled;
+    for (;;) {
+        waited = m_consumed.wait(kHostSilenceMs, &m_stop);
+        lock.lock();
+        // A wake meant for the chunk before this one must not hand this one
+        // back untaken: the host would never see its lines.
+        const bool stale_wake = waited == platform::WaitResult::Signalled && !m_stop.stop_requested() &&
+                                m_mode != HandOverMode::Released && m_block.Bytes > 0;
+        if (!stale_wake)
+            break;
+        m_consumed.reset();
+        lock.unlock();
+    }
 
     // Whatever ended the wait, the chunk goes back to the engine now: the
     // host must never read it after this returns.
-    std::lock_guard<std::mutex> guard(m_lock);
     const bool taken = m_block.Bytes == 0;
     m_block.Data = nullptr;
     m_block.Bytes = 0;
@@ -176,9 +188,11 @@ void TransferHandOver::image_delivered() {
         // than announced, are not held.
         m_mode = HandOverMode::Released;
         m_mode_image = m_delivered.load() - 1;
+        // Under the lock: the next image's first chunk resets the event
+        // only after this, so it cannot be released by it.
+        m_consumed.set();
         m_turn.notify_all();
     }
-    m_consumed.set();
 }
 
 }  // namespace control

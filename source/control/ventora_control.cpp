@@ -7,7 +7,9 @@
 #include "interfaces/status.h"
 #include "platform/ui/messages.h"
 #include "source/control/file_format_binding.h"
+#include "source/control/frame_detection_links.h"
 #include "source/control/ipm_link.h"
+#include "source/control/preview_notify.h"
 #include "source/control/scan_notify.h"
 #include "source/control/transfer_block.h"
 #include "source/jobs/scanner_model.h"
@@ -16,6 +18,7 @@
 #include "source/twain/scanner_source.h"
 #include "source/twain/engine_status_report.h"
 #include "source/twain/message_boxes.h"
+#include "source/twain/status_window.h"
 #include "source/twain/text/localizer.h"
 #include "source/twain/text/text_ids.h"
 
@@ -27,10 +30,30 @@ void QVgVentoraControl::ReportStatus(int code) {
     ReportEngineStatus(code);
 }
 
+namespace {
+
+// The status window's Abort stops the engine while a preview or a scan runs.
+bool engine_running() {
+    const QVgVentoraControl* control = GetControlWindow();
+    return control != nullptr && (control->IsScanning() || control->IsPreviewRunning());
+}
+
+HWND preview_frame_window() {
+    const QVgVentoraControl* control = GetControlWindow();
+    return control != nullptr ? control->GetPreviewFrameWindow() : nullptr;
+}
+
+}  // namespace
+
 QVgVentoraControl::QVgVentoraControl() = default;
 
 QVgVentoraControl::~QVgVentoraControl() {
     StopRunningScan();
+    if (m_frame_links != nullptr) {
+        SetFrameDetectionLinks(nullptr);
+        SetStatusWindowLinks(StatusWindowLinks{});
+        m_frame_links.reset();
+    }
     DestroyChildWindows();
     m_host_items.clear();
     m_scan_queue.reset();
@@ -43,10 +66,15 @@ QVgVentoraControl::~QVgVentoraControl() {
     CScannerModel::set_engine_binding(nullptr);
     if (m_engine.IsLoaded())
         m_engine.ReleaseEngine();
-    // The engine has let go of its threads: its batch records may go.
+    // The engine has let go of its threads: its batch records and the
+    // preview image may go.
+    control::AbandonPreviewProgress();
     control::SetRunningBatch(nullptr);
     m_batch.reset();
     m_finished_batch.reset();
+    if (m_status_window != nullptr && m_status_window->GetSafeHwnd() != nullptr)
+        m_status_window->DestroyWindow();
+    m_status_window.reset();
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
 }
@@ -64,6 +92,9 @@ BOOL QVgVentoraControl::InitControl() {
     }
 
     CScannerModel::set_engine_binding(&m_engine);
+    m_frame_links = control::MakeFrameDetectionLinks(*this);
+    SetFrameDetectionLinks(m_frame_links.get());
+    SetStatusWindowLinks(StatusWindowLinks{&engine_running, &preview_frame_window});
     FindFirstScanner();
 
     const RECT flatbed = CScannerModel().GetScanArea(CScannerModel::kKindFlatbed, FALSE);
@@ -292,6 +323,12 @@ LRESULT QVgVentoraControl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam
             source->NotifyXferReady();
         return 0;
     }
+    if (message == control::kWmPreviewEvent) {
+        OnPreviewEvent(wparam, lparam);
+        return 0;
+    }
+    if (message == WM_TIMER && OnPreviewTimer(static_cast<UINT_PTR>(wparam)))
+        return 0;
     if (message == control::kWmScanEvent) {
         if (wparam == control::kScanEventBatchEnded)
             OnBatchEnded(static_cast<int>(lparam));

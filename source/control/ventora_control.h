@@ -13,10 +13,14 @@
 #include "source/control/chooser_interface.h"
 #include "source/control/engine_interface.h"
 #include "source/control/scan_batch_run.h"
+#include "source/jobs/film_frames.h"
+#include "source/jobs/image_buffer.h"
 #include "source/jobs/job_list.h"
 #include "source/jobs/job_persistence.h"
 #include "source/jobs/scan_queue.h"
 #include "source/twain/preferences.h"
+
+class CDlgStatu;
 
 class QVgVentoraControl : public platform::CFrameWnd, public QPreferences, private JobRules {
 public:
@@ -61,8 +65,9 @@ public:
     BOOL IsVentoraMatchMode() const { return m_operator_type == kOperatorMatch; }
     void SetIpmHostMode(int mode) { m_ipm_host_mode = mode; }
     int GetIpmHostMode() const { return m_ipm_host_mode; }
+    // Also set on the engine's threads.
     void SetErrorCode(int code) { m_error_code = code; }
-    int GetErrorCode() const { return m_error_code; }
+    int GetErrorCode() const { return m_error_code.load(); }
     bool WindowsExist() const { return m_windows_exist != 0; }
 
     // The images of the running batch that the host has still to receive
@@ -80,8 +85,8 @@ public:
     CJob* GetDeliveryJob();
     // An image reached the host.
     void OnImageDelivered();
-    // Reset, disable and close: the engine is told to stop and nothing of
-    // the hand-over waits any longer.
+    // Reset, disable and close: the engine is told to stop its batch or
+    // preview, and nothing of the hand-over waits any longer.
     void StopRunningScan();
     // Pumps until the running batch has ended, at most timeout_ms.
     BOOL WaitForBatchEnd(uint64_t timeout_ms);
@@ -99,6 +104,22 @@ public:
     HWND GetControlPanelWindow() const { return m_control_panel; }
     HWND GetJobListWindow() const { return m_job_list_window; }
     HWND GetInfoWindow() const { return m_info_window; }
+
+    // The preview: 24-bit lines at the preview resolution, filled by the
+    // engine's preview notification, turned into the raw preview file when
+    // it is done.
+    CImageBuffer* GetPreviewImage() { return &m_preview_image; }
+    // The status window the engine's notifications drive, made on first
+    // use; null when it cannot be made.
+    CDlgStatu* GetStatusWindow();
+    // The preview area at the preview resolution as an engine preview of a
+    // copy of the current job; 1 when the engine took it.
+    int start_preview();
+    // From the preview's first band until its end has been handled.
+    BOOL IsPreviewRunning() const;
+    // The finished preview, on the host's thread: the raw preview file, the
+    // image library's look at it, the kept preview and film frames.
+    void OnPreviewDone();
 
     // A command of one of the data source's windows; 1 when handled.
     BOOL DispatchCommand(UINT id);
@@ -127,6 +148,12 @@ private:
     void ReportStatus(int code);
     void OnBatchEnded(int end_code);
     void DestroyChildWindows();
+    void OnPreviewEvent(WPARAM code, LPARAM percent);
+    // The one-shot timers of a preview; false for any other timer.
+    bool OnPreviewTimer(UINT_PTR id);
+    // Film frames found on the preview by the holder of the current job's
+    // original; 1 when the job list became one job per frame.
+    int DetectFramesOfOriginal();
 
     QVgChooserInterface m_chooser;
     QVgEngineInterface m_engine;
@@ -135,7 +162,7 @@ private:
     ScannerListRecord m_chosen_scanner{};
     ScannerListFilter m_scanner_filter{};
     bool m_scanner_open = false;
-    int m_error_code = 0;
+    std::atomic<int> m_error_code{0};
     int m_ipm_host_mode = 3;
     int m_windows_exist = 0;
     std::atomic<int> m_batch_pending{0};
@@ -144,6 +171,11 @@ private:
     // The last batch, kept until the engine can no longer be inside it.
     std::unique_ptr<control::RunningBatch> m_finished_batch;
     std::vector<CScanQueueItem*> m_host_items;
+    CImageBuffer m_preview_image;
+    std::unique_ptr<CDlgStatu> m_status_window;
+    // What film-frame detection reads of this window; installed while the
+    // window is open.
+    std::unique_ptr<FrameDetectionLinks> m_frame_links;
     HWND m_preview_frame = nullptr;
     HWND m_control_panel = nullptr;
     HWND m_job_list_window = nullptr;

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/win/library.h"
 #include "source/jobs/image_buffer.h"
 #include "source/jobs/job.h"
 #include "source/jobs/job_context.h"
 #include "source/jobs/job_list.h"
 #include "source/jobs/rotate_transform.h"
 #include "source/jobs/scanner_model.h"
-#include "source/twain/common_helpers.h"
 
 namespace {
 
@@ -37,23 +35,6 @@ int clamp_to(int value, int low, int high) { return std::max(low, std::min(value
 }  // namespace
 
 void SetFrameDetectionLinks(FrameDetectionLinks* links) { g_links = links; }
-
-EngineFrameFinder::EngineFrameFinder() : m_engine(platform::LoadLibraryA("QVEngine.DLL ")) {}
-
-EngineFrameFinder::~EngineFrameFinder() {
-    if (m_engine != nullptr)
-        platform::FreeLibrary(m_engine);
-}
-
-void EngineFrameFinder::GenerateScanFrameList(int holderType, FrameEntry* entries, int16_t* count) {
-    *count = 0;
-    auto find = reinterpret_cast<QVeGenerateScanFrameListFn>(
-        m_engine != nullptr ? platform::GetProcAddress(m_engine, "QVeGenerateScanFrameList") : nullptr);
-    if (find == nullptr)
-        return;
-    const std::string preview = GetWindowsDir() + "QVgPreview";
-    find(preview.c_str(), holderType, entries, count);
-}
 
 int DetectFrames(int holderType) {
     if (g_links == nullptr)

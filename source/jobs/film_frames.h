@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "interfaces/image_library.h"
-#include "platform/win/types.h"
 
 class CImageBuffer;
 class CJobList;
@@ -22,7 +21,8 @@ inline constexpr int kNegativeHolder = 4;
 
 // What the detection needs of the control window: the preview image (for
 // its resolutions), the job list, and the engine's frame finder run on the
-// raw preview file. The control window installs its own; tests theirs.
+// raw preview file. The control window installs its own while it is open
+// (source/control/frame_detection_links.cpp); tests theirs.
 class FrameDetectionLinks {
 public:
     virtual ~FrameDetectionLinks() = default;
@@ -33,21 +33,6 @@ public:
     virtual void GenerateScanFrameList(int holderType, FrameEntry* entries, int16_t* count) = 0;
 };
 void SetFrameDetectionLinks(FrameDetectionLinks* links);
-
-// The engine's frame finder bound by name through the loader, run on the
-// raw preview file in the system folder.
-class EngineFrameFinder {
-public:
-    EngineFrameFinder();
-    ~EngineFrameFinder();
-    EngineFrameFinder(const EngineFrameFinder&) = delete;
-    EngineFrameFinder& operator=(const EngineFrameFinder&) = delete;
-
-    void GenerateScanFrameList(int holderType, FrameEntry* entries, int16_t* count);
-
-private:
-    HMODULE m_engine = nullptr;
-};
 
 // 1 when frames were found and the job list was replaced; 0 when none was
 // found or nothing can be measured (nothing changes then).

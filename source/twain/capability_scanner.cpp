@@ -480,8 +480,13 @@ BOOL ScannerCapabilityOperations::SetFrame(float left, float top, float right, f
     CJob* j = job();
     if (j == nullptr)
         return 0;
-    j->SetScanRect(jobs::truncate_to_int(left * 1200.0), jobs::truncate_to_int(top * 1200.0),
-                   jobs::truncate_to_int(right * 1200.0), jobs::truncate_to_int(bottom * 1200.0));
+    // Inches to 1/1200 inch, truncated, the product taken in single
+    // precision: an edge handed over as the float of n/1200 inch (the
+    // physical width, a frame read back) comes back as n, not n - 1.
+    auto units = [](float inches) { return jobs::truncate_to_int(static_cast<double>(inches * 1200.0f)); };
+    j->SetScanRect(units(left), units(top), units(right), units(bottom));
+    // The record the engine reads follows the frame.
+    j->BuildScanJob(0);
     return 1;
 }
 

@@ -1,12 +1,12 @@
 // The scanner source's description of the image the host is to receive
-// next, and the frame the host may set before it enables the source.
+// next. The frame and palette of the layout triplets are the capability
+// answers of capability_scanner.cpp.
 #include "source/twain/scanner_source.h"
 
 #include "source/control/scan_batch_run.h"
 #include "source/control/ventora_control.h"
 #include "source/jobs/scanner_model.h"
 #include "source/twain/app_startup.h"
-#include "source/twain/palettes.h"
 
 namespace twain {
 namespace {
@@ -55,42 +55,6 @@ BOOL CScannerSource::GetImageInfo(int* pixel_type, int* bits_per_sample, int* wi
         *length = swap;
     }
     *planar = 0;
-    return 1;
-}
-
-BOOL CScannerSource::GetLayoutFrame(float frame[4]) {
-    QVgVentoraControl* control = GetControlWindow();
-    CJob* job = control != nullptr ? control->GetCurrentJob() : nullptr;
-    if (job == nullptr)
-        return 0;
-    const RECT rect = job->GetScanRect();
-    frame[0] = static_cast<float>(rect.left) / 1200.0f;
-    frame[1] = static_cast<float>(rect.top) / 1200.0f;
-    frame[2] = static_cast<float>(rect.right) / 1200.0f;
-    frame[3] = static_cast<float>(rect.bottom) / 1200.0f;
-    return 1;
-}
-
-BOOL CScannerSource::SetLayoutFrame(const float frame[4]) {
-    QVgVentoraControl* control = GetControlWindow();
-    CJob* job = control != nullptr ? control->GetCurrentJob() : nullptr;
-    if (job == nullptr || !(frame[2] > frame[0]) || !(frame[3] > frame[1]))
-        return 0;
-    job->SetScanRect(static_cast<int>(frame[0] * 1200.0f), static_cast<int>(frame[1] * 1200.0f),
-                     static_cast<int>(frame[2] * 1200.0f), static_cast<int>(frame[3] * 1200.0f));
-    job->BuildScanJob(0);
-    return 1;
-}
-
-BOOL CScannerSource::GetLayoutPhysicalSize(float* width, float* height) {
-    const RECT area = CScannerModel().GetScanArea(CScannerModel::kKindFlatbed, FALSE);
-    *width = static_cast<float>(area.right - area.left + 1) / 1200.0f;
-    *height = static_cast<float>(area.bottom - area.top + 1) / 1200.0f;
-    return 1;
-}
-
-BOOL CScannerSource::GetPalette(RGBQUAD* palette) {
-    Make332Palette(palette);
     return 1;
 }
 

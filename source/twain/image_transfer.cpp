@@ -8,9 +8,26 @@
 #include <cstring>
 
 #include "platform/win/memory.h"
+#include "source/twain/capability_operations.h"
 
 namespace twain {
 namespace {
+
+// The frame of the layout in inches: left, top, right, bottom.
+BOOL get_frame(CapabilityOperations& device, float frame[4]) {
+    return device.GetFrame(frame[0], frame[1], frame[2], frame[3]);
+}
+
+// A frame without area is refused before it reaches the job.
+BOOL set_frame(CapabilityOperations& device, const float frame[4]) {
+    if (!(frame[2] > frame[0]) || !(frame[3] > frame[1]))
+        return 0;
+    return device.SetFrame(frame[0], frame[1], frame[2], frame[3]);
+}
+
+BOOL get_physical_size(CapabilityOperations& device, float* width, float* height) {
+    return device.GetPhysicalWidth(*width) && device.GetPhysicalHeight(*height);
+}
 
 TW_FIX32 to_fix32(float value) {
     const int32_t scaled = static_cast<int32_t>(std::lround(static_cast<double>(value) * 65536.0));
@@ -113,23 +130,24 @@ TW_UINT16 CTwainSource::OnImageLayout(const Triplet& triplet) {
     const int state = m_state;
     if (state < kStateOpen)
         return Fail(TWCC_BADPROTOCOL);
+    CapabilityOperations& device = GetCapabilityOperations();
     float width = 0.0f, height = 0.0f;
     float frame[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     switch (triplet.msg) {
     case MSG_GET:
-        if (!GetLayoutFrame(frame))
+        if (!get_frame(device, frame))
             return Fail(TWCC_BADPROTOCOL);
         put_frame(*layout, frame);
         return TWRC_SUCCESS;
     case MSG_GETDEFAULT:
-        if (!GetLayoutPhysicalSize(&width, &height))
+        if (!get_physical_size(device, &width, &height))
             return Fail(TWCC_BADPROTOCOL);
         frame[2] = width;
         frame[3] = height;
         put_frame(*layout, frame);
         return TWRC_SUCCESS;
     case MSG_SET: {
-        if (state != kStateOpen || !GetLayoutPhysicalSize(&width, &height))
+        if (state != kStateOpen || !get_physical_size(device, &width, &height))
             return Fail(TWCC_BADPROTOCOL);
         const float wanted[4] = {from_fix32(layout->Frame.Left), from_fix32(layout->Frame.Top),
                                  from_fix32(layout->Frame.Right), from_fix32(layout->Frame.Bottom)};
@@ -137,7 +155,7 @@ TW_UINT16 CTwainSource::OnImageLayout(const Triplet& triplet) {
         frame[1] = wanted[1] < 0.0f ? 0.0f : wanted[1];
         frame[2] = wanted[2] > width ? width : wanted[2];
         frame[3] = wanted[3] > height ? height : wanted[3];
-        if (!SetLayoutFrame(frame))
+        if (!set_frame(device, frame))
             return Fail(TWCC_BADPROTOCOL);
         const bool clamped = std::memcmp(frame, wanted, sizeof frame) != 0;
         if (!clamped)
@@ -146,11 +164,11 @@ TW_UINT16 CTwainSource::OnImageLayout(const Triplet& triplet) {
         return TWRC_CHECKSTATUS;
     }
     case MSG_RESET:
-        if (state != kStateOpen || !GetLayoutPhysicalSize(&width, &height))
+        if (state != kStateOpen || !get_physical_size(device, &width, &height))
             return Fail(TWCC_BADPROTOCOL);
         frame[2] = width;
         frame[3] = height;
-        if (!SetLayoutFrame(frame))
+        if (!set_frame(device, frame))
             return Fail(TWCC_BADPROTOCOL);
         put_frame(*layout, frame);
         return TWRC_SUCCESS;
@@ -220,7 +238,7 @@ TW_UINT16 CTwainSource::OnPalette8(const Triplet& triplet) {
     if (triplet.msg != MSG_GET || palette == nullptr || m_state < kStateOpen)
         return Fail(TWCC_BADPROTOCOL);
     RGBQUAD colours[256];
-    if (!GetPalette(colours))
+    if (!GetCapabilityOperations().GetPalette8(colours))
         return Fail(TWCC_BADPROTOCOL);
     palette->NumColors = 256;
     palette->PaletteType = TWPA_RGB;
@@ -289,9 +307,6 @@ TW_UINT16 CTwainSource::OnImageMemXfer(const Triplet& triplet) {
 
 BOOL CTwainSource::GetImageInfo(int*, int*, int*, int*, int*, int*, int*) { return 0; }
 TW_UINT16 CTwainSource::ReadStrip(char*, int*, int*, int*, int*, int*, int*) { return Fail(TWCC_BUMMER); }
-BOOL CTwainSource::GetLayoutFrame(float*) { return 0; }
-BOOL CTwainSource::SetLayoutFrame(const float*) { return 0; }
-BOOL CTwainSource::GetLayoutPhysicalSize(float*, float*) { return 0; }
 TW_UINT16 CTwainSource::TransferNative(TW_MEMREF) { return Fail(TWCC_BUMMER); }
 TW_UINT16 CTwainSource::TransferFile() { return Fail(TWCC_BUMMER); }
 

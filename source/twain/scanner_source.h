@@ -31,10 +31,6 @@ public:
                       int* planar) override;
     TW_UINT16 ReadStrip(char* buffer, int* bytes, int* x_offset, int* y_offset, int* columns, int* rows,
                         int* bytes_per_row) override;
-    BOOL GetLayoutFrame(float frame[4]) override;
-    BOOL SetLayoutFrame(const float frame[4]) override;
-    BOOL GetLayoutPhysicalSize(float* width, float* height) override;
-    BOOL GetPalette(RGBQUAD* palette) override;
     TW_UINT16 TransferNative(TW_MEMREF data) override;
     TW_UINT16 TransferFile() override;
 

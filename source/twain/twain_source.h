@@ -73,10 +73,6 @@ public:
                               int* y_dpi, int* planar);
     virtual TW_UINT16 ReadStrip(char* buffer, int* bytes, int* x_offset, int* y_offset, int* columns,
                                 int* rows, int* bytes_per_row);
-    // The frame of DAT_IMAGELAYOUT in inches: left, top, right, bottom.
-    virtual BOOL GetLayoutFrame(float frame[4]);
-    virtual BOOL SetLayoutFrame(const float frame[4]);
-    virtual BOOL GetLayoutPhysicalSize(float* width, float* height);
     // Native and file transfers of the image the host is owed.
     virtual TW_UINT16 TransferNative(TW_MEMREF data);
     virtual TW_UINT16 TransferFile();

@@ -1,12 +1,13 @@
 #include "fake_engine.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <thread>
 
 #include "interfaces/engine.h"
-#include "platform/win/clock.h"
 #include "platform/win/event.h"
 #include "platform/win/stop_token.h"
 #include "source/control/scan_batch_run.h"
@@ -24,6 +25,9 @@ struct EngineState {
     std::vector<std::string> paths;
     std::vector<uint32_t> file_types;
     FakeScanScript script;
+    FakePreviewScript preview_script;
+    FakePreviewLog preview_log;
+    std::vector<uint8_t> converted;  // the block QVeProcessImage hands back
 };
 
 EngineState& state() {
@@ -169,7 +173,102 @@ int32_t fake_scan_async(ScanBatchHeader* header, EngineNotifyProc notify, int32_
     return 0;
 }
 
+void run_preview(PreviewRequest request, EngineNotifyProc notify) {
+    EngineState& s = state();
+    const FakePreviewScript script = s.preview_script;
+    const uint32_t bytes_per_line = fake_preview_bytes_per_line(request);
+    const uint32_t lines = fake_preview_lines(request);
+    notify(nullptr, 0, NOTIFY_PREVIEW_START);
+    bool first = true;
+    for (uint32_t y = 0; y < lines && !s.stop.stop_requested(); y += script.lines_per_band) {
+        const uint32_t count = std::min(script.lines_per_band, lines - y);
+        std::vector<uint8_t> band(static_cast<size_t>(count) * bytes_per_line);
+        for (uint32_t line = 0; line < count; ++line)
+            for (uint32_t x = 0; x < bytes_per_line; ++x)
+                band[static_cast<size_t>(line) * bytes_per_line + x] = fake_preview_byte(y + line, x);
+        notify(band.data(), static_cast<int32_t>(band.size()), NOTIFY_PREVIEW_DATA);
+        std::fill(band.begin(), band.end(), 0xEE);
+        if (first && script.fail_code != 0) {
+            notify(nullptr, 0, script.fail_code);
+            s.running = false;
+            return;
+        }
+        if (first && script.hold_after_first_band) {
+            platform::Event never(platform::Event::Reset::Manual);
+            never.wait(platform::kNoTimeout, &s.stop);
+        }
+        first = false;
+    }
+    notify(nullptr, 0, s.stop.stop_requested() ? NOTIFY_STOPPED : NOTIFY_PREVIEW_DONE);
+    s.running = false;
+}
+
+int32_t fake_preview_async(PreviewRequest* request, EngineNotifyProc notify, int32_t) {
+    EngineState& s = state();
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.preview_log.requests.push_back(*request);
+    }
+    if (s.preview_script.start_status != 0)
+        return s.preview_script.start_status;
+    if (s.running)
+        return 5;
+    if (s.thread.joinable())
+        s.thread.join();
+    s.stop.reset();
+    if (!s.preview_script.plays)
+        return 0;
+    s.running = true;
+    s.thread = std::thread(run_preview, *request, notify);
+    return 0;
+}
+
+int32_t fake_process_image(int32_t command, ScanJob* job) {
+    EngineState& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.preview_log.commands.push_back(command);
+    s.preview_log.command_files.emplace_back(job != nullptr && job->RawFilePath != nullptr ? job->RawFilePath : "");
+    if (command == QV_CMD_REFRESH_PREVIEW && job != nullptr && !s.preview_script.converted.empty()) {
+        s.converted = s.preview_script.converted;
+        job->Data = s.converted.data();
+        job->DataSize = static_cast<int32_t>(s.converted.size());
+    }
+    return 0;
+}
+
+int32_t fake_generate_scan_frame_list(const char* raw_path, int32_t holder_type, FrameEntry* frames,
+                                      int16_t* count) {
+    EngineState& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.preview_log.frame_files.emplace_back(raw_path != nullptr ? raw_path : "");
+    s.preview_log.frame_holders.push_back(holder_type);
+    const size_t n = std::min<size_t>(s.preview_script.frames.size(), QV_FRAME_ENTRY_CAPACITY);
+    for (size_t i = 0; i < n; ++i)
+        frames[i] = s.preview_script.frames[i];
+    *count = static_cast<int16_t>(n);
+    return n > 0 ? 0 : 1;
+}
+
 }  // namespace
+
+uint8_t fake_preview_byte(uint32_t line, uint32_t offset) {
+    return static_cast<uint8_t>(line * 13 + offset * 5 + 3);
+}
+
+uint32_t fake_preview_bytes_per_line(const PreviewRequest& request) {
+    return static_cast<uint32_t>(request.Width) * request.ResolutionX / 100 / 4 * 4 * 3;
+}
+
+uint32_t fake_preview_lines(const PreviewRequest& request) {
+    return static_cast<uint32_t>(request.Height) * request.ResolutionY / 100;
+}
+
+FakePreviewScript& fake_preview_script() { return state().preview_script; }
+
+FakePreviewLog fake_preview_log() {
+    std::lock_guard<std::mutex> guard(state().lock);
+    return state().preview_log;
+}
 
 uint8_t fake_pixel_byte(int entry, uint32_t line, uint32_t offset) {
     return static_cast<uint8_t>(entry * 61 + line * 7 + offset * 3 + 11);
@@ -179,8 +278,10 @@ FakeScanScript& fake_scan_script() { return state().script; }
 
 bool join_fake_engine(uint64_t timeout_ms) {
     EngineState& s = state();
-    const uint64_t deadline = platform::Clock::now_ms() + timeout_ms;
-    while (s.running && platform::Clock::now_ms() < deadline)
+    // Real time: under an automatic clock the engine's own waits move the
+    // injected clock by minutes at once, which would end this wait early.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (s.running && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     if (s.running)
         return false;
@@ -197,9 +298,12 @@ void reset_fake_engine() {
     s.batches = 0;
     s.stops = 0;
     s.script = FakeScanScript{};
+    s.preview_script = FakePreviewScript{};
     std::lock_guard<std::mutex> guard(s.lock);
     s.paths.clear();
     s.file_types.clear();
+    s.preview_log = FakePreviewLog{};
+    s.converted.clear();
 }
 
 bool fake_engine_running() { return state().running; }
@@ -223,7 +327,10 @@ int32_t fake_engine_stop() {
 }
 
 std::vector<platform::FakeEntry> fake_engine_scan_entries() {
-    return {{"QVeScanAsync", reinterpret_cast<void*>(&fake_scan_async)}};
+    return {{"QVeScanAsync", reinterpret_cast<void*>(&fake_scan_async)},
+            {"QVePreviewAsync", reinterpret_cast<void*>(&fake_preview_async)},
+            {"QVeProcessImage", reinterpret_cast<void*>(&fake_process_image)},
+            {"QVeGenerateScanFrameList", reinterpret_cast<void*>(&fake_generate_scan_frame_list)}};
 }
 
 }  // namespace twain_test

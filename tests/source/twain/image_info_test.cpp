@@ -6,6 +6,7 @@
 #include "source/control/scan_notify.h"
 #include "source/control/transfer_block.h"
 #include "source/control/ventora_control.h"
+#include "source/twain/capability_operations.h"
 #include "source_fixture.h"
 
 namespace twain_test {
@@ -67,7 +68,8 @@ TEST_F(ImageInfo, ImageInfoOutsideTransferReadyIsASequenceError) {
 
 TEST_F(ImageInfo, LayoutIsSetClampedAndReadInInches) {
     float width = 0.0f, height = 0.0f;
-    ASSERT_TRUE(Source().GetLayoutPhysicalSize(&width, &height));
+    ASSERT_TRUE(Source().GetCapabilityOperations().GetPhysicalWidth(width));
+    ASSERT_TRUE(Source().GetCapabilityOperations().GetPhysicalHeight(height));
     ASSERT_GT(width, 2.0f);
     TW_IMAGELAYOUT layout{};
     layout.Frame.Left.Whole = 1;
@@ -95,6 +97,31 @@ TEST_F(ImageInfo, LayoutIsSetClampedAndReadInInches) {
     ASSERT_EQ(Enable(1), TWRC_SUCCESS);
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout), TWRC_FAILURE);
     EXPECT_EQ(Condition(), TWCC_BADPROTOCOL);
+}
+
+TEST_F(ImageInfo, LayoutResetIsTheWholeBedAndAFrameWithoutAreaIsRefused) {
+    float width = 0.0f, height = 0.0f;
+    ASSERT_TRUE(Source().GetCapabilityOperations().GetPhysicalWidth(width));
+    ASSERT_TRUE(Source().GetCapabilityOperations().GetPhysicalHeight(height));
+    TW_IMAGELAYOUT layout{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_RESET, &layout), TWRC_SUCCESS);
+    EXPECT_EQ(layout.Frame.Left.Whole, 0);
+    EXPECT_NEAR(layout.Frame.Right.Whole + layout.Frame.Right.Frac / 65536.0, width, 0.001);
+    EXPECT_NEAR(layout.Frame.Bottom.Whole + layout.Frame.Bottom.Frac / 65536.0, height, 0.001);
+    // The whole bed in 1/1200 inch: the physical size is one unit larger
+    // than the area, and a float of it comes back whole.
+    const RECT bed = Job().GetScanRect();
+    EXPECT_EQ(bed.left, 0);
+    EXPECT_EQ(bed.right, static_cast<LONG>(width * 1200.0f));
+
+    TW_IMAGELAYOUT empty{};
+    empty.Frame.Left.Whole = 2;
+    empty.Frame.Top.Whole = 1;
+    empty.Frame.Right.Whole = 2;
+    empty.Frame.Bottom.Whole = 3;
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &empty), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_BADPROTOCOL);
+    EXPECT_EQ(Job().GetScanRect().right, bed.right);
 }
 
 TEST_F(ImageInfo, MemorySetUpIsOneStripOf65535) {

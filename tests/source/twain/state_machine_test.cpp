@@ -194,7 +194,7 @@ TEST_F(StateMachine, TripletsFromAnotherApplicationAreIgnored) {
     EXPECT_EQ(Source().GetState(), twain::kStateOpen);
 }
 
-TEST_F(StateMachine, CapabilitiesAndTransfersFailPlainlyUntilBuilt) {
+TEST_F(StateMachine, AnUnknownCapabilityIsBadCapAndImageInfoBeforeEnableIsOutOfSequence) {
     RegisterFakes();
     Load();
     ASSERT_EQ(Open(), TWRC_SUCCESS);
@@ -203,7 +203,7 @@ TEST_F(StateMachine, CapabilitiesAndTransfersFailPlainlyUntilBuilt) {
     EXPECT_EQ(Condition(), TWCC_BADCAP);
     TW_IMAGEINFO info{};
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_FAILURE);
-    EXPECT_NE(Condition(), TWCC_SUCCESS);
+    EXPECT_EQ(Condition(), TWCC_SEQERROR);
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ protected:
         RegisterFakes();
         Load();
         ASSERT_EQ(Open(), TWRC_SUCCESS);
+        // The opened source installs its own links; the test's go over them.
+        SetStatusWindowLinks(StatusWindowLinks{[] { return g_scan_running; }, nullptr});
         ASSERT_TRUE(CLocalizer().Load());
     }
     // The screen point at the middle of a dialog item.

@@ -1,6 +1,7 @@
-// Film frames into jobs: a fake engine module answers a recorded frame
-// list, and the job list becomes one job per frame with the current job's
-// settings and the frame in 1/1200 inch, rounded and clamped to the area.
+// Film frames into jobs: a recorded frame list becomes one job per frame
+// with the current job's settings and the frame in 1/1200 inch, rounded and
+// clamped to the area. The control window's own links, through its engine
+// binding, are tested with the data source (control_frames_test.cpp).
 #include "source/jobs/film_frames.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "image_fixture.h"
-#include "platform/win/library.h"
 #include "source/jobs/image_buffer.h"
 #include "source/jobs/job.h"
 #include "source/jobs/job_context.h"
@@ -24,37 +24,32 @@ namespace {
 struct RecordedFinder {
     std::vector<FrameEntry> frames;
     std::optional<int16_t> count;  // the number of frames unless set
-    std::string path;
     int holder = 0;
     int calls = 0;
 };
 RecordedFinder g_finder;
 
-int32_t fake_generate_scan_frame_list(const char* raw_path, int32_t holder_type, FrameEntry* frames,
-                                      int16_t* count) {
+void recorded_frame_list(int32_t holder_type, FrameEntry* frames, int16_t* count) {
     ++g_finder.calls;
-    g_finder.path = raw_path;
     g_finder.holder = holder_type;
     const size_t n = std::min<size_t>(g_finder.frames.size(), QV_FRAME_ENTRY_CAPACITY);
     for (size_t i = 0; i < n; ++i)
         frames[i] = g_finder.frames[i];
     *count = g_finder.count.value_or(static_cast<int16_t>(n));
-    return 0;
 }
 
 FrameEntry frame(int left, int top, int right, int bottom) { return FrameEntry{0, 0, left, top, right, bottom}; }
 
-// The control window's part, with the engine reached through the loader.
+// The control window's part, with the recorded frame list as the finder.
 class TestLinks : public FrameDetectionLinks {
 public:
     const CImageBuffer* GetPreviewImage() override { return &preview; }
     CJobList* GetJobList() override { return &list; }
     void GenerateScanFrameList(int holderType, FrameEntry* entries, int16_t* count) override {
-        finder.GenerateScanFrameList(holderType, entries, count);
+        recorded_frame_list(holderType, entries, count);
     }
     CImageBuffer preview;
     CJobList list;
-    EngineFrameFinder finder;
 };
 
 class FilmFramesTest : public ImageFixture {
@@ -72,8 +67,6 @@ protected:
         caps.TransparencyWidth = 300;
         caps.TransparencyLength = 900;
         g_finder = RecordedFinder{};
-        platform::register_fake_module(
-            "QVEngine", {{"QVeGenerateScanFrameList", reinterpret_cast<void*>(&fake_generate_scan_frame_list)}});
         m_links = std::make_unique<TestLinks>();
         SetPreviewDpi(100, 100);
         SetFrameDetectionLinks(m_links.get());
@@ -81,7 +74,6 @@ protected:
     void TearDown() override {
         SetFrameDetectionLinks(nullptr);
         m_links.reset();
-        platform::unregister_fake_module("QVEngine");
         CScannerModel::reset_state();
         jobs::set_environment_override(nullptr);
         ::unsetenv("XDG_DOCUMENTS_DIR");
@@ -120,7 +112,6 @@ TEST_F(FilmFramesTest, ARecordedFrameListBecomesOneJobPerFrame) {
     ASSERT_EQ(DetectFrames(holder_types::kStripHolder), 1);
 
     EXPECT_EQ(g_finder.holder, 3);
-    EXPECT_EQ(g_finder.path, m_folder->path() + "QVgPreview");
     ASSERT_EQ(m_links->list.GetCount(), 3);
     // 100 dpi: × 12; the last frame reaches past the 10200 × 14040 bed.
     const std::vector<std::vector<int>> expected = {
@@ -178,21 +169,17 @@ TEST_F(FilmFramesTest, NoFrameChangesNothing) {
     struct Case {
         const char* what;
         std::optional<int16_t> count;
-        bool with_engine;
         int x_dpi;
     };
     const Case cases[] = {
-        {"none found", 0, true, 100},
-        {"a negative count", -3, true, 100},
-        {"no engine entry", std::nullopt, false, 100},
-        {"a preview without resolution", std::nullopt, true, 0},
+        {"none found", 0, 100},
+        {"a negative count", -3, 100},
+        {"a preview without resolution", std::nullopt, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_finder.frames = {frame(1, 2, 3, 4)};
         g_finder.count = c.count;
-        if (!c.with_engine)
-            platform::register_fake_module("QVEngine", {});
         SetPreviewDpi(c.x_dpi, 100);
         EXPECT_EQ(DetectFrames(holder_types::kFrameHolder), 0);
         ASSERT_EQ(m_links->list.GetCount(), 2);

@@ -1,0 +1,235 @@
+// A preview on the host's thread: its start as an engine preview of a copy
+// of the current job, the status window while it runs, and the work once it
+// is done: the raw preview file, the image library's converted preview, the
+// kept preview file and the film frames of a holder.
+#include "source/control/ventora_control.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "interfaces/engine.h"
+#include "interfaces/status.h"
+#include "platform/ui/paint.h"
+#include "platform/ui/timers.h"
+#include "platform/ui/window.h"
+#include "source/control/preview_notify.h"
+#include "source/jobs/job_context.h"
+#include "source/jobs/scanner_model.h"
+#include "source/twain/engine_status_report.h"
+#include "source/twain/status_window.h"
+#include "source/twain/text/text_ids.h"
+
+namespace {
+
+// The model whose strip and negative holders are looked at twice.
+constexpr int kModelRetryingFrames = 34;
+constexpr int kOriginalSlideTray = 32819;
+constexpr int kOriginalStripHolder = 32820;
+
+// Status window closed on every way out.
+class OwnStatusWindow {
+public:
+    explicit OwnStatusWindow(platform::CWnd* parent) : m_window(parent) {
+        m_window.SetNoAbort(TRUE);
+        if (m_window.Create(CDlgStatu::IDD)) {
+            m_window.Show(TRUE);
+            m_window.SetMessageId(text::kTextMsgScanStatusProcessing);
+        }
+    }
+    ~OwnStatusWindow() {
+        if (m_window.GetSafeHwnd() != nullptr)
+            m_window.DestroyWindow();
+    }
+    OwnStatusWindow(const OwnStatusWindow&) = delete;
+    OwnStatusWindow& operator=(const OwnStatusWindow&) = delete;
+
+private:
+    CDlgStatu m_window;
+};
+
+uint8_t preview_source(const CJob& job) {
+    if (job.IsNegative())
+        return QV_SOURCE_NEGATIVE;
+    if (job.IsTransparency())
+        return QV_SOURCE_TRANSPARENCY;
+    return QV_SOURCE_FLATBED;
+}
+
+}  // namespace
+
+CDlgStatu* QVgVentoraControl::GetStatusWindow() {
+    if (m_status_window == nullptr) {
+        auto window = std::make_unique<CDlgStatu>(this);
+        if (!window->Create(CDlgStatu::IDD))
+            return nullptr;
+        window->ShowWindow(SW_HIDE);
+        m_status_window = std::move(window);
+    }
+    return m_status_window.get();
+}
+
+BOOL QVgVentoraControl::IsPreviewRunning() const { return control::IsPreviewRunning() ? 1 : 0; }
+
+int QVgVentoraControl::start_preview() {
+    CJob* job = GetCurrentJob();
+    if (job == nullptr || m_scan_queue == nullptr)
+        return 0;
+    // One engine operation at a time; the image stays the engine's until
+    // its preview has ended.
+    if (m_batch != nullptr || control::IsPreviewActive() || control::IsPreviewRunning())
+        return 0;
+    const int dpi = GetPreviewDpi() > 0 ? GetPreviewDpi() : 100;
+
+    // The queue's current item is a copy of the previewed job over the
+    // preview area.
+    m_scan_queue->Clear();
+    auto item = std::make_unique<CScanQueueItem>(job);
+    const RECT area = GetPreviewRect();
+    item->SetScanRect(area.left, area.top, area.right, area.bottom);
+    CScanQueueItem* previewed = item.get();
+    m_scan_queue->Add(std::move(item));
+    const RECT frame = previewed->GetScanRect();
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+
+    BufferFileHeader header = buffer_file::empty_header();
+    header.pixel_type = buffer_file::kRgb;
+    header.bits_per_sample = 8;
+    header.origin_unit = 1200;
+    header.origin_x = frame.left;
+    header.origin_y = frame.top;
+    header.bytes_per_line = static_cast<int32_t>(control::PreviewBytesPerLine(width, dpi));
+    header.lines = static_cast<int32_t>(control::PreviewExpectedLines(height, dpi));
+    header.x_dpi = dpi;
+    header.y_dpi = dpi;
+    if (header.bytes_per_line == 0 || header.lines == 0 || !m_preview_image.Create(header))
+        return 0;
+
+    PreviewRequest request{};
+    request.Left = frame.left / 12;      // 1/100 inch
+    request.Top = frame.top / 12;
+    request.Width = width / 12;
+    request.Height = height / 12;
+    request.ResolutionX = static_cast<uint16_t>(dpi);
+    request.ResolutionY = static_cast<uint16_t>(dpi);
+    request.Source = preview_source(*previewed);
+    request.FrameByte34 = 1;
+    request.Byte22 = 128;
+    request.Byte23 = 80;
+    request.Byte24 = 128;
+    request.Byte25 = 255;
+    request.ImageKind = static_cast<uint8_t>(previewed->GetScanJob()->ImageKind);
+
+    control::BeginPreviewProgress(GetSafeHwnd(), &m_preview_image, width, height, dpi);
+    const int result = m_engine.PreviewAsync(&request, &control::PreviewNotify);
+    if (result != status::kOk) {
+        control::AbandonPreviewProgress();
+        ReportStatus(result);
+        return 0;
+    }
+    return 1;
+}
+
+void QVgVentoraControl::OnPreviewEvent(WPARAM code, LPARAM percent) {
+    CDlgStatu* status_window = GetStatusWindow();
+    switch (code) {
+    case NOTIFY_PREVIEW_START:
+        EnableAll(FALSE);
+        if (status_window != nullptr) {
+            status_window->BringWindowToTop();
+            status_window->Show(TRUE);
+            status_window->SetMessageId(text::kTextMsgScanStatusWarmUp);
+        }
+        return;
+    case NOTIFY_PREVIEW_DATA:
+        if (status_window != nullptr) {
+            status_window->BringWindowToTop();
+            status_window->SetProgress(static_cast<int>(percent), TRUE);
+        }
+        return;
+    default:
+        if (status_window != nullptr)
+            status_window->Show(FALSE);
+        return;
+    }
+}
+
+bool QVgVentoraControl::OnPreviewTimer(UINT_PTR id) {
+    if (id != control::kTimerPreviewDone && id != control::kTimerPreviewBand && id != control::kTimerShowError)
+        return false;
+    KillTimer(id);
+    if (id == control::kTimerPreviewBand) {
+        if (m_preview_frame != nullptr && platform::IsWindow(m_preview_frame))
+            platform::InvalidateRect(m_preview_frame, nullptr, FALSE);
+        return true;
+    }
+    if (id == control::kTimerShowError) {
+        ShowEngineStatus(GetErrorCode());
+        return true;
+    }
+    OnPreviewDone();
+    return true;
+}
+
+void QVgVentoraControl::OnPreviewDone() {
+    OwnStatusWindow status_window(this);
+
+    m_engine.SavePreviewForEngine(1);
+    control::SetPreviewRunning(false);
+
+    if (m_job_list != nullptr)
+        for (int i = 0; i < m_job_list->GetCount(); ++i)
+            m_job_list->GetJob(i)->UpdateFilmType();
+
+    CJob* job = GetCurrentJob();
+    if (job == nullptr) {
+        EnableAll(TRUE);
+        return;
+    }
+    ScanJob* record = job->GetScanJob();
+    record->ImageKind = QV_IMAGE_COLOR;
+    if (!job->IsNegative())
+        m_preview_image.SaveFile(GetPreviewTempPath().c_str(), FALSE);
+
+    m_engine.ProcessImage(QV_CMD_REFRESH_PREVIEW, record);
+    // The converted preview replaces the scanned one; never more than the
+    // image library handed back.
+    if (record->ImageKind == QV_IMAGE_COLOR && record->DataSize > 0 && record->Data != nullptr &&
+        !m_preview_image.IsEmpty()) {
+        const int64_t whole = static_cast<int64_t>(m_preview_image.GetBytesPerLine()) * m_preview_image.GetLines();
+        const int64_t bytes = std::min<int64_t>({whole, record->DataSize, INT_MAX});
+        m_preview_image.WriteLine(0, record->Data, static_cast<int>(bytes));
+    }
+    job->SetScanMode(job->GetScanMode());
+
+    if (!m_preview_image.IsEmpty())
+        DetectFramesOfOriginal();
+
+    job = GetCurrentJob();
+    if (job != nullptr && job->IsNegative())
+        m_preview_image.SaveFile(GetPreviewTempPath().c_str(), FALSE);
+    EnableAll(TRUE);
+}
+
+int QVgVentoraControl::DetectFramesOfOriginal() {
+    const CJob* job = GetCurrentJob();
+    if (job == nullptr)
+        return 0;
+    const int original = job->GetOriginal();
+    int kind = 0;
+    if (IsNegativeHolderId(original))
+        kind = holder_types::kNegativeHolder;
+    else if (original == kOriginalStripHolder)
+        kind = holder_types::kStripHolder;
+    else if (original == job_ids::kFrameHolder)
+        kind = holder_types::kFrameHolder;
+    else if (original == kOriginalSlideTray)
+        kind = holder_types::kSlideTray;
+    if (kind == 0)
+        return 0;
+    int found = DetectFrames(kind);
+    if (found == 0 && (kind == holder_types::kNegativeHolder || kind == holder_types::kStripHolder) &&
+        CScannerModel().GetModelId() == kModelRetryingFrames)
+        found = DetectFrames(kind);
+    return found;
+}
