@@ -64,26 +64,41 @@ int main() {
     const double copy_s = bench::best_seconds(3, [&] { copy_file(master, source); });
     // Each rotation replaces its source, so every run starts from a fresh
     // copy, which is not timed.
-    double rotate_s = 1e30;
-    for (int run = 0; run < 3; ++run) {
-        if (!copy_file(master, source))
-            return 1;
-        std::atomic<bool> stop{false};
-        int32_t result = 0;
-        const double s = bench::best_seconds(1, [&] {
-            result = imaging::RotateFileBanded(source, source + "1a", {kWidth, kHeight}, {kWidth, kHeight}, 7,
-                                               imaging::PixelLayout{3, 8}, stop);
-        });
-        if (result != status::kOk) {
-            std::fprintf(stderr, "bench_free_rotate: rotation failed with %d\n", result);
-            return 1;
+    auto best_rotation = [&](double& best) {
+        best = 1e30;
+        for (int run = 0; run < 3; ++run) {
+            if (!copy_file(master, source))
+                return false;
+            std::atomic<bool> stop{false};
+            int32_t result = 0;
+            const double s = bench::best_seconds(1, [&] {
+                result = imaging::RotateFileBanded(source, source + "1a", {kWidth, kHeight}, {kWidth, kHeight},
+                                                   7, imaging::PixelLayout{3, 8}, stop);
+            });
+            if (result != status::kOk) {
+                std::fprintf(stderr, "bench_free_rotate: rotation failed with %d\n", result);
+                return false;
+            }
+            best = std::min(best, s);
         }
-        rotate_s = std::min(rotate_s, s);
-    }
+        return true;
+    };
+    double rotate_s = 0;
+    double baseline_s = 0;
+    if (!best_rotation(rotate_s))
+        return 1;
+    // The same on the kernels every x86-64 processor runs.
+    imaging::allow_wide_rotation_kernels_for_tests(false);
+    const bool baseline_ok = best_rotation(baseline_s);
+    imaging::allow_wide_rotation_kernels_for_tests(true);
+    if (!baseline_ok)
+        return 1;
     const double mb = double(kLine) * kHeight / 1e6;
     std::printf("bench_free_rotate: A4 at 600 dpi RGB, %d x %d, %.1f MB; best of 3\n", kWidth, kHeight, mb);
     std::printf("  plain copy      %8.1f ms  %7.0f MB/s\n", copy_s * 1e3, mb / copy_s);
     std::printf("  rotate by 7 deg %8.1f ms  %7.0f MB/s  (%.2f x the copy; aim 6 or less)\n", rotate_s * 1e3,
                 mb / rotate_s, rotate_s / copy_s);
+    std::printf("  baseline kernel %8.1f ms  %7.0f MB/s  (%.2f x the copy)\n", baseline_s * 1e3, mb / baseline_s,
+                baseline_s / copy_s);
     return 0;
 }

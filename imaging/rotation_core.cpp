@@ -1,6 +1,7 @@
 #include "imaging/rotation_core.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,15 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "imaging/mapped_file.h"
 #include "interfaces/status.h"
@@ -22,8 +31,6 @@ namespace imaging {
 namespace {
 
 constexpr uint8_t kOutside = 0xFF;
-// Target columns a block is worked in at a time.
-constexpr int kTileColumns = 64;
 
 std::atomic<uint64_t> g_band_budget{0};
 // Pi as the rotation has always taken it, so frames turn as they used to.
@@ -71,11 +78,14 @@ struct RunPoints {
     int32_t y[kRunPixels];
     uint32_t weight_x[kRunPixels];
     uint32_t weight_y[kRunPixels];
+    uint32_t paired_x[kRunPixels];  // 8-bit vector blends: wx << 16 | (one - wx)
 };
 
+// Inlined into each kernel, so that a kernel built for wider vector
+// instructions maps with them too.
 template <typename Sample>
-void map_run(const RotationFrame& frame, double dy_sine, double dy_cosine, int plane_x0, int count,
-             RunPoints& points) {
+[[gnu::always_inline]] inline void map_run(const RotationFrame& frame, double dy_sine, double dy_cosine,
+                                           int plane_x0, int count, RunPoints& points) {
     constexpr double kOne = double(1u << BlendTraits<Sample>::kBits);
     const double cx = frame.centre_x;
     const double cy = frame.centre_y;
@@ -94,8 +104,10 @@ void map_run(const RotationFrame& frame, double dy_sine, double dy_cosine, int p
         const int sy = fy >= 0.0 ? ty : ty - 1;
         points.x[i] = sx;
         points.y[i] = sy;
-        points.weight_x[i] = static_cast<uint32_t>((fx - sx) * kOne + 0.5);
-        points.weight_y[i] = static_cast<uint32_t>((fy - sy) * kOne + 0.5);
+        // The weights lie in 0 .. 2^bits: a signed conversion gives the
+        // same value and, unlike an unsigned one, vectorises.
+        points.weight_x[i] = static_cast<uint32_t>(static_cast<int32_t>((fx - sx) * kOne + 0.5));
+        points.weight_y[i] = static_cast<uint32_t>(static_cast<int32_t>((fy - sy) * kOne + 0.5));
     }
 }
 
@@ -117,6 +129,76 @@ inline void blend_pixel(const Sample* upper_left, const Sample* upper_right, con
         target[k] = static_cast<Sample>(((top << kBits) + (bottom - top) * wy + kHalf) >> (2 * kBits));
     }
 }
+
+#if defined(__SSE2__)
+// The blend of one 8-bit RGB pixel, all three samples at once and to the bit
+// what blend_pixel gives. Each line comes as 16-bit pairs of a pixel and its
+// right neighbour, l0 r0 l1 r1 l2 r2 and two spare lanes. Along the line
+// each pair is weighted (1 - wx, wx), both in paired_x, by one multiply-add,
+// exact in 32 bits; across lines the difference d of the two line results,
+// below 2^20 in size, is cut into d >> 12 and d & 4095 so that each part
+// times wy is again one 16-bit multiply-add, and the parts are put back
+// together modulo 2^32 as the scalar sums are. The blended samples are the
+// top bytes of the first three 32-bit lanes.
+[[gnu::always_inline]] inline __m128i blend_rgb8_pairs(__m128i upper, __m128i lower, uint32_t paired_x,
+                                                       uint32_t weight_y) {
+    constexpr int kBits = BlendTraits<uint8_t>::kBits;
+    const __m128i wx = _mm_set1_epi32(static_cast<int>(paired_x));
+    const __m128i wy = _mm_set1_epi32(static_cast<int>(weight_y));
+    const __m128i top = _mm_madd_epi16(upper, wx);
+    const __m128i bottom = _mm_madd_epi16(lower, wx);
+    const __m128i d = _mm_sub_epi32(bottom, top);
+    const __m128i high = _mm_madd_epi16(_mm_srai_epi32(d, kBits), wy);
+    const __m128i low = _mm_madd_epi16(_mm_and_si128(d, _mm_set1_epi32((1 << kBits) - 1)), wy);
+    const __m128i v = _mm_add_epi32(_mm_slli_epi32(_mm_add_epi32(top, high), kBits), low);
+    return _mm_add_epi32(v, _mm_set1_epi32(1 << (2 * kBits - 1)));
+}
+
+// Two neighbouring RGB pixels, six bytes and not one more, in the low bytes.
+[[gnu::always_inline]] inline __m128i load_two_pixels(const uint8_t* left) {
+    uint32_t low;
+    uint16_t high;
+    std::memcpy(&low, left, 4);
+    std::memcpy(&high, left + 4, 2);
+    return _mm_cvtsi64_si128(static_cast<long long>(low | uint64_t{high} << 32));
+}
+
+[[gnu::always_inline]] inline __m128i spread_pairs_sse2(__m128i bytes) {
+    return _mm_unpacklo_epi8(_mm_unpacklo_epi8(bytes, _mm_srli_si128(bytes, 3)), _mm_setzero_si128());
+}
+
+// A pixel and its right neighbour in each of two lines; the blended pixel
+// in the low three bytes.
+inline uint32_t blend_adjacent_rgb8(const uint8_t* upper_left, const uint8_t* lower_left, uint32_t paired_x,
+                                    uint32_t weight_y) {
+    __m128i v = blend_rgb8_pairs(spread_pairs_sse2(load_two_pixels(upper_left)),
+                                 spread_pairs_sse2(load_two_pixels(lower_left)), paired_x, weight_y);
+    v = _mm_srli_epi32(v, 2 * BlendTraits<uint8_t>::kBits);
+    v = _mm_packs_epi32(v, v);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VENTORA_ROTATION_AVX2 1
+// The same blend where the processor has AVX2 (and so byte shuffles): the
+// pairs and the three result bytes each take one shuffle, and lines with
+// bytes to spare after them are read eight bytes at a time.
+template <bool kLinesPadded>
+[[gnu::target("avx2")]] inline uint32_t blend_adjacent_rgb8_avx2(const uint8_t* upper_left,
+                                                                 const uint8_t* lower_left, uint32_t paired_x,
+                                                                 uint32_t weight_y) {
+    const __m128i spread = _mm_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1);
+    const __m128i gather = _mm_setr_epi8(3, 7, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i upper = kLinesPadded ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper_left))
+                                       : load_two_pixels(upper_left);
+    const __m128i lower = kLinesPadded ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower_left))
+                                       : load_two_pixels(lower_left);
+    const __m128i v = blend_rgb8_pairs(_mm_shuffle_epi8(upper, spread), _mm_shuffle_epi8(lower, spread),
+                                       paired_x, weight_y);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi8(v, gather)));
+}
+#endif
+#endif
 
 template <typename Sample, int kFixedSamples>
 inline void copy_pixel(const uint8_t* from, int bytes_per_pixel, uint8_t* to) {
@@ -143,9 +225,21 @@ inline void fill_outside(int bytes_per_pixel, uint8_t* to) {
 // them.
 enum class EdgeRule { Nearest, Inward };
 
-template <typename Sample, int kFixedSamples, EdgeRule kRule>
-void rotate_row(const RotationFrame& frame, const LineWindow& window, int plane_y, int x_begin,
-                int x_end, int off_x, int bytes_per_pixel, uint8_t* out) {
+// How a kernel blends 8-bit RGB pixels that lie wholly inside the source.
+enum class RgbBlend { Scalar, Sse2, Avx2 };
+
+#if defined(__SSE2__)
+constexpr RgbBlend kBaselineRgbBlend = RgbBlend::Sse2;
+#else
+constexpr RgbBlend kBaselineRgbBlend = RgbBlend::Scalar;
+#endif
+
+// One target row. kLinesPadded: every source line has at least two bytes
+// to spare after it that may be read (not used).
+template <typename Sample, int kFixedSamples, EdgeRule kRule, RgbBlend kBlend, bool kLinesPadded>
+[[gnu::always_inline]] inline void rotate_row_body(const RotationFrame& frame, const LineWindow& window,
+                                                   int plane_y, int x_begin, int x_end, int off_x,
+                                                   int bytes_per_pixel, uint8_t* out) {
     const int samples = kFixedSamples != 0 ? kFixedSamples : bytes_per_pixel / static_cast<int>(sizeof(Sample));
     const int pixel_bytes = kFixedSamples != 0 ? kFixedSamples * static_cast<int>(sizeof(Sample)) : bytes_per_pixel;
     const int ws = frame.source_width;
@@ -166,6 +260,30 @@ void rotate_row(const RotationFrame& frame, const LineWindow& window, int plane_
             high_y = std::max(high_y, points.y[i]);
         }
         if (low_x >= 0 && high_x < ws - 1 && low_y >= 0 && high_y < hs - 1) {
+            if constexpr (std::is_same_v<Sample, uint8_t> && kFixedSamples == 3 && kBlend != RgbBlend::Scalar) {
+                constexpr uint32_t kOne = 1u << BlendTraits<uint8_t>::kBits;
+                for (int i = 0; i < count; ++i)
+                    points.paired_x[i] = points.weight_x[i] << 16 | (kOne - points.weight_x[i]);
+                for (int i = 0; i < count; ++i, out += 3) {
+                    const size_t left = static_cast<size_t>(points.x[i]) * 3;
+                    const uint8_t* upper = window.line(points.y[i]) + left;
+                    const uint8_t* lower = window.line(points.y[i] + 1) + left;
+                    uint32_t rgb = 0;
+#if defined(VENTORA_ROTATION_AVX2)
+                    if constexpr (kBlend == RgbBlend::Avx2)
+                        rgb = blend_adjacent_rgb8_avx2<kLinesPadded>(upper, lower, points.paired_x[i],
+                                                                     points.weight_y[i]);
+#endif
+#if defined(__SSE2__)
+                    if constexpr (kBlend == RgbBlend::Sse2)
+                        rgb = blend_adjacent_rgb8(upper, lower, points.paired_x[i], points.weight_y[i]);
+#endif
+                    // Four bytes where the next pixel of the run writes its
+                    // own over the fourth.
+                    std::memcpy(out, &rgb, i + 1 < count ? 4 : 3);
+                }
+                continue;
+            }
             for (int i = 0; i < count; ++i, out += pixel_bytes) {
                 const size_t left = static_cast<size_t>(points.x[i]) * samples;
                 const Sample* upper = reinterpret_cast<const Sample*>(window.line(points.y[i])) + left;
@@ -212,6 +330,37 @@ void rotate_row(const RotationFrame& frame, const LineWindow& window, int plane_
     }
 }
 
+template <typename Sample, int kFixedSamples, EdgeRule kRule, bool kLinesPadded>
+void rotate_row(const RotationFrame& frame, const LineWindow& window, int plane_y, int x_begin, int x_end,
+                int off_x, int bytes_per_pixel, uint8_t* out) {
+    rotate_row_body<Sample, kFixedSamples, kRule, kBaselineRgbBlend, kLinesPadded>(
+        frame, window, plane_y, x_begin, x_end, off_x, bytes_per_pixel, out);
+}
+
+#if defined(VENTORA_ROTATION_AVX2)
+// 8-bit RGB, the common case, built a second time for AVX2: the mapping in
+// four doubles a step (no fused multiply-add, so every point comes out as
+// before) and the shuffle blend.
+template <EdgeRule kRule, bool kLinesPadded>
+[[gnu::target("avx2")]] void rotate_row_rgb8_avx2(const RotationFrame& frame, const LineWindow& window,
+                                                  int plane_y, int x_begin, int x_end, int off_x,
+                                                  int bytes_per_pixel, uint8_t* out) {
+    rotate_row_body<uint8_t, 3, kRule, RgbBlend::Avx2, kLinesPadded>(frame, window, plane_y, x_begin, x_end,
+                                                                    off_x, bytes_per_pixel, out);
+}
+#endif
+
+std::atomic<bool> g_wide_kernels{true};
+
+bool use_avx2_kernels() {
+#if defined(VENTORA_ROTATION_AVX2)
+    static const bool present = __builtin_cpu_supports("avx2") != 0;
+    return present && g_wide_kernels.load();
+#else
+    return false;
+#endif
+}
+
 // The common pixel shapes get a kernel of their own sample count.
 template <template <typename, int> class Kernel>
 RowKernel pick_kernel(const PixelLayout& layout) {
@@ -231,19 +380,35 @@ RowKernel pick_kernel(const PixelLayout& layout) {
     }
 }
 
+// The file rotation's cache lines lie in one block with bytes to spare
+// after the last; the memory rotation's are the caller's and have none.
 template <typename Sample, int kFixedSamples>
 struct FileKernel {
-    static constexpr RowKernel row = rotate_row<Sample, kFixedSamples, EdgeRule::Nearest>;
+    static constexpr RowKernel row = rotate_row<Sample, kFixedSamples, EdgeRule::Nearest, true>;
 };
 
 template <typename Sample, int kFixedSamples>
 struct MemoryKernel {
-    static constexpr RowKernel row = rotate_row<Sample, kFixedSamples, EdgeRule::Inward>;
+    static constexpr RowKernel row = rotate_row<Sample, kFixedSamples, EdgeRule::Inward, false>;
 };
 
-RowKernel kernel_for(const PixelLayout& layout) { return pick_kernel<FileKernel>(layout); }
+bool is_rgb8(const PixelLayout& layout) { return layout.bits_per_sample == 8 && layout.bytes_per_pixel == 3; }
 
-RowKernel memory_kernel_for(const PixelLayout& layout) { return pick_kernel<MemoryKernel>(layout); }
+RowKernel kernel_for(const PixelLayout& layout) {
+#if defined(VENTORA_ROTATION_AVX2)
+    if (is_rgb8(layout) && use_avx2_kernels())
+        return rotate_row_rgb8_avx2<EdgeRule::Nearest, true>;
+#endif
+    return pick_kernel<FileKernel>(layout);
+}
+
+RowKernel memory_kernel_for(const PixelLayout& layout) {
+#if defined(VENTORA_ROTATION_AVX2)
+    if (is_rgb8(layout) && use_avx2_kernels())
+        return rotate_row_rgb8_avx2<EdgeRule::Inward, false>;
+#endif
+    return pick_kernel<MemoryKernel>(layout);
+}
 
 bool valid_size(RasterSize size) {
     return size.width > 0 && size.height > 0 && size.width <= kMaxRotationExtent &&
@@ -323,19 +488,62 @@ int write_full(int fd, const uint8_t* data, size_t bytes) {
 
 int32_t file_status(int error) { return is_disk_full_error(error) ? status::kNoMemory : status::kFileIo; }
 
+// Work memory of the file rotation, taken from the system directly: the
+// band and the line cache together are about the size of the image, and
+// touching that much fresh memory a 4 KiB page at a time costs more than the
+// reading and writing of the files. The block is aligned to and asked for in
+// huge pages where the system has them, so it faults in a few large steps
+// and the slanted reads of the kernel stay within a few page-table entries.
+class WorkMemory {
+public:
+    WorkMemory() = default;
+    ~WorkMemory() {
+        if (m_mapping != MAP_FAILED)
+            ::munmap(m_mapping, m_mapped);
+    }
+    WorkMemory(const WorkMemory&) = delete;
+    WorkMemory& operator=(const WorkMemory&) = delete;
+
+    // false when the memory cannot be had.
+    bool allocate(size_t bytes) {
+        constexpr size_t kHuge = size_t{2} << 20;
+        const size_t rounded = (std::max<size_t>(bytes, 1) + kHuge - 1) / kHuge * kHuge;
+        m_mapped = rounded + kHuge;
+        m_mapping = ::mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m_mapping == MAP_FAILED)
+            return false;
+        const auto start = reinterpret_cast<uintptr_t>(m_mapping);
+        m_data = reinterpret_cast<uint8_t*>((start + kHuge - 1) / kHuge * kHuge);
+#if defined(MADV_HUGEPAGE)
+        (void)::madvise(m_data, rounded, MADV_HUGEPAGE);  // a hint; plain pages work as well
+#endif
+        return true;
+    }
+    uint8_t* data() const { return m_data; }
+
+private:
+    void* m_mapping = MAP_FAILED;
+    size_t m_mapped = 0;
+    uint8_t* m_data = nullptr;
+};
+
+// Bytes after the last cache line that a kernel may read and not use.
+constexpr size_t kLineSlack = 16;
+
 // Source lines of the current block, slot k holding line first + k. Lines
 // already present move to their new slot instead of being read again.
 class LineCache {
 public:
-    void allocate(int slots, size_t line_bytes) {
+    // storage holds slots x line_bytes bytes and outlives the cache.
+    void allocate(int slots, size_t line_bytes, uint8_t* storage) {
         m_line_bytes = line_bytes;
         // A slot is read into before any line of it is used.
-        m_storage.reset(new uint8_t[static_cast<size_t>(slots) * line_bytes]);
+        m_storage = storage;
         m_slots.resize(static_cast<size_t>(slots));
         m_next.resize(static_cast<size_t>(slots));
         m_taken.resize(static_cast<size_t>(slots));
         for (int i = 0; i < slots; ++i)
-            m_slots[static_cast<size_t>(i)] = m_storage.get() + static_cast<size_t>(i) * line_bytes;
+            m_slots[static_cast<size_t>(i)] = m_storage + static_cast<size_t>(i) * line_bytes;
         m_count = 0;
     }
 
@@ -384,7 +592,7 @@ public:
 
 private:
     size_t m_line_bytes = 0;
-    std::unique_ptr<uint8_t[]> m_storage;
+    uint8_t* m_storage = nullptr;
     std::vector<uint8_t*> m_slots;
     std::vector<uint8_t*> m_next;
     std::vector<uint8_t> m_taken;
@@ -439,6 +647,8 @@ BandPlan plan_bands(RasterSize source, RasterSize target, int bytes_per_pixel, u
 }  // namespace
 
 void set_rotation_band_budget_for_tests(uint64_t bytes) { g_band_budget = bytes; }
+
+void allow_wide_rotation_kernels_for_tests(bool allow) { g_wide_kernels = allow; }
 
 RotationFrame SetRotation(int source_width, int source_height, double angle_degrees) {
     double angle = std::isfinite(angle_degrees) ? std::fmod(angle_degrees, 360.0) : 0.0;
@@ -531,12 +741,16 @@ int32_t RotateFileBanded(const std::string& source_path, const std::string& targ
         }
     plan.slots = std::max(1, std::min(plan.slots, source.height));
 
-    // Every byte of the band is written before it goes out.
-    std::unique_ptr<uint8_t[]> band;
+    // One block of work memory: the band, then the cache's lines. Every
+    // byte of the band is written before it goes out.
+    const size_t band_bytes = static_cast<size_t>(plan.rows) * target_line;
+    WorkMemory memory;
+    if (!memory.allocate(band_bytes + static_cast<size_t>(plan.slots) * source_line + kLineSlack))
+        return status::kNoMemory;
+    uint8_t* const band = memory.data();
     LineCache cache;
     try {
-        band.reset(new uint8_t[static_cast<size_t>(plan.rows) * target_line]);
-        cache.allocate(plan.slots, source_line);
+        cache.allocate(plan.slots, source_line, band + band_bytes);
     } catch (const std::bad_alloc&) {
         return status::kNoMemory;
     }
@@ -567,10 +781,10 @@ int32_t RotateFileBanded(const std::string& source_path, const std::string& targ
                     return status::kNoCompletion;
                 }
                 kernel(frame, window, TargetToPlane(top + row, off_y), left, left + columns, off_x, b,
-                       band.get() + static_cast<size_t>(row) * target_line + static_cast<size_t>(left) * b);
+                       band + static_cast<size_t>(row) * target_line + static_cast<size_t>(left) * b);
             }
         }
-        const int error = write_full(out.get(), band.get(), static_cast<size_t>(rows) * target_line);
+        const int error = write_full(out.get(), band, static_cast<size_t>(rows) * target_line);
         if (error != 0)
             return file_status(error);
     }

@@ -59,6 +59,11 @@ struct PixelLayout {
 
 inline constexpr int kMaxRotationExtent = 1 << 24;
 
+// 8-bit RGB rotates on kernels built for the widest vector instructions the
+// processor has. Tests turn that off to hold the baseline kernels against
+// the same bytes; true restores it.
+void allow_wide_rotation_kernels_for_tests(bool allow);
+
 // Tests cut the file rotation into smaller bands: the bands are planned as
 // if bytes were the size of the source image. 0 restores the plan.
 void set_rotation_band_budget_for_tests(uint64_t bytes);

@@ -1,7 +1,7 @@
 // The test chart: bands of patches, ramps, fine lines and marks on the
-// flatbed, a film strip on the transparency unit. Positions are taken at
-// pixel centres in 1/9600 inch, so every resolution samples the same
-// picture and overlapping windows agree.
+// flatbed, film strips on the transparency unit and a strip holder below
+// them. Positions are taken at pixel centres in 1/9600 inch, so every
+// resolution samples the same picture and overlapping windows agree.
 #include "platform/scanner/chart.h"
 
 #include <algorithm>
@@ -122,7 +122,60 @@ uint16_t film_level(int64_t fx, int64_t fy) {
     return hole ? 0xFC00 : mark ? 0xE000 : fy < kStripH ? 0x1400 : 0x0400;
 }
 
+// From 7 inches down the bed the transparency unit holds a strip holder on
+// the open light: a dark plate with two columns of six frame windows either
+// side of a rail, and bright round rail marks 1.5 inch apart, each level
+// with the gap below a frame. The frames are 0.94 x 1.36 inch, their centres
+// 0.79 inch left and 0.83 inch right of the rail and 0.72 inch above the
+// mark that follows them. The left strip fills all six windows, the right
+// one only the first four: the last two windows are empty and show the lamp.
+constexpr int64_t kHolderTop = 7 * kUnitsPerInch;
+constexpr int64_t kRailU = 3 * kUnitsPerInch;
+constexpr int64_t kFirstMarkV = 82560;  // 8.6 inch
+constexpr int64_t kHolderPitch = 14400;
+constexpr int64_t kHolderMarks = 5;
+constexpr int64_t kMarkRadius = 1008;
+constexpr int64_t kPlateLeft = kRailU - 14400, kPlateRight = kRailU + 14400;
+constexpr int64_t kPlateTop = kFirstMarkV - 14400, kPlateBottom = kFirstMarkV + 6 * kHolderPitch + 14400;
+constexpr int64_t kHolderFrameW = 9024, kHolderFrameH = 13056;
+constexpr int64_t kLeftFrameCentreU = kRailU - 7584, kRightFrameCentreU = kRailU + 7968;
+constexpr int64_t kFrameAboveMark = 6912;
+constexpr int kHolderFrames = 6;
+constexpr int kRightStripFrames = 4;
+
+void holder_rgb(int64_t u, int64_t v, uint16_t rgb[3]) {
+    uint16_t level = 0xFF00;  // open light around the plate and through empty windows
+    if (u >= kPlateLeft && u < kPlateRight && v >= kPlateTop && v < kPlateBottom) {
+        level = 0x0400;
+        const int64_t k = std::min<int64_t>(
+            floor_div(v - kFirstMarkV + kFrameAboveMark + kHolderFrameH / 2, kHolderPitch), kHolderFrames - 1);
+        const int64_t k_mark = floor_div(v - kFirstMarkV + kHolderPitch / 2, kHolderPitch);
+        const int64_t du = u - kRailU, dv = v - (kFirstMarkV + k_mark * kHolderPitch);
+        const int64_t frame_top = kFirstMarkV + k * kHolderPitch - kFrameAboveMark - kHolderFrameH / 2;
+        const bool frame_row = k >= 0 && v >= frame_top && v < frame_top + kHolderFrameH;
+        const int side = u < kRailU ? 0 : 1;
+        const int64_t frame_left = (side == 0 ? kLeftFrameCentreU : kRightFrameCentreU) - kHolderFrameW / 2;
+        if (k_mark >= 0 && k_mark < kHolderMarks && du * du + dv * dv <= kMarkRadius * kMarkRadius) {
+            level = 0xFC00;
+        } else if (frame_row && u >= frame_left && u < frame_left + kHolderFrameW) {
+            if (side == 0 || k < kRightStripFrames) {
+                flatbed_rgb((u - frame_left) * 2 + (k + side * kHolderFrames) * 977,
+                            (v - frame_top) * 2 + 3 * kUnitsPerInch, rgb);
+                return;
+            }
+            level = 0xFF00;
+        }
+    }
+    rgb[0] = level;
+    rgb[1] = static_cast<uint16_t>(level - 0x100);
+    rgb[2] = static_cast<uint16_t>(level - 0x200);
+}
+
 void film_rgb(int64_t u, int64_t v, uint16_t rgb[3]) {
+    if (v >= kHolderTop) {
+        holder_rgb(u, v, rgb);
+        return;
+    }
     const int64_t pitch = kFilmPitch;
     const int64_t frame_w = kFrameW, frame_h = kFrameH;
     const int64_t strip_h = kStripH;
@@ -241,6 +294,22 @@ void paint_flatbed(const int64_t* u, size_t n, int64_t v, uint16_t* rgb) {
 
 }  // namespace
 
+StripHolderLayout strip_holder_layout() {
+    StripHolderLayout layout;
+    layout.plate = {kPlateLeft, kPlateTop, kPlateRight, kPlateBottom, false};
+    layout.rail_u = kRailU;
+    for (int64_t k = 0; k < kHolderMarks; ++k)
+        layout.mark_v.push_back(kFirstMarkV + k * kHolderPitch);
+    for (int side = 0; side < 2; ++side)
+        for (int k = 0; k < kHolderFrames; ++k) {
+            const int64_t left = (side == 0 ? kLeftFrameCentreU : kRightFrameCentreU) - kHolderFrameW / 2;
+            const int64_t top = kFirstMarkV + k * kHolderPitch - kFrameAboveMark - kHolderFrameH / 2;
+            layout.frames.push_back(
+                {left, top, left + kHolderFrameW, top + kHolderFrameH, side == 0 || k < kRightStripFrames});
+        }
+    return layout;
+}
+
 size_t chart_bytes_per_pixel(ChartMode mode) {
     switch (mode) {
     case ChartMode::LineArt: return 0;
@@ -292,6 +361,8 @@ void ChartPainter::configure(const ChartWindow& window, const ChartResolution& r
 
 // Two lines with the same key have the same picture.
 ChartPainter::LineKey ChartPainter::key_of(int64_t v) const {
+    if (m_window.source == ChartSource::Transparency && v >= kHolderTop)
+        return {101, v, 0};
     if (m_window.source == ChartSource::Transparency)
         return {100, floor_mod(v, kFilmPitch), 0};
     const int band = static_cast<int>(floor_mod(floor_div(v, kBand), kBandCount));
@@ -317,6 +388,11 @@ void ChartPainter::paint(int64_t v) {
     uint16_t* rgb = m_rgb.data();
     if (m_window.source != ChartSource::Transparency) {
         paint_flatbed(m_columns.data(), n, v, rgb);
+        return;
+    }
+    if (v >= kHolderTop) {
+        for (size_t x = 0; x < n; ++x)
+            holder_rgb(m_columns[x], v, rgb + x * 3);
         return;
     }
     const int64_t fy = floor_mod(v, kFilmPitch);

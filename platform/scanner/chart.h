@@ -2,8 +2,10 @@
 // of the scan bed, sampled at any window, resolution and mode, so that two
 // renderings of overlapping windows agree pixel for pixel. Flatbed: grey
 // steps, colour patches, ramps, fine lines and text-like marks. Transparency:
-// a film strip with frames and holder marks. Tests use render_chart as the
-// oracle for every image that leaves the scanner.
+// a film strip with frames and holder marks, and from 7 inches down a strip
+// holder: two columns of frames either side of a rail of bright marks.
+// Tests use render_chart as the oracle for every image that leaves the
+// scanner.
 #pragma once
 
 #include <cstddef>
@@ -91,6 +93,22 @@ private:
     std::vector<uint16_t> m_rgb;      // the current line, 16-bit R, G, B per pixel
     LineKey m_key;
 };
+
+// The transparency unit's strip holder, in 1/9600 inch from the bed's
+// origin (right and bottom exclusive): its plate, its rail marks' centres
+// and its twelve frame windows, the left column top to bottom and then the
+// right one; film says whether a strip fills the window.
+struct ChartRect {
+    int64_t left, top, right, bottom;
+    bool film;
+};
+struct StripHolderLayout {
+    ChartRect plate;
+    int64_t rail_u;
+    std::vector<int64_t> mark_v;
+    std::vector<ChartRect> frames;
+};
+StripHolderLayout strip_holder_layout();
 
 ChartImage render_chart(const ChartWindow& window, const ChartResolution& resolution,
                         ChartMode mode, const GammaTables* gamma = nullptr);

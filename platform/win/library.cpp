@@ -16,10 +16,46 @@
 #include "platform/win/paths.h"
 #include "platform/win/system_folder.h"
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+#endif
+
 namespace platform {
 namespace {
 
 constexpr char kSourceManagerName[] = "twain_32";
+
+// The C library orders dlopen and dlclose under a lock that ThreadSanitizer
+// cannot see, so a library loaded again where an unloaded one lay looks as if
+// its start-up raced with the old one's last users (its destructors
+// included). Each load and unload is ordered after the ones before it through
+// one address that every copy of this layer in the process shares: the C
+// library's environ. Nothing happens in other builds.
+void loader_order_acquire() {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(static_cast<void*>(&environ));
+#endif
+}
+
+void loader_order_release() {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(static_cast<void*>(&environ));
+#endif
+}
+
+void* open_library(const char* path, int flags) {
+    loader_order_acquire();
+    void* dl = ::dlopen(path, flags);
+    loader_order_release();
+    return dl;
+}
+
+void close_library(void* dl) {
+    loader_order_acquire();
+    ::dlclose(dl);
+    loader_order_release();
+}
 constexpr char kSourceManagerStem[] = "twaindsm";
 
 std::string lower(std::string text) {
@@ -77,7 +113,7 @@ std::string find_library_file(const std::string& stem) {
 HMODULE adopt_dl(Loader& l, void* dl) {
     for (Module* module : l.modules) {
         if (!module->fake && module->dl == dl) {
-            ::dlclose(dl);
+            close_library(dl);
             ++module->references;
             return module;
         }
@@ -97,13 +133,13 @@ Module* live_module(Loader& l, HMODULE handle) {
 // The source manager: one already loaded in the process wins over ours.
 void* open_source_manager() {
     for (const char* soname : {"libtwaindsm.so.2", "libtwaindsm.so"}) {
-        if (void* dl = ::dlopen(soname, RTLD_NOW | RTLD_NOLOAD))
+        if (void* dl = open_library(soname, RTLD_NOW | RTLD_NOLOAD))
             return dl;
     }
     const std::string path = find_library_file(kSourceManagerStem);
     if (path.empty())
         return nullptr;
-    return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return open_library(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 std::string trim_blanks(const std::string& text) {
@@ -165,7 +201,7 @@ HMODULE LoadLibraryA(LPCSTR name) {
     } else {
         const std::string path = find_library_file(stem);
         if (!path.empty())
-            dl = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            dl = open_library(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     }
     if (!dl) {
         SetLastError(ERROR_MOD_NOT_FOUND);
@@ -229,7 +265,7 @@ BOOL FreeLibrary(HMODULE handle) {
     }
     // Outside the lock: a library's destructors may load or free modules.
     if (dl)
-        ::dlclose(dl);
+        close_library(dl);
     return TRUE;
 }
 

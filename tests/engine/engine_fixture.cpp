@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "engine/library_bindings.h"
@@ -20,7 +21,7 @@ namespace engine_test {
 
 namespace {
 
-NoticeRecorder* g_current = nullptr;
+std::atomic<NoticeRecorder*> g_current{nullptr};
 
 const char* const kLibraries[] = {"libQVScsi.so",  "libQVFireWire.so", "libSTI.so",
                                   "libQVDSP.so",   "libQVFileFormat.so", "libQVGammaCalibration.so"};
@@ -52,8 +53,10 @@ void NoticeRecorder::callback(void* data, int32_t length, int32_t code) {
             hook = r->on_hold;
             r->on_hold = nullptr;
         }
+        // Under the lock: a waiter that sees the notice may end the
+        // recorder's life as soon as it has the lock again.
+        r->m_changed.notify_all();
     }
-    r->m_changed.notify_all();
     if (hook != nullptr)
         hook();
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -72,6 +73,75 @@ TEST(Chart, FilmStripHasFramesAndDarkHolder) {
     // Holder between strips is dark; inside a frame the picture shows.
     EXPECT_LT(image.data[145 * 150 + 70], 0x10);
     EXPECT_NE(image.data[70 * 150 + 70], image.data[145 * 150 + 70]);
+}
+
+// The strip holder: one grey pixel at 120 dpi (80 units of 1/9600 inch)
+// at each point asked, through the painter and the single-pixel drawing.
+uint8_t holder_grey(int64_t u, int64_t v) {
+    const ChartWindow w{static_cast<uint32_t>(u / 8 - 5), static_cast<uint32_t>(v / 8 - 5), 1, 1,
+                        scanner::ChartSource::Transparency};
+    const auto image = scanner::render_chart(w, {120, 120}, ChartMode::Grey8);
+    uint16_t rgb[3];
+    scanner::chart_rgb16(w, {120, 120}, 0, 0, rgb);
+    EXPECT_EQ(image.data[0], static_cast<uint8_t>((rgb[0] * 19595u + rgb[1] * 38470u + rgb[2] * 7471u) >> 24));
+    return image.data[0];
+}
+
+TEST(Chart, StripHolderMarksLieInTheGapsOfTheLeftStrip) {
+    const auto holder = scanner::strip_holder_layout();
+    ASSERT_EQ(holder.mark_v.size(), 5u);
+    ASSERT_EQ(holder.frames.size(), 12u);
+    for (size_t k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_GT(holder.mark_v[k], holder.frames[k].bottom);
+        EXPECT_LT(holder.mark_v[k], holder.frames[k + 1].top);
+        if (k > 0) {
+            EXPECT_EQ(holder.mark_v[k] - holder.mark_v[k - 1], 14400);  // 1.5 inch
+        }
+    }
+    for (size_t k = 0; k < 12; ++k) {
+        SCOPED_TRACE(k);
+        const auto& f = holder.frames[k];
+        EXPECT_EQ(f.right - f.left, 9024);
+        EXPECT_EQ(f.bottom - f.top, 13056);
+        EXPECT_EQ(f.top, holder.frames[k % 6].top);
+        EXPECT_EQ(f.right <= holder.rail_u, k < 6);
+        EXPECT_EQ(f.film, k < 10);
+    }
+    // The holder lies below the film strips the other transparency tests use.
+    EXPECT_GE(holder.plate.top, 7 * 9600);
+}
+
+TEST(Chart, StripHolderDrawsMarksPlateFilmAndLight) {
+    const auto holder = scanner::strip_holder_layout();
+    const auto centre = [](const scanner::ChartRect& r, int64_t du, int64_t dv) {
+        return std::pair<int64_t, int64_t>{(r.left + r.right) / 2 + du, (r.top + r.bottom) / 2 + dv};
+    };
+    // Marks are bright, the plate around them dark.
+    for (int64_t v : holder.mark_v) {
+        EXPECT_GE(holder_grey(holder.rail_u, v), 0xF0);
+        EXPECT_LT(holder_grey(holder.rail_u + 1600, v), 0x08);
+        EXPECT_LT(holder_grey(holder.rail_u, v + 1600), 0x08);
+    }
+    // Empty windows and the open light beside the plate are bright.
+    for (size_t k : {10u, 11u}) {
+        const auto [u, v] = centre(holder.frames[k], 0, 0);
+        EXPECT_GE(holder_grey(u, v), 0xF0) << k;
+    }
+    EXPECT_GE(holder_grey(holder.plate.left - 400, holder.plate.top + 400), 0xF0);
+    EXPECT_GE(holder_grey(holder.plate.left + 400, holder.plate.top - 400), 0xF0);
+    EXPECT_LT(holder_grey(holder.plate.left + 400, holder.plate.top + 400), 0x08);
+    // A filled window shows a picture: not one level across it.
+    for (size_t k = 0; k < 10; ++k) {
+        const auto [u0, v0] = centre(holder.frames[k], 0, 0);
+        const uint8_t first = holder_grey(u0, v0);
+        int distinct = 0;
+        for (int64_t d = -3000; d <= 3000; d += 500) {
+            const auto [u, v] = centre(holder.frames[k], d / 2, d);
+            distinct += holder_grey(u, v) != first ? 1 : 0;
+        }
+        EXPECT_GT(distinct, 3) << k;
+    }
 }
 
 }  // namespace
