@@ -38,6 +38,12 @@ protected:
                          account("Bob", "bob-pw", kPermissionScan)};
         m_state.scanners = {scanner(netshare::scanner_id_text(m_firewire), {"alice"}),
                             scanner(netshare::scanner_id_text(m_scsi), {"Bob"})};
+        // The server loads and frees its device module for each session; a
+        // test that then scans locally would load it again while the server's
+        // thread may still be unloading it. Held here, the module stays
+        // mapped and the sessions only count references.
+        m_pinned_module = platform::LoadLibraryA("QVFireWire.dll");
+        ASSERT_NE(m_pinned_module, nullptr);
         m_server = std::make_unique<netshare::CScanServer>(m_state, loopback_settings());
         m_thread = std::thread([this] { m_serve_result = m_server->Serve(); });
         ASSERT_TRUE(eventually([this] { return m_server->listening_port() != 0; }));
@@ -45,6 +51,8 @@ protected:
     void TearDown() override {
         m_server->Stop();
         m_thread.join();
+        if (m_pinned_module != nullptr)
+            platform::FreeLibrary(m_pinned_module);
         EXPECT_EQ(m_serve_result, 0);
         EXPECT_EQ(netshare::async_read::buffers_held(), 0u);
     }
@@ -77,6 +85,7 @@ protected:
     ScannerListRecord m_scsi{};
     std::unique_ptr<netshare::CScanServer> m_server;
     std::thread m_thread;
+    HMODULE m_pinned_module = nullptr;
     int32_t m_serve_result = -1;
 };
 

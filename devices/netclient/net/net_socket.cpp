@@ -143,8 +143,13 @@ int8_t CNetSocket::Listen(int32_t type, uint16_t port, const char* address) {
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0)
         return kNoSocket;
-    m_wake_read.reset(pipe_fds[0]);
-    m_wake_write.reset(pipe_fds[1]);
+    {
+        // Another thread may be closing the listener, which wakes a waiting
+        // Accept through this pipe.
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_wake_read.reset(pipe_fds[0]);
+        m_wake_write.reset(pipe_fds[1]);
+    }
 
     if (create_socket(m_socket, type) != kOk)
         return kNoSocket;
