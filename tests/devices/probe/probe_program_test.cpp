@@ -49,11 +49,18 @@ protected:
 };
 
 // The simulator as shipped is the default device of every scan: each module
-// must open it without a fault being switched off first.
+// must open it without a fault being switched off first. Its scanners ask for
+// the calibration-line exchange before a final line-art scan, which the probe
+// answers itself.
 TEST_F(ProbeProgram, ScansTheShippedSimulatorAsItStands) {
     ASSERT_TRUE(m_folder.copy_in(std::string(VENTORA_SYSTEM_DIR) + "SimScanner.ini", "SimScanner.ini"));
-    ASSERT_EQ(run("--scan --resolution 50 --mode grey --output '" + m_folder.path() + "shipped.pnm'"), 0)
-        << output();
+    for (const char* mode : {"grey", "lineart"}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(run(std::string("--scan --resolution 50 --mode ") + mode + " --output '" + m_folder.path() +
+                      "shipped.pnm'"),
+                  0)
+            << output();
+    }
 }
 
 TEST_F(ProbeProgram, ListsTheScannersOneLineEach) {
