@@ -12,8 +12,8 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/scanner/simulator_config.h"
 #include "platform/sti/sg_backend.h"
+#include "simulated/scanner/simulator_config.h"
 
 namespace sti {
 namespace {

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/scanner/simulator_config.h"
 #include "platform/sti/sg_backend.h"
 #include "platform/win/last_error.h"
+#include "simulated/scanner/simulator_config.h"
 
 namespace sti {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/scanner/simulated_scanner.h"
-#include "platform/scanner/simulator_config.h"
 #include "platform/sti/sti.h"
+#include "simulated/scanner/simulated_scanner.h"
+#include "simulated/scanner/simulator_config.h"
 
 namespace sti {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "platform/usbbridge/device_names.h"
-#include "platform/usbbridge/simulated_bridge.h"
 #include "platform/win/clock.h"
 #include "platform/win/last_error.h"
+#include "simulated/usbbridge/simulated_bridge.h"
 
 namespace usbbridge {
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "interfaces/device_module.h"
-#include "platform/scanner/chart.h"
 #include "platform/sti/sti_service.h"
 #include "platform/win/library.h"
+#include "simulated/scanner/chart.h"
 
 namespace module_test {
 

@@ -14,7 +14,7 @@
 #include "devices/netclient/net/wire_codec.h"
 #include "netshare/local_scanners.h"
 #include "netshare/password_entry.h"
-#include "platform/scanner/chart.h"
+#include "simulated/scanner/chart.h"
 
 namespace netshare_test {
 

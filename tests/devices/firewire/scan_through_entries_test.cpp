@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "interfaces/device_module.h"
-#include "platform/scanner/chart.h"
 #include "platform/sti/sti_service.h"
 #include "platform/win/clock.h"
 #include "platform/win/library.h"
 #include "platform/win/temp_system_folder.h"
+#include "simulated/scanner/chart.h"
 
 extern "C" {
 int32_t QVdCreateScannerObject(uint32_t*, ScannerListRecord*);

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/scanner/chart.h"
 #include "platform/win/temp_system_folder.h"
+#include "simulated/scanner/chart.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "interfaces/device_module.h"
-#include "platform/usbbridge/simulated_bridge.h"
 #include "platform/win/clock.h"
 #include "platform/win/responder.h"
 #include "platform/win/temp_system_folder.h"
+#include "simulated/usbbridge/simulated_bridge.h"
 
 extern "C" {
 int32_t QVdCreateScannerObject(uint32_t*, ScannerListRecord*);

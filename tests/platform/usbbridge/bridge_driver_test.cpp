@@ -9,12 +9,12 @@
 
 #include "platform/usbbridge/bridge_driver.h"
 #include "platform/usbbridge/device_names.h"
-#include "platform/usbbridge/simulated_bridge.h"
 #include "platform/win/clock.h"
 #include "platform/win/files.h"
 #include "platform/win/last_error.h"
 #include "platform/win/system_info.h"
 #include "platform/win/temp_system_folder.h"
+#include "simulated/usbbridge/simulated_bridge.h"
 
 namespace {
 
