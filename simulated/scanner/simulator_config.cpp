@@ -185,6 +185,13 @@ const ModelProfile* SimulatorConfig::find_model(const std::string& name) const {
     return nullptr;
 }
 
+const SimulatedDevice* SimulatorConfig::find_device(int index) const {
+    for (const auto& d : devices)
+        if (d.index == index)
+            return &d;
+    return nullptr;
+}
+
 SimulatorConfig default_simulator_config() {
     SimulatorConfig config;
     config.models = builtin_model_profiles();
@@ -200,13 +207,6 @@ SimulatorConfig load_simulator_config_file(const std::string& path) {
     SimulatorConfig config;
     config.models = builtin_model_profiles();
     const Section service(doc, "Service");
-    std::string text;
-    if (service.text("Backend", text)) {
-        const std::string t = lower(text);
-        config.backend = t == "scsigeneric" ? Backend::ScsiGeneric : t == "both" ? Backend::Both
-                                                                               : Backend::Simulated;
-    }
-    service.text("SysfsRoot", config.sysfs_root);
     service.flag("LogCommands", config.log_commands);
     for (const auto& name : doc.section_names()) {
         if (!starts_with_ci(name, "Model "))
@@ -248,23 +248,6 @@ SimulatorConfig load_simulator_config_file(const std::string& path) {
 
 SimulatorConfig load_simulator_config() {
     return load_simulator_config_file(platform::GetWindowsDirectory() + kConfigFileName);
-}
-
-std::string simulated_port_name(int index) {
-    return "\\\\.\\SimScan" + std::to_string(index);
-}
-
-int simulated_port_index(const std::string& port) {
-    std::string rest = port;
-    if (starts_with_ci(rest, "\\\\.\\"))
-        rest = rest.substr(4);
-    if (!starts_with_ci(rest, "SimScan"))
-        return -1;
-    rest = rest.substr(7);
-    if (rest.empty() || rest.size() > 3 ||
-        !std::all_of(rest.begin(), rest.end(), [](unsigned char c) { return std::isdigit(c); }))
-        return -1;
-    return std::atoi(rest.c_str());
 }
 
 }  // namespace scanner

@@ -1,10 +1,11 @@
 // The simulator's settings: SimScanner.ini in the system folder lists the
-// backend, the model profiles (overrides of the built-in rows) and the
-// devices with their connection kind, SCSI address, 64-bit id, model,
-// enumeration texts, scripted service failures and faults. Without the file
-// one device of each built-in model is present.
+// model profiles (overrides of the built-in rows) and the devices with
+// their connection kind, SCSI address, 64-bit id, model, enumeration texts,
+// scripted service failures and faults. Without the file one device of each
+// built-in model is present. The still-image service reads its own keys of
+// [Service] (Backend=, SysfsRoot=) from the same file.
 //
-//   [Service]   Backend=Simulated|ScsiGeneric|Both  SysfsRoot=/sys  LogCommands=0|1
+//   [Service]   LogCommands=0|1
 //   [Model <name>]  Vendor= Product= Revision= Layout=Plain|ColourDelay|LineDelay
 //               OpticalX= OpticalY= LineAverage= Stagger= RowGap= WindowReady=
 //               DescriptorLength= FlatbedWidth= FlatbedLength= ...
@@ -38,8 +39,6 @@ inline constexpr uint64_t default_unique_id(int index) {
     return (uint64_t{kSimulated1394CompanyId} << 40) | (0x5100000ull + static_cast<uint64_t>(index));
 }
 
-enum class Backend { Simulated, ScsiGeneric, Both };
-
 struct SimulatedDevice {
     int index = 0;                 // N of [Device N]
     DeviceSettings settings;
@@ -56,13 +55,12 @@ struct SimulatedDevice {
 };
 
 struct SimulatorConfig {
-    Backend backend = Backend::Simulated;
-    std::string sysfs_root = "/sys";
     bool log_commands = false;
     std::vector<ModelProfile> models;
     std::vector<SimulatedDevice> devices;
 
     const ModelProfile* find_model(const std::string& name) const;
+    const SimulatedDevice* find_device(int index) const;
 };
 
 inline constexpr const char* kConfigFileName = "SimScanner.ini";
@@ -71,10 +69,5 @@ inline constexpr const char* kConfigFileName = "SimScanner.ini";
 SimulatorConfig load_simulator_config();
 SimulatorConfig load_simulator_config_file(const std::string& path);
 SimulatorConfig default_simulator_config();
-
-// The port name of device N: "\\.\SimScan<N>".
-std::string simulated_port_name(int index);
-// N from "\\.\SimScan<N>" or "SimScan<N>" (case ignored); -1 otherwise.
-int simulated_port_index(const std::string& port);
 
 }  // namespace scanner

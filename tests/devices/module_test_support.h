@@ -1,7 +1,7 @@
 // Shared by the still-image module tests: the still-image service as an
 // in-process fake module over the simulated scanners of a test's
-// SimScanner.ini, a scan frame for a chart window, and a recorder of what a
-// reader thread reports.
+// SimScanner.ini (the simulated hardware module in-process too), a scan
+// frame for a chart window, and a recorder of what a reader thread reports.
 #pragma once
 
 #include <chrono>
@@ -16,6 +16,7 @@
 #include "platform/sti/sti_service.h"
 #include "platform/win/library.h"
 #include "simulated/scanner/chart.h"
+#include "tests/simulated/in_process_hardware.h"
 
 namespace module_test {
 
@@ -24,7 +25,8 @@ inline HRESULT create_instance(HINSTANCE, DWORD, IStillImageW** out, void*) {
     return *out ? S_OK : STIERR_GENERIC;
 }
 
-// Registers "STI" for the scope; the service state starts afresh.
+// Registers "STI" and the simulated hardware for the scope; the service
+// state and the scanners start afresh.
 class FakeStillImageService {
 public:
     FakeStillImageService() {
@@ -37,6 +39,9 @@ public:
     }
     FakeStillImageService(const FakeStillImageService&) = delete;
     FakeStillImageService& operator=(const FakeStillImageService&) = delete;
+
+private:
+    simulated_test::InProcessHardware m_hardware;
 };
 
 struct ModeCase {

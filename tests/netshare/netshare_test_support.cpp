@@ -31,8 +31,9 @@ const char kModuleIni[] =
 
 namespace {
 
-const char* const kLibraries[] = {"libQVLocalChooser.so", "libSetupApi.so", "libCfgMgr32.so",
-                                  "libSTI.so",            "libQVFireWire.so", "libQVScsi.so"};
+const char* const kLibraries[] = {"libQVLocalChooser.so", "libSetupApi.so",   "libCfgMgr32.so",
+                                  "libSTI.so",            "libQVFireWire.so", "libQVScsi.so",
+                                  "libSimScanner.so"};
 
 }  // namespace
 

@@ -194,7 +194,7 @@ TEST_F(OutsideStandIns, CalibrationModuleFailsOnRequestAndCanLackItsEntry) {
 }
 
 TEST_F(OutsideStandIns, TheLocalChooserListsTheShippedCalibratingScanner) {
-    for (const char* name : {"libQVLocalChooser.so", "libSetupApi.so", "libCfgMgr32.so", "SimScanner.ini"})
+    for (const char* name : {"libQVLocalChooser.so", "libSetupApi.so", "libCfgMgr32.so", "libSimScanner.so", "SimScanner.ini"})
         ASSERT_TRUE(m_folder.copy_in(std::string(VENTORA_SYSTEM_DIR) + name, name)) << name;
     Library chooser(m_folder.path() + "libQVLocalChooser.so");
     auto get = chooser.get<QVcGetScannerListProc>("QVcGetScannerList");

@@ -14,8 +14,9 @@
 
 namespace {
 
-const char* const kLibraries[] = {"libQVLocalChooser.so", "libSetupApi.so", "libCfgMgr32.so",
-                                  "libSTI.so",            "libQVFireWire.so", "libQVScsi.so"};
+const char* const kLibraries[] = {"libQVLocalChooser.so", "libSetupApi.so",   "libCfgMgr32.so",
+                                  "libSTI.so",            "libQVFireWire.so", "libQVScsi.so",
+                                  "libSimScanner.so"};
 
 std::string file_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -15,6 +15,7 @@
 #include "platform/win/system_info.h"
 #include "platform/win/temp_system_folder.h"
 #include "simulated/usbbridge/simulated_bridge.h"
+#include "tests/simulated/in_process_hardware.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ protected:
     }
 
     platform::TempSystemFolder m_folder;
+    simulated_test::InProcessHardware m_hardware;
     std::shared_ptr<SimulatedBridge> m_bridge;
     std::vector<HANDLE> m_open;
 };
