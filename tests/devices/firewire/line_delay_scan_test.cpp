@@ -14,6 +14,7 @@
 #include "platform/win/temp_system_folder.h"
 #include "simulated/scanner/chart.h"
 #include "tests/devices/module_test_support.h"
+#include "tests/devices/still_image_fake.h"
 
 extern "C" {
 int32_t QVdCreateScannerObject(uint32_t*, ScannerListRecord*);

@@ -16,6 +16,7 @@
 #include "simulated/module/live_scanners.h"
 #include "simulated/scanner/chart.h"
 #include "tests/devices/module_test_support.h"
+#include "tests/devices/still_image_fake.h"
 
 extern "C" {
 int32_t QVdCreateScannerObject(uint32_t*, ScannerListRecord*);
