@@ -106,7 +106,7 @@ bool scan_page(const Entries& e, const ScannerListRecord& chosen, std::vector<ui
 int main() {
     ::unsetenv("VENTORA_HOME");
     platform::TempSystemFolder folder;
-    for (const char* name : {"libQVFireWire.so", "libSTI.so", "libQVBridgeUSB.so"}) {
+    for (const char* name : {"libQVFireWire.so", "libSTI.so", "libQVBridgeUSB.so", "libSimScanner.so"}) {
         if (!folder.copy_in(std::string(VENTORA_SYSTEM_DIR) + name, name)) {
             std::fprintf(stderr, "bench_bridge_read: %s is not built\n", name);
             return 1;

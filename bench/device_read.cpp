@@ -129,7 +129,7 @@ int main() {
     // with the module, the still-image service and one scanner that opens.
     ::unsetenv("VENTORA_HOME");
     platform::TempSystemFolder folder;
-    if (!bench::copy_system_files(folder, {"libQVFireWire.so", "libSTI.so"}, "bench_device_read"))
+    if (!bench::copy_system_files(folder, {"libQVFireWire.so", "libSTI.so", "libSimScanner.so"}, "bench_device_read"))
         return 1;
     folder.write_file("SimScanner.ini",
                       "[Service]\nBackend=Simulated\n"

@@ -3,4 +3,4 @@
 add_executable(bench_engine_scan ${CMAKE_CURRENT_SOURCE_DIR}/engine_scan.cpp ${CMAKE_CURRENT_SOURCE_DIR}/page_scan.cpp)
 target_link_libraries(bench_engine_scan PRIVATE platform_win Threads::Threads)
 target_compile_definitions(bench_engine_scan PRIVATE VENTORA_SYSTEM_DIR="${VENTORA_SYSTEM_DIR}/")
-add_dependencies(bench_engine_scan QVEngine QVDSP QVGammaCalibration QVFileFormat QVFireWire sti_service)
+add_dependencies(bench_engine_scan QVEngine QVDSP QVGammaCalibration QVFileFormat QVFireWire sti_service SimScanner)

@@ -241,7 +241,8 @@ int main() {
     ::unsetenv("VENTORA_HOME");
     platform::TempSystemFolder folder;
     if (!bench::copy_system_files(folder, {"libQVEngine.so", "libQVDSP.so", "libQVGammaCalibration.so", "libQVFileFormat.so",
-                             "libQVFireWire.so", "libSTI.so", "NeloModules.ini", "NeloFilmType.ini"}, "bench_engine_scan"))
+                             "libQVFireWire.so", "libSTI.so", "NeloModules.ini", "NeloFilmType.ini",
+                             "libSimScanner.so"}, "bench_engine_scan"))
         return 1;
     // A plain IEEE-1394 flatbed that asks for its calibration line once.
     folder.write_file("SimScanner.ini",

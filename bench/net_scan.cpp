@@ -86,7 +86,7 @@ int main() {
     // client's settings pointing at the server below.
     ::unsetenv("VENTORA_HOME");
     platform::TempSystemFolder folder;
-    if (!bench::copy_system_files(folder, {"libQVFireWire.so", "libSTI.so", "libQVNetScan.so"}, "bench_net_scan"))
+    if (!bench::copy_system_files(folder, {"libQVFireWire.so", "libSTI.so", "libQVNetScan.so", "libSimScanner.so"}, "bench_net_scan"))
         return 1;
     folder.write_file("SimScanner.ini",
                       "[Service]\nBackend=Simulated\n"

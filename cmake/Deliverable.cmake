@@ -14,6 +14,7 @@ function(ventora_deliverable target)
   file(WRITE ${map} "${body}")
   add_library(${target} SHARED ${D_SOURCES})
   target_link_libraries(${target} PRIVATE ${D_LIBS})
+  ventora_source_headers(${target} PRIVATE ${D_SOURCES})
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME ${D_OUTPUT}
     PREFIX "lib"
@@ -25,11 +26,13 @@ function(ventora_deliverable target)
 endfunction()
 
 # A static library of code that several deliverables carry (or that the
-# tests link directly): position independent, symbols hidden.
+# tests link directly): position independent, symbols hidden. Whoever links
+# it gets the headers of its folders (Headers.cmake).
 function(ventora_static target)
   cmake_parse_arguments(S "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${target} STATIC ${S_SOURCES})
   target_link_libraries(${target} PUBLIC ${S_LIBS})
+  ventora_source_headers(${target} PUBLIC ${S_SOURCES})
 endfunction()
 
 # ventora_test(<target> SOURCES <src>... LIBS <lib>... [LABELS threaded])
@@ -37,6 +40,7 @@ function(ventora_test target)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  ventora_source_headers(${target} PRIVATE ${T_SOURCES})
   target_compile_definitions(${target} PRIVATE
     VENTORA_SYSTEM_DIR="${VENTORA_SYSTEM_DIR}/"
     VENTORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}/")

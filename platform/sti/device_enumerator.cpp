@@ -12,8 +12,9 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/scanner/simulator_config.h"
+#include "platform/sti/service_settings.h"
 #include "platform/sti/sg_backend.h"
+#include "platform/sti/simulated_hardware.h"
 
 namespace sti {
 namespace {
@@ -56,39 +57,35 @@ std::vector<std::string> entries(const std::string& folder) {
     return names;
 }
 
-std::string simulated_instance_id(const scanner::SimulatedDevice& d, const scanner::ModelProfile& m) {
-    switch (d.settings.connection) {
-    case scanner::Connection::Ieee1394:
-        return "SBP2\\" + upper_id_text(m.vendor) + "&" + upper_id_text(m.product) + "&LUN0\\" +
-               hex(d.settings.unique_id, 16);
-    case scanner::Connection::Usb:
-        return "USB\\VID_" + hex(d.usb_vendor_id, 4) + "&PID_" + hex(d.usb_product_id, 4) + "\\" +
-               (d.settings.serial.empty() ? "5&SIM&0&" + std::to_string(d.index) : d.settings.serial);
-    case scanner::Connection::Scsi:
-        return "SCSI\\SCANNER&VEN_" + upper_id_text(m.vendor) + "&PROD_" + upper_id_text(m.product) +
-               "&REV_" + upper_id_text(m.revision) + "\\" + std::to_string(d.settings.path) + "&" +
-               std::to_string(d.settings.target) + "&" + std::to_string(d.settings.lun) + "&SIM" +
-               std::to_string(d.index);
+std::string simulated_instance_id(const SimDeviceDescription& d) {
+    switch (d.Connection) {
+    case SIM_CONNECTION_IEEE1394:
+        return "SBP2\\" + upper_id_text(d.Vendor) + "&" + upper_id_text(d.Product) + "&LUN0\\" +
+               hex(d.UniqueId, 16);
+    case SIM_CONNECTION_USB:
+        return "USB\\VID_" + hex(d.UsbVendorId, 4) + "&PID_" + hex(d.UsbProductId, 4) + "\\" +
+               (d.Serial[0] ? std::string(d.Serial) : "5&SIM&0&" + std::to_string(d.Index));
+    case SIM_CONNECTION_SCSI:
+        return "SCSI\\SCANNER&VEN_" + upper_id_text(d.Vendor) + "&PROD_" + upper_id_text(d.Product) +
+               "&REV_" + upper_id_text(d.Revision) + "\\" + std::to_string(d.Path) + "&" +
+               std::to_string(d.Target) + "&" + std::to_string(d.Lun) + "&SIM" + std::to_string(d.Index);
     }
     return {};
 }
 
-void add_simulated(const scanner::SimulatorConfig& config, std::vector<EnumeratedDevice>& out) {
-    for (const auto& d : config.devices) {
-        if (!d.present)
-            continue;
-        const auto* model = config.find_model(d.settings.model);
-        if (model == nullptr)
+void add_simulated(std::vector<EnumeratedDevice>& out) {
+    for (const auto& d : simulated_devices()) {
+        if (!d.Present || !d.ModelKnown)
             continue;
         EnumeratedDevice e;
-        e.instance_id = d.instance_id.empty() ? simulated_instance_id(d, *model) : d.instance_id;
-        e.device_type = d.device_type;
-        e.description = d.description.empty() ? model->product : d.description;
-        e.manufacturer = d.manufacturer.empty() ? model->vendor : d.manufacturer;
-        if (!d.create_file_name.empty())
-            e.create_file_name = d.create_file_name;
-        else if (d.settings.connection != scanner::Connection::Usb)
-            e.create_file_name = scanner::simulated_port_name(d.index);
+        e.instance_id = d.InstanceId[0] ? std::string(d.InstanceId) : simulated_instance_id(d);
+        e.device_type = d.DeviceType;
+        e.description = d.Description[0] ? d.Description : d.Product;
+        e.manufacturer = d.Manufacturer[0] ? d.Manufacturer : d.Vendor;
+        if (d.CreateFileName[0])
+            e.create_file_name = d.CreateFileName;
+        else if (d.Connection != SIM_CONNECTION_USB)
+            e.create_file_name = simulated_port_name(d.Index);
         out.push_back(e);
     }
 }
@@ -155,12 +152,12 @@ std::vector<EnumeratedDevice> DeviceEnumerator::enumerate() {
             return *g_fixture;
         root = g_sysfs_root;
     }
-    const auto config = scanner::load_simulator_config();
+    const ServiceSettings settings = read_service_settings();
     std::vector<EnumeratedDevice> devices;
-    if (config.backend != scanner::Backend::ScsiGeneric)
-        add_simulated(config, devices);
-    if (config.backend != scanner::Backend::Simulated)
-        add_sysfs(root.empty() ? config.sysfs_root : root, devices);
+    if (settings.lists_simulated())
+        add_simulated(devices);
+    if (settings.lists_scsi_generic())
+        add_sysfs(root.empty() ? settings.sysfs_root : root, devices);
     return devices;
 }
 

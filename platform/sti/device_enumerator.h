@@ -5,7 +5,8 @@
 //
 // Sources, in order:
 //  1. a fixture set by a test in this process (set_fixture), replacing all;
-//  2. the devices of SimScanner.ini in the system folder: each [Device N]
+//  2. the devices of SimScanner.ini in the system folder, as the simulated
+//     hardware module lists them (simulated_hardware.h): each [Device N]
 //     gives InstanceId= when set, else one built from its connection kind:
 //       IEEE1394 → "SBP2\NELO&LUMORA_525&LUN0\<16 hex digits of the id>"
 //       USB      → "USB\VID_xxxx&PID_xxxx\<serial>"

@@ -4,12 +4,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
 
-#include "platform/scanner/simulator_config.h"
 #include "platform/sti/sg_backend.h"
+#include "platform/sti/simulated_hardware.h"
 #include "platform/win/last_error.h"
 
 namespace sti {
@@ -40,19 +41,18 @@ HANDLE CreateFileA(LPCSTR port, DWORD access, DWORD share, void* security, DWORD
         return INVALID_HANDLE_VALUE;
     }
     const std::string name = port;
-    const int index = scanner::simulated_port_index(name);
+    const int index = simulated_port_index(name);
     if (index >= 0) {
-        const auto config = scanner::load_simulator_config();
-        for (const auto& d : config.devices) {
-            if (d.index != index || !d.present)
-                continue;
-            auto* p = new Port;
-            p->simulated_index = index;
-            ++g_open_ports;
-            return p;
+        const auto devices = simulated_devices();
+        const SimDeviceDescription* device = find_simulated(devices, index);
+        if (device == nullptr || !device->Present) {
+            platform::SetLastError(ERROR_FILE_NOT_FOUND);
+            return INVALID_HANDLE_VALUE;
         }
-        platform::SetLastError(ERROR_FILE_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
+        auto* p = new Port;
+        p->simulated_index = index;
+        ++g_open_ports;
+        return p;
     }
     if (name.compare(0, 7, "/dev/sg") == 0 && name.find("..") == std::string::npos) {
         const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -83,23 +83,19 @@ BOOL DeviceIoControl(HANDLE handle, DWORD code, void* in, DWORD in_size, void* o
     std::memset(&info, 0, sizeof info);
     info.Size = SCSISCAN_INFO_SIZE;
     if (port->simulated_index >= 0) {
-        const auto config = scanner::load_simulator_config();
-        const scanner::SimulatedDevice* device = nullptr;
-        for (const auto& d : config.devices)
-            if (d.index == port->simulated_index)
-                device = &d;
-        const auto* model = device ? config.find_model(device->settings.model) : nullptr;
-        if (device == nullptr || model == nullptr) {
+        const auto devices = simulated_devices();
+        const SimDeviceDescription* device = find_simulated(devices, port->simulated_index);
+        if (device == nullptr || !device->ModelKnown) {
             platform::SetLastError(ERROR_GEN_FAILURE);
             return FALSE;
         }
-        info.PathId = device->settings.path;
-        info.TargetId = device->settings.target;
-        info.Lun = device->settings.lun;
+        info.PathId = device->Path;
+        info.TargetId = device->Target;
+        info.Lun = device->Lun;
         std::strncpy(info.AdapterName, "SimScan", sizeof info.AdapterName - 1);
-        std::memcpy(info.VendorId, model->vendor.data(), std::min(model->vendor.size(), sizeof info.VendorId));
-        std::memcpy(info.ProductId, model->product.data(),
-                    std::min(model->product.size(), sizeof info.ProductId));
+        std::memcpy(info.VendorId, device->Vendor, std::min(std::strlen(device->Vendor), sizeof info.VendorId));
+        std::memcpy(info.ProductId, device->Product,
+                    std::min(std::strlen(device->Product), sizeof info.ProductId));
     } else if (!sg_scsi_address(port->fd, info.PathId, info.TargetId, info.Lun)) {
         platform::SetLastError(ERROR_GEN_FAILURE);
         return FALSE;

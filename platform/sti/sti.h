@@ -17,9 +17,10 @@
 //    command and writes the block's Status (QV_SCSI_STATUS_*, bit 0x80 when
 //    the 36 sense bytes are valid) and SenseData.
 //  - Backends, chosen by [Service] Backend= in SimScanner.ini of the system
-//    folder: "Simulated" (the default; the devices of that ini, each a
-//    scanner::SimulatedScanner) or "ScsiGeneric" (/dev/sg* of SCSI type 6,
-//    through SG_IO); "Both" lists the simulated devices first.
+//    folder: "Simulated" (the default; the devices of that ini, driven
+//    through the simulated hardware module, simulated_hardware.h) or
+//    "ScsiGeneric" (/dev/sg* of SCSI type 6, through SG_IO); "Both" lists
+//    the simulated devices first (service_settings.h).
 //  - Scripted failures per device in the ini ([Device N] OpenFails=,
 //    LockFails=, ResetFails=, StatusFails=, EscapeFails=).
 // The address query on a port name (CreateFile + DeviceIoControl

@@ -6,13 +6,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
+#include "platform/sti/service_settings.h"
 #include "platform/sti/sg_backend.h"
+#include "platform/sti/simulated_hardware.h"
 #include "platform/win/clock.h"
 #include "platform/win/unique_handle.h"
 
@@ -25,10 +31,20 @@ std::wstring widen(const std::string& text) {
     return std::wstring(text.begin(), text.end());
 }
 
-// Per simulated device, for this process: its scanner while anyone holds
-// it, the device lock, and how many of each scripted failure were spent.
+// One device the service lists.
+struct ServiceDevice {
+    std::wstring internal_name;   // "SimScan<N>" or "sg<N>"
+    std::wstring vendor;
+    std::wstring description;
+    std::wstring port;            // "\\.\SimScan<N>" or "/dev/sg<N>"
+    DWORD device_type = StiDeviceTypeScanner << 16;
+    int simulated_index = -1;     // >= 0 for a simulated device
+    std::string sg_path;          // for a SCSI generic node
+};
+
+// Per simulated device, for this process: the device lock and how many of
+// each scripted failure were spent.
 struct DeviceState {
-    std::weak_ptr<scanner::SimulatedScanner> scanner;
     std::mutex lock_mutex;
     std::condition_variable lock_released;
     const void* lock_holder = nullptr;
@@ -51,18 +67,49 @@ bool scripted_failure(int& counter, int fails) {
     return ++counter <= fails;
 }
 
-const scanner::SimulatedDevice* find_device(const scanner::SimulatorConfig& config, int index) {
-    for (const auto& d : config.devices)
-        if (d.index == index)
-            return &d;
-    return nullptr;
+// The devices of the configured backends, simulated ones first.
+std::vector<ServiceDevice> service_devices(const ServiceSettings& settings,
+                                           const std::vector<SimDeviceDescription>& simulated) {
+    std::vector<ServiceDevice> devices;
+    if (settings.lists_simulated()) {
+        for (const auto& d : simulated) {
+            // The USB scanners sit behind the bridge or their own module.
+            if (!d.Present || !d.ModelKnown || d.Connection == SIM_CONNECTION_USB)
+                continue;
+            ServiceDevice s;
+            s.internal_name = L"SimScan" + std::to_wstring(d.Index);
+            s.vendor = widen(d.Manufacturer[0] ? d.Manufacturer : d.Vendor);
+            s.description = widen(d.Description[0] ? d.Description : d.Product);
+            s.port = widen(d.CreateFileName[0] ? std::string(d.CreateFileName) : simulated_port_name(d.Index));
+            s.device_type = (d.DeviceType << 16) | (d.Connection == SIM_CONNECTION_SCSI ? 1u : 2u);
+            s.simulated_index = d.Index;
+            devices.push_back(s);
+        }
+    }
+    if (settings.lists_scsi_generic()) {
+        for (const auto& node : list_sg_scanners(settings.sysfs_root)) {
+            ServiceDevice s;
+            s.internal_name = L"sg" + std::to_wstring(node.index);
+            s.vendor = widen(node.vendor);
+            s.description = widen(node.model);
+            s.port = widen(node.device_path);
+            s.sg_path = node.device_path;
+            devices.push_back(s);
+        }
+    }
+    return devices;
 }
+
+// The service's failures a simulated device scripts.
+struct ScriptedFailures {
+    int locks = 0, resets = 0, statuses = 0, escapes = 0;
+};
 
 class StiDevice final : public IStiDevice {
 public:
-    StiDevice(scanner::SimulatedDevice config, std::shared_ptr<scanner::SimulatedScanner> simulated,
+    StiDevice(const SimulatedHardware& hardware, SimDevice* simulated, ScriptedFailures failures,
               std::shared_ptr<DeviceState> state)
-        : m_config(std::move(config)), m_simulated(std::move(simulated)), m_state(std::move(state)) {}
+        : m_hardware(&hardware), m_simulated(simulated), m_failures(failures), m_state(std::move(state)) {}
     StiDevice(UniqueFd fd) : m_sg(std::move(fd)) {}
 
     ULONG AddRef() override { return ++m_refs; }
@@ -76,7 +123,7 @@ public:
     HRESULT GetStatus(STI_DEVICE_STATUS* status) override {
         if (status == nullptr)
             return STIERR_INVALID_PARAM;
-        if (m_state && scripted_failure(m_state->statuses, m_config.status_fails))
+        if (m_state && scripted_failure(m_state->statuses, m_failures.statuses))
             return STIERR_GENERIC;
         std::memset(status, 0, sizeof *status);
         status->dwSize = sizeof *status;
@@ -86,10 +133,10 @@ public:
     }
 
     HRESULT DeviceReset() override {
-        if (m_state && scripted_failure(m_state->resets, m_config.reset_fails))
+        if (m_state && scripted_failure(m_state->resets, m_failures.resets))
             return STIERR_GENERIC;
-        if (m_simulated)
-            m_simulated->reset();
+        if (m_simulated != nullptr && m_hardware->reset_device(m_simulated) != 0)
+            return STIERR_GENERIC;
         return S_OK;
     }
 
@@ -102,26 +149,23 @@ public:
         auto& block = *static_cast<ScsiCommandBlock*>(in);
         if (block.Cdb == nullptr || (block.DataLength != 0 && block.DataBuffer == nullptr))
             return STIERR_INVALID_PARAM;
-        if (m_state && scripted_failure(m_state->escapes, m_config.escape_fails))
+        if (m_state && scripted_failure(m_state->escapes, m_failures.escapes))
             return STIERR_GENERIC;
         block.Status = 0;
         if (m_sg.valid()) {
             run_sg_command(m_sg.get(), block);
             return S_OK;
         }
-        const auto result = m_simulated->execute(block.Cdb, block.CdbLength,
-                                                 static_cast<uint8_t*>(block.DataBuffer),
-                                                 block.DataLength, reinterpret_cast<uintptr_t>(this));
-        block.Status = result.status;
-        if (result.status & QV_SCSI_STATUS_SENSE_VALID)
-            std::memcpy(block.SenseData, result.sense.data(), QV_SCSI_SENSE_LENGTH);
+        uint32_t transferred = 0;
+        if (m_hardware->execute(m_simulated, &block, reinterpret_cast<uintptr_t>(this), &transferred) != 0)
+            return STIERR_GENERIC;
         const uint8_t op = block.Cdb[0];
         const bool data_in = op != 0x24 && op != 0x2A;
-        if (data_in && block.DataBuffer != nullptr && result.transferred < block.DataLength) {
+        if (data_in && block.DataBuffer != nullptr && transferred < block.DataLength) {
             // Bytes the device did not send are zero, never what the buffer
             // held before.
-            std::memset(static_cast<uint8_t*>(block.DataBuffer) + result.transferred, 0,
-                        block.DataLength - result.transferred);
+            std::memset(static_cast<uint8_t*>(block.DataBuffer) + transferred, 0,
+                        block.DataLength - transferred);
         }
         return S_OK;
     }
@@ -129,7 +173,7 @@ public:
     HRESULT LockDevice(DWORD timeout_ms) override {
         if (!m_state)
             return S_OK;
-        if (scripted_failure(m_state->locks, m_config.lock_fails))
+        if (scripted_failure(m_state->locks, m_failures.locks))
             return STIERR_DEVICE_LOCKED;
         std::unique_lock<std::mutex> guard(m_state->lock_mutex);
         const uint64_t deadline = platform::Clock::now_ms() + timeout_ms;
@@ -154,18 +198,26 @@ public:
     }
 
 private:
-    ~StiDevice() override { UnLockDevice(); }
+    ~StiDevice() override {
+        UnLockDevice();
+        if (m_simulated != nullptr)
+            (void)m_hardware->close_device(m_simulated);
+    }
 
     std::atomic<ULONG> m_refs{1};
-    scanner::SimulatedDevice m_config;
-    std::shared_ptr<scanner::SimulatedScanner> m_simulated;
+    const SimulatedHardware* m_hardware = nullptr;
+    SimDevice* m_simulated = nullptr;
+    ScriptedFailures m_failures;
     std::shared_ptr<DeviceState> m_state;
     UniqueFd m_sg;
 };
 
 class StillImage final : public IStillImageW {
 public:
-    StillImage() : m_config(scanner::load_simulator_config()) {}
+    StillImage() : m_settings(read_service_settings()) {
+        if (m_settings.lists_simulated())
+            m_simulated = simulated_devices();
+    }
 
     ULONG AddRef() override { return ++m_refs; }
     ULONG Release() override {
@@ -178,7 +230,7 @@ public:
     HRESULT GetDeviceList(DWORD type, DWORD flags, DWORD* count, void** list) override {
         if (count == nullptr || list == nullptr)
             return STIERR_INVALID_PARAM;
-        m_devices = service_devices(m_config);
+        m_devices = service_devices(m_settings, m_simulated);
         m_records.assign(m_devices.size(), STI_DEVICE_INFORMATIONW{});
         for (size_t i = 0; i < m_devices.size(); ++i) {
             auto& r = m_records[i];
@@ -205,21 +257,12 @@ public:
             return STIERR_INVALID_PARAM;
         const std::wstring name = internal_name;
         if (m_devices.empty())
-            m_devices = service_devices(m_config);
+            m_devices = service_devices(m_settings, m_simulated);
         for (const auto& d : m_devices) {
             if (d.internal_name != name)
                 continue;
-            if (d.simulated_index >= 0) {
-                const auto* config = find_device(m_config, d.simulated_index);
-                auto state = state_of(d.simulated_index);
-                if (scripted_failure(state->opens, config->open_fails))
-                    return STIERR_DEVICE_NOTREADY;
-                auto simulated = simulated_scanner(m_config, d.simulated_index);
-                if (!simulated)
-                    return STIERR_INVALID_DEVICE_NAME;
-                *device = new StiDevice(*config, std::move(simulated), std::move(state));
-                return S_OK;
-            }
+            if (d.simulated_index >= 0)
+                return create_simulated(d.simulated_index, device);
             UniqueFd fd(::open(d.sg_path.c_str(), O_RDWR | O_CLOEXEC));
             if (!fd.valid())
                 return STIERR_DEVICE_NOTREADY;
@@ -232,65 +275,29 @@ public:
 private:
     ~StillImage() override = default;
 
+    HRESULT create_simulated(int index, IStiDevice** device) {
+        const SimDeviceDescription* description = find_simulated(m_simulated, index);
+        auto state = state_of(index);
+        if (scripted_failure(state->opens, description->OpenFails))
+            return STIERR_DEVICE_NOTREADY;
+        const SimulatedHardware* hardware = simulated_hardware();
+        SimDevice* simulated = nullptr;
+        if (hardware == nullptr || hardware->open_device(index, &simulated) != 0)
+            return STIERR_INVALID_DEVICE_NAME;
+        const ScriptedFailures failures{description->LockFails, description->ResetFails,
+                                        description->StatusFails, description->EscapeFails};
+        *device = new StiDevice(*hardware, simulated, failures, std::move(state));
+        return S_OK;
+    }
+
     std::atomic<ULONG> m_refs{1};
-    scanner::SimulatorConfig m_config;
+    ServiceSettings m_settings;
+    std::vector<SimDeviceDescription> m_simulated;
     std::vector<ServiceDevice> m_devices;
     std::vector<STI_DEVICE_INFORMATIONW> m_records;
 };
 
 }  // namespace
-
-std::vector<ServiceDevice> service_devices(const scanner::SimulatorConfig& config) {
-    std::vector<ServiceDevice> devices;
-    if (config.backend != scanner::Backend::ScsiGeneric) {
-        for (const auto& d : config.devices) {
-            if (!d.present || d.settings.connection == scanner::Connection::Usb)
-                continue;
-            const auto* model = config.find_model(d.settings.model);
-            if (model == nullptr)
-                continue;
-            ServiceDevice s;
-            s.internal_name = L"SimScan" + std::to_wstring(d.index);
-            s.vendor = widen(d.manufacturer.empty() ? model->vendor : d.manufacturer);
-            s.description = widen(d.description.empty() ? model->product : d.description);
-            s.port = widen(d.create_file_name.empty() ? scanner::simulated_port_name(d.index)
-                                                      : d.create_file_name);
-            s.device_type = (d.device_type << 16) |
-                            (d.settings.connection == scanner::Connection::Scsi ? 1u : 2u);
-            s.simulated_index = d.index;
-            devices.push_back(s);
-        }
-    }
-    if (config.backend != scanner::Backend::Simulated) {
-        for (const auto& node : list_sg_scanners(config.sysfs_root)) {
-            ServiceDevice s;
-            s.internal_name = L"sg" + std::to_wstring(node.index);
-            s.vendor = widen(node.vendor);
-            s.description = widen(node.model);
-            s.port = widen(node.device_path);
-            s.sg_path = node.device_path;
-            devices.push_back(s);
-        }
-    }
-    return devices;
-}
-
-std::shared_ptr<scanner::SimulatedScanner> simulated_scanner(const scanner::SimulatorConfig& config,
-                                                             int index) {
-    const auto* device = find_device(config, index);
-    if (device == nullptr)
-        return nullptr;
-    const auto* model = config.find_model(device->settings.model);
-    if (model == nullptr)
-        return nullptr;
-    auto state = state_of(index);
-    std::lock_guard<std::mutex> guard(g_states_mutex);
-    if (auto live = state->scanner.lock())
-        return live;
-    auto created = std::make_shared<scanner::SimulatedScanner>(*model, device->settings);
-    state->scanner = created;
-    return created;
-}
 
 void reset_service_state() {
     std::lock_guard<std::mutex> guard(g_states_mutex);

@@ -3,13 +3,12 @@
 #include <strings.h>
 
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 
+#include "platform/usbbridge/bridge_hardware.h"
 #include "platform/usbbridge/device_names.h"
-#include "platform/usbbridge/simulated_bridge.h"
 #include "platform/win/clock.h"
 #include "platform/win/last_error.h"
 
@@ -21,7 +20,8 @@ enum class HandleKind { Device, PipeIn, PipeOut };
 struct BridgeHandle {
     HandleKind kind;
     bool overlapped;
-    std::shared_ptr<SimulatedBridge> bridge;
+    const BridgeHardware* hardware;
+    SimBridge* bridge;
     bool pending = false;
     bool pending_completes = false;
     DWORD pending_done = 0;
@@ -42,19 +42,34 @@ bool same_name(const std::string& a, const std::string& b) {
 
 void put_u32(uint8_t* at, uint32_t value) { std::memcpy(at, &value, sizeof value); }
 
+// A request the bridge answers with one value (0 when it failed).
+uint32_t ask(const BridgeHandle* h, uint32_t request, uint32_t value = 0) {
+    uint32_t answer = 0, second = 0;
+    if (h->hardware->request(h->bridge, request, value, &answer, &second) != 0)
+        return 0;
+    return answer;
+}
+
+uint32_t bulk(const BridgeHandle* h, uint8_t* in, const uint8_t* out, uint32_t bytes) {
+    uint32_t moved = 0;
+    const int32_t result = in ? h->hardware->bulk_in(h->bridge, in, bytes, &moved)
+                              : h->hardware->bulk_out(h->bridge, out, bytes, &moved);
+    return result == 0 ? moved : 0;
+}
+
 // Runs one transfer on a pipe, or leaves it pending on an overlapped one.
 BOOL transfer(BridgeHandle* h, uint8_t* in, const uint8_t* out, DWORD bytes, DWORD* done,
               OVERLAPPED* overlapped) {
     if (done)
         *done = 0;
     const bool asynchronous = h->overlapped && overlapped != nullptr;
-    if (asynchronous && !h->bridge->overlapped_completes()) {
+    if (asynchronous && ask(h, SIM_BRIDGE_TRANSFERS_COMPLETE) == 0) {
         h->pending = true;
         h->pending_completes = false;
         platform::SetLastError(kErrorIoPending);
         return FALSE;
     }
-    const uint32_t moved = in ? h->bridge->bulk_in(in, bytes) : h->bridge->bulk_out(out, bytes);
+    const uint32_t moved = bulk(h, in, out, bytes);
     if (!asynchronous) {
         if (done)
             *done = moved;
@@ -101,12 +116,13 @@ HANDLE CreateFileA(LPCSTR name, DWORD, DWORD, void*, DWORD, DWORD flags, HANDLE)
         platform::SetLastError(2);
         return INVALID_HANDLE_VALUE;
     }
-    std::shared_ptr<SimulatedBridge> bridge = simulated_bridge();
-    if (!bridge->device_present(digit)) {
+    const BridgeHardware* hardware = bridge_hardware();
+    SimBridge* bridge = nullptr;
+    if (hardware == nullptr || hardware->open(digit, &bridge) != 0) {
         platform::SetLastError(2);
         return INVALID_HANDLE_VALUE;
     }
-    auto* h = new BridgeHandle{kind, (flags & kFileFlagOverlapped) != 0, std::move(bridge)};
+    auto* h = new BridgeHandle{kind, (flags & kFileFlagOverlapped) != 0, hardware, bridge};
     std::lock_guard<std::mutex> lock(g_handles_mutex);
     g_handles.insert(h);
     return h;
@@ -117,6 +133,7 @@ BOOL CloseHandle(HANDLE handle) {
     auto* h = static_cast<BridgeHandle*>(handle);
     if (!g_handles.erase(h))
         return FALSE;
+    (void)h->hardware->close(h->bridge);
     delete h;
     return TRUE;
 }
@@ -163,36 +180,42 @@ BOOL DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD in_size, void* o
     std::memcpy(buffer, in, sizeof buffer);
     const uint32_t low = uint32_t{buffer[0]} | (uint32_t{buffer[1]} << 8);
     const uint32_t high = uint32_t{buffer[2]} | (uint32_t{buffer[3]} << 8);
-    SimulatedBridge& bridge = *h->bridge;
+    const BridgeHardware& hardware = *h->hardware;
     switch (code) {
     case kReadRegister: {
+        uint8_t value = 0;
         uint32_t status = 0;
-        buffer[0] = bridge.read_register(static_cast<uint8_t>(high), status);
+        if (hardware.read_register(h->bridge, static_cast<uint8_t>(high), &value, &status) != 0)
+            return FALSE;
+        buffer[0] = value;
         put_u32(buffer + 4, status);
         break;
     }
-    case kWriteRegister:
-        put_u32(buffer + 4, bridge.write_register(static_cast<uint8_t>(high), static_cast<uint8_t>(low)));
+    case kWriteRegister: {
+        uint32_t status = 0;
+        const uint8_t reg = static_cast<uint8_t>(high);
+        if (hardware.write_register(h->bridge, reg, static_cast<uint8_t>(low), &status) != 0)
+            return FALSE;
+        put_u32(buffer + 4, status);
         break;
-    case kSetBulkInLength: bridge.request(BridgeEventKind::BulkInLength, low | (high << 16)); break;
-    case kSetBulkOutLength: bridge.request(BridgeEventKind::BulkOutLength, low | (high << 16)); break;
-    case kBulkReset: bridge.request(BridgeEventKind::BulkReset); break;
+    }
+    case kSetBulkInLength: (void)ask(h, SIM_BRIDGE_BULK_IN_LENGTH, low | (high << 16)); break;
+    case kSetBulkOutLength: (void)ask(h, SIM_BRIDGE_BULK_OUT_LENGTH, low | (high << 16)); break;
+    case kBulkReset: (void)ask(h, SIM_BRIDGE_BULK_RESET); break;
     case kResetDevice:
-        bridge.request(BridgeEventKind::DeviceReset);
+        (void)ask(h, SIM_BRIDGE_DEVICE_RESET);
         put_u32(buffer + 4, 0);
         break;
-    case kBulkCount:
-        bridge.request(BridgeEventKind::BulkCount);
-        put_u32(buffer + 4, bridge.bulk_count());
-        break;
+    case kBulkCount: put_u32(buffer + 4, ask(h, SIM_BRIDGE_BULK_COUNT)); break;
     case kIdentification: {
         uint32_t product = 0, vendor = 0;
-        bridge.identification(product, vendor);
+        if (hardware.request(h->bridge, SIM_BRIDGE_IDENTIFICATION, 0, &product, &vendor) != 0)
+            return FALSE;
         put_u32(buffer, product);
         put_u32(buffer + 4, vendor);
         break;
     }
-    case kMaxBulkLength: put_u32(buffer, bridge.max_bulk_length()); break;
+    case kMaxBulkLength: put_u32(buffer, ask(h, SIM_BRIDGE_MAX_BULK_LENGTH)); break;
     default: return FALSE;
     }
     std::memcpy(out, buffer, sizeof buffer);

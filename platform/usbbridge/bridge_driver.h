@@ -3,8 +3,9 @@
 // DeviceIoControl requests on one 8-byte buffer (in: u16 value or low half
 // of a length at 0, u16 register or high half at 2; out: byte 0 the
 // register value, u32 at 4 the driver's status, 0 done). The simulated
-// bridge (simulated_bridge.h) answers every call; there is no backend for
-// real hardware, since the bridge's USB vendor requests are not known.
+// bridge of the simulated hardware module (bridge_hardware.h) answers every
+// call; there is no backend for real hardware, since the bridge's USB vendor
+// requests are not known.
 #pragma once
 
 #include <cstdint>

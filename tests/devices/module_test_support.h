@@ -1,7 +1,6 @@
-// Shared by the still-image module tests: the still-image service as an
-// in-process fake module over the simulated scanners of a test's
-// SimScanner.ini, a scan frame for a chart window, and a recorder of what a
-// reader thread reports.
+// Shared by the device module tests: a scan frame for a chart window, and a
+// recorder of what a reader thread reports. The still-image service as a
+// fake module is in still_image_fake.h.
 #pragma once
 
 #include <chrono>
@@ -13,31 +12,9 @@
 #include <vector>
 
 #include "interfaces/device_module.h"
-#include "platform/scanner/chart.h"
-#include "platform/sti/sti_service.h"
-#include "platform/win/library.h"
+#include "simulated/scanner/chart.h"
 
 namespace module_test {
-
-inline HRESULT create_instance(HINSTANCE, DWORD, IStillImageW** out, void*) {
-    *out = sti::create_still_image();
-    return *out ? S_OK : STIERR_GENERIC;
-}
-
-// Registers "STI" for the scope; the service state starts afresh.
-class FakeStillImageService {
-public:
-    FakeStillImageService() {
-        sti::reset_service_state();
-        platform::register_fake_module("STI", {{"StiCreateInstanceW", reinterpret_cast<void*>(&create_instance)}});
-    }
-    ~FakeStillImageService() {
-        platform::unregister_fake_module("STI");
-        sti::reset_service_state();
-    }
-    FakeStillImageService(const FakeStillImageService&) = delete;
-    FakeStillImageService& operator=(const FakeStillImageService&) = delete;
-};
 
 struct ModeCase {
     const char* name;

@@ -14,7 +14,7 @@
 #include "engine/calibrate_levels.h"
 #include "engine/calibrate_shading.h"
 #include "engine/calibrate_warmup.h"
-#include "platform/outside/usb_device/front_end.h"
+#include "outside/usb_device/front_end.h"
 #include "platform/win/clock.h"
 #include "platform/win/profile.h"
 #include "platform/win/responder.h"

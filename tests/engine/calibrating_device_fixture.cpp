@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "engine/module_binding.h"
-#include "platform/outside/recorder/outside_record.h"
+#include "outside/recorder/outside_record.h"
 #include "platform/win/responder.h"
 
 namespace calusb_test {

@@ -23,8 +23,9 @@ namespace {
 
 std::atomic<NoticeRecorder*> g_current{nullptr};
 
-const char* const kLibraries[] = {"libQVScsi.so",  "libQVFireWire.so", "libSTI.so",
-                                  "libQVDSP.so",   "libQVFileFormat.so", "libQVGammaCalibration.so"};
+const char* const kLibraries[] = {"libQVScsi.so",  "libQVFireWire.so",   "libSTI.so",
+                                  "libQVDSP.so",   "libQVFileFormat.so", "libQVGammaCalibration.so",
+                                  "libSimScanner.so"};
 
 bool is_end_code(int32_t code) {
     return code != NOTIFY_PREVIEW_START && code != NOTIFY_PREVIEW_DATA && code != NOTIFY_SCAN_START &&

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "interfaces/gamma.h"
-#include "platform/scanner/gamma_tables.h"
 #include "platform/win/library.h"
+#include "simulated/scanner/gamma_tables.h"
 
 namespace engine_test {
 

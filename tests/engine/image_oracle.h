@@ -9,7 +9,7 @@
 
 #include "interfaces/scan_job.h"
 #include "interfaces/scanner_capabilities.h"
-#include "platform/scanner/chart.h"
+#include "simulated/scanner/chart.h"
 
 namespace engine_test {
 

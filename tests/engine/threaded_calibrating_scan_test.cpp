@@ -19,7 +19,7 @@
 #include "engine/scan_engine.h"
 #include "interfaces/image_library.h"
 #include "interfaces/status.h"
-#include "platform/outside/recorder/outside_record.h"
+#include "outside/recorder/outside_record.h"
 #include "platform/win/library.h"
 #include "platform/win/temp_system_folder.h"
 #include "tests/devices/netclient/fake_device.h"

@@ -14,7 +14,7 @@
 #include "engine/engine_state.h"
 #include "engine/scan_engine.h"
 #include "interfaces/engine.h"
-#include "platform/scanner/chart.h"
+#include "simulated/scanner/chart.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/image_oracle.h"
 

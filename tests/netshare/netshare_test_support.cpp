@@ -14,7 +14,7 @@
 #include "devices/netclient/net/wire_codec.h"
 #include "netshare/local_scanners.h"
 #include "netshare/password_entry.h"
-#include "platform/scanner/chart.h"
+#include "simulated/scanner/chart.h"
 
 namespace netshare_test {
 
@@ -31,8 +31,9 @@ const char kModuleIni[] =
 
 namespace {
 
-const char* const kLibraries[] = {"libQVLocalChooser.so", "libSetupApi.so", "libCfgMgr32.so",
-                                  "libSTI.so",            "libQVFireWire.so", "libQVScsi.so"};
+const char* const kLibraries[] = {"libQVLocalChooser.so", "libSetupApi.so",   "libCfgMgr32.so",
+                                  "libSTI.so",            "libQVFireWire.so", "libQVScsi.so",
+                                  "libSimScanner.so"};
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "platform/sti/setupapi.h"
 #include "platform/win/library.h"
 #include "platform/win/temp_system_folder.h"
+#include "tests/simulated/in_process_hardware.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ protected:
     }
 
     platform::TempSystemFolder m_folder;
+    simulated_test::InProcessHardware m_hardware;
 };
 
 TEST_F(ChooserEnumeration, KeepsTheMakersScannersOnly) {

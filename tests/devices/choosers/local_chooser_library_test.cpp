@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const kLibraries[] = {"libQVLocalChooser.so", "libSetupApi.so", "libCfgMgr32.so"};
+const char* const kLibraries[] = {"libQVLocalChooser.so", "libSetupApi.so", "libCfgMgr32.so", "libSimScanner.so"};
 
 class LocalChooserLibrary : public ::testing::Test {
 protected:

@@ -10,10 +10,11 @@
 
 #include "devices/core/line_delay.h"
 #include "interfaces/device_module.h"
-#include "platform/scanner/chart.h"
 #include "platform/win/clock.h"
 #include "platform/win/temp_system_folder.h"
+#include "simulated/scanner/chart.h"
 #include "tests/devices/module_test_support.h"
+#include "tests/devices/still_image_fake.h"
 
 extern "C" {
 int32_t QVdCreateScannerObject(uint32_t*, ScannerListRecord*);

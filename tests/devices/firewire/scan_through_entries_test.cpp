@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "interfaces/device_module.h"
-#include "platform/scanner/chart.h"
 #include "platform/sti/sti_service.h"
 #include "platform/win/clock.h"
 #include "platform/win/library.h"
 #include "platform/win/temp_system_folder.h"
+#include "simulated/scanner/chart.h"
+#include "tests/simulated/in_process_hardware.h"
 
 extern "C" {
 int32_t QVdCreateScannerObject(uint32_t*, ScannerListRecord*);
@@ -62,6 +63,7 @@ protected:
 
     platform::ScopedClock m_clock{platform::ClockMode::Automatic};
     platform::TempSystemFolder m_folder;
+    simulated_test::InProcessHardware m_hardware;
 };
 
 struct ModeCase {

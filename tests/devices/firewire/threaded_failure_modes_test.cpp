@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "interfaces/device_module.h"
-#include "platform/scanner/chart.h"
-#include "platform/scanner/simulator_config.h"
 #include "platform/win/clock.h"
 #include "platform/win/temp_system_folder.h"
+#include "simulated/module/live_scanners.h"
+#include "simulated/scanner/chart.h"
 #include "tests/devices/module_test_support.h"
+#include "tests/devices/still_image_fake.h"
 
 extern "C" {
 int32_t QVdCreateScannerObject(uint32_t*, ScannerListRecord*);
@@ -69,7 +70,7 @@ protected:
         ScanFrameParameters frame = module_test::frame_for(m_window, 300, 300, module_test::kGrey8);
         ASSERT_EQ(QVdSetScanFrameParameter(m_handle, &frame), QVD_OK);
         ASSERT_EQ(QVdScan(m_handle, 0), QVD_OK);
-        m_scanner = sti::simulated_scanner(scanner::load_simulator_config(), 0);
+        m_scanner = simulated::live_scanner(0);
         ASSERT_NE(m_scanner, nullptr);
     }
     // No faults, and no unit attention after the reset of an opening.

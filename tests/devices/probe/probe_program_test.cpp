@@ -9,13 +9,14 @@
 #include <iterator>
 #include <string>
 
-#include "platform/scanner/chart.h"
 #include "platform/win/temp_system_folder.h"
+#include "simulated/scanner/chart.h"
 
 namespace {
 
-const char* const kLibraries[] = {"libQVLocalChooser.so", "libSetupApi.so", "libCfgMgr32.so",
-                                  "libSTI.so",            "libQVFireWire.so", "libQVScsi.so"};
+const char* const kLibraries[] = {"libQVLocalChooser.so", "libSetupApi.so",   "libCfgMgr32.so",
+                                  "libSTI.so",            "libQVFireWire.so", "libQVScsi.so",
+                                  "libSimScanner.so"};
 
 std::string file_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -1,7 +1,7 @@
 // Shared by the bridge module's tests: a system folder with one scanner
 // behind the simulated bridge (the maker's ids, the bridge's line-delay
-// model), the automatic clock, a fresh bridge per test and the module's
-// entries as the tests call them.
+// model) of the in-process simulated hardware, the automatic clock, a fresh
+// bridge per test and the module's entries as the tests call them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "interfaces/device_module.h"
-#include "platform/usbbridge/simulated_bridge.h"
 #include "platform/win/clock.h"
 #include "platform/win/responder.h"
 #include "platform/win/temp_system_folder.h"
+#include "simulated/usbbridge/simulated_bridge.h"
+#include "tests/simulated/in_process_hardware.h"
 
 extern "C" {
 int32_t QVdCreateScannerObject(uint32_t*, ScannerListRecord*);
@@ -83,6 +84,7 @@ protected:
 
     platform::ScopedClock m_clock{platform::ClockMode::Automatic};
     platform::TempSystemFolder m_folder;
+    simulated_test::InProcessHardware m_hardware;
     std::shared_ptr<usbbridge::SimulatedBridge> m_bridge;
     uint32_t m_handle = 0;
 };

@@ -10,8 +10,8 @@
 #include "devices/core/bit_reverse.h"
 #include "devices/usbbridge/bridge_settings.h"
 #include "devices/usbbridge/command_log.h"
-#include "platform/scanner/chart.h"
 #include "platform/win/profile.h"
+#include "simulated/scanner/chart.h"
 #include "tests/devices/module_test_support.h"
 #include "tests/devices/usbbridge/bridge_fixture.h"
 

@@ -8,9 +8,9 @@
 
 #include "devices/usbbridge/bridge_access.h"
 #include "devices/usbbridge/bridge_module.h"
-#include "platform/scanner/chart.h"
-#include "tests/devices/module_test_support.h"
 #include "platform/win/system_info.h"
+#include "simulated/scanner/chart.h"
+#include "tests/devices/module_test_support.h"
 #include "tests/devices/usbbridge/bridge_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "devices/core/line_delay.h"
-#include "platform/scanner/chart.h"
+#include "simulated/scanner/chart.h"
 #include "tests/devices/module_test_support.h"
 #include "tests/devices/usbbridge/bridge_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/scanner/chart.h"
+#include "simulated/scanner/chart.h"
 #include "tests/devices/module_test_support.h"
 #include "tests/devices/usbbridge/bridge_fixture.h"
 

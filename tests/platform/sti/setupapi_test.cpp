@@ -16,6 +16,7 @@
 #include "platform/win/files.h"
 #include "platform/win/last_error.h"
 #include "platform/win/temp_system_folder.h"
+#include "tests/simulated/in_process_hardware.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_folder.write_file("SimScanner.ini", kIni)); }
     void TearDown() override { sti::DeviceEnumerator::clear_fixture(); }
     platform::TempSystemFolder m_folder;
+    simulated_test::InProcessHardware m_hardware;
 };
 
 TEST_F(SetupApi, SimulatedDevicesGetWindowsFormInstanceIds) {

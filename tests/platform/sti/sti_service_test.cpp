@@ -1,6 +1,6 @@
 // The still-image service over simulated devices: listing, opening, the
-// lock, escapes with status and sense, zero-filled short reads and the
-// scripted failures.
+// lock, escapes with status and sense, zero-filled short reads, the
+// scripted failures and the backends its settings choose.
 #include "platform/sti/sti_service.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +8,13 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/win/clock.h"
 #include "platform/win/temp_system_folder.h"
+#include "simulated/module/live_scanners.h"
+#include "tests/simulated/in_process_hardware.h"
 
 namespace {
 
@@ -54,6 +58,7 @@ protected:
     }
 
     platform::TempSystemFolder m_folder;
+    simulated_test::InProcessHardware m_hardware;
     IStillImageW* m_sti = nullptr;
 };
 
@@ -166,12 +171,56 @@ TEST_F(StiService, SecondHolderWaitsForTheLockOnTheClock) {
     first->Release();
 }
 
-TEST_F(StiService, ObjectsOfOneDeviceShareTheScanner) {
-    auto config = scanner::load_simulator_config();
-    auto a = sti::simulated_scanner(config, 3);
-    auto b = sti::simulated_scanner(config, 3);
-    EXPECT_EQ(a.get(), b.get());
-    EXPECT_EQ(sti::simulated_scanner(config, 9), nullptr);
+TEST_F(StiService, ObjectsOfOneDeviceDriveTheOneScanner) {
+    IStiDevice* first = open(L"SimScan3");
+    IStiDevice* second = open(L"SimScan3");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const auto scanner = simulated::live_scanner(3);
+    ASSERT_NE(scanner, nullptr);
+    uint8_t cdb[6] = {0x00, 0, 0, 0, 0, 0};
+    ScsiCommandBlock block{cdb, 6, nullptr, 0, 0, {}};
+    DWORD returned = 0;
+    ASSERT_EQ(first->Escape(0, &block, sizeof block, nullptr, 0, &returned), S_OK);
+    ASSERT_EQ(second->Escape(0, &block, sizeof block, nullptr, 0, &returned), S_OK);
+    EXPECT_EQ(scanner->commands_executed(), 2);
+    second->Release();
+    first->Release();
+}
+
+// [Service] Backend= chooses what the service lists; the SCSI generic nodes
+// come from a sysfs tree of the test's own.
+TEST(StiServiceBackends, BackendSettingChoosesTheDevicesListed) {
+    platform::TempSystemFolder folder;
+    simulated_test::InProcessHardware hardware;
+    const std::string root = folder.path() + "sys";
+    ASSERT_TRUE(folder.write_file("sys/class/scsi_generic/sg4/device/type", "6\n"));
+    ASSERT_TRUE(folder.write_file("sys/class/scsi_generic/sg4/device/model", "LUMORA 900\n"));
+    struct Case {
+        const char* backend;
+        std::vector<std::wstring> names;
+    };
+    const Case cases[] = {
+        {"Simulated", {L"SimScan1", L"SimScan3"}},
+        {"scsigeneric", {L"sg4"}},
+        {"Both", {L"SimScan1", L"SimScan3", L"sg4"}},
+        {"", {L"SimScan1", L"SimScan3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.backend);
+        const std::string ini = std::string("[Service]\nBackend=") + c.backend + "\nSysfsRoot= " + root + " \n" +
+                                std::string(kIni).substr(std::strlen("[Service]\nBackend=Simulated\n"));
+        ASSERT_TRUE(folder.write_file("SimScanner.ini", ini));
+        IStillImageW* sti = sti::create_still_image();
+        DWORD count = 0;
+        void* list = nullptr;
+        ASSERT_EQ(sti->GetDeviceList(0, 0, &count, &list), S_OK);
+        std::vector<std::wstring> names;
+        for (DWORD i = 0; i < count; ++i)
+            names.emplace_back(static_cast<const STI_DEVICE_INFORMATIONW*>(list)[i].szDeviceInternalName);
+        EXPECT_EQ(names, c.names);
+        sti->Release();
+    }
 }
 
 // The deliverable itself, loaded from the build's system folder, with the

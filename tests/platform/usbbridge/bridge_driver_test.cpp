@@ -9,12 +9,13 @@
 
 #include "platform/usbbridge/bridge_driver.h"
 #include "platform/usbbridge/device_names.h"
-#include "platform/usbbridge/simulated_bridge.h"
 #include "platform/win/clock.h"
 #include "platform/win/files.h"
 #include "platform/win/last_error.h"
 #include "platform/win/system_info.h"
 #include "platform/win/temp_system_folder.h"
+#include "simulated/usbbridge/simulated_bridge.h"
+#include "tests/simulated/in_process_hardware.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ protected:
     }
 
     platform::TempSystemFolder m_folder;
+    simulated_test::InProcessHardware m_hardware;
     std::shared_ptr<SimulatedBridge> m_bridge;
     std::vector<HANDLE> m_open;
 };

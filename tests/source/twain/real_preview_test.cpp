@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "interfaces/image_library.h"
-#include "platform/scanner/chart.h"
 #include "platform/ui/message_queue.h"
 #include "platform/win/clock.h"
 #include "platform/win/library.h"
+#include "simulated/scanner/chart.h"
 #include "source/control/preview_notify.h"
 #include "source/control/ventora_control.h"
 #include "source_fixture.h"
