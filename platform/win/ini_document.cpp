@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/win/fd_io.h"
 #include "platform/win/paths.h"
 #include "platform/win/unique_handle.h"
 
@@ -21,22 +22,6 @@ std::string trim(const std::string& text) {
         return {};
     const size_t end = text.find_last_not_of(" \t");
     return text.substr(begin, end - begin + 1);
-}
-
-bool write_all(int fd, const std::string& data) {
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -73,17 +58,8 @@ LoadResult IniDocument::load(const std::string& path) {
     if (!fd.valid())
         return errno == ENOENT || errno == ENOTDIR ? LoadResult::Missing : LoadResult::Failed;
     std::string data;
-    char chunk[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return LoadResult::Failed;
-        if (n == 0)
-            break;
-        data.append(chunk, static_cast<size_t>(n));
-    }
+    if (!read_to_end(fd.get(), data))
+        return LoadResult::Failed;
     size_t pos = 0;
     bool first_line = true;
     while (pos < data.size()) {
@@ -117,7 +93,7 @@ bool IniDocument::save(const std::string& path) const {
         return false;
     struct stat st {};
     const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0644;
-    const bool written = ::fchmod(fd.get(), mode) == 0 && write_all(fd.get(), data) &&
+    const bool written = ::fchmod(fd.get(), mode) == 0 && write_fully(fd.get(), data.data(), data.size()).error == 0 &&
                          ::fsync(fd.get()) == 0;
     fd.reset();
     if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
