@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/win/atomic_replace.h"
 #include "platform/win/fd_io.h"
 #include "platform/win/last_error.h"
 #include "platform/win/paths.h"
@@ -58,25 +59,10 @@ BOOL CopyFileA(LPCSTR source, LPCSTR target, BOOL fail_if_exists) {
     if (::fstat(in.get(), &st) != 0)
         return fail_with_errno();
     // A reader of the target sees the old file or the whole new one.
-    std::string temp = to + ".XXXXXX";
-    UniqueFd out(::mkstemp(temp.data()));
-    if (!out.valid())
+    ReplacementFile out;
+    if (!out.create(to, st.st_mode & 0777) || !copy_to_end(in.get(), out.fd()) ||
+        !out.commit(Durability::Contents))
         return fail_with_errno();
-    const bool copied = copy_to_end(in.get(), out.get()) &&
-                        ::fchmod(out.get(), st.st_mode & 0777) == 0 && ::fsync(out.get()) == 0;
-    const int error = errno;
-    out.reset();
-    if (!copied) {
-        ::unlink(temp.c_str());
-        errno = error;
-        return fail_with_errno();
-    }
-    if (::rename(temp.c_str(), to.c_str()) != 0) {
-        const int rename_error = errno;
-        ::unlink(temp.c_str());
-        errno = rename_error;
-        return fail_with_errno();
-    }
     return TRUE;
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/win/atomic_replace.h"
 #include "platform/win/fd_io.h"
 #include "platform/win/paths.h"
 #include "platform/win/unique_handle.h"
@@ -87,20 +88,9 @@ bool IniDocument::save(const std::string& path) const {
         data += line.text;
         data += eol;
     }
-    std::string temp = path + ".XXXXXX";
-    UniqueFd fd(::mkstemp(temp.data()));
-    if (!fd.valid())
-        return false;
     struct stat st {};
     const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0644;
-    const bool written = ::fchmod(fd.get(), mode) == 0 && write_fully(fd.get(), data.data(), data.size()).error == 0 &&
-                         ::fsync(fd.get()) == 0;
-    fd.reset();
-    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return replace_file(path, data.data(), data.size(), mode, Durability::Contents);
 }
 
 size_t IniDocument::find_section(const std::string& section) const {
