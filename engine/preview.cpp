@@ -11,6 +11,7 @@
 #include "engine/sync_mode.h"
 #include "interfaces/status.h"
 #include "platform/win/memory.h"
+#include "platform/win/unique_handle.h"
 
 namespace engine {
 
@@ -22,22 +23,14 @@ constexpr int kBusyWaits = 300;
 // Owns the chunk buffer: a locked movable block.
 class ChunkBlock {
 public:
-    explicit ChunkBlock(size_t bytes) : m_handle(platform::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes)) {
-        if (m_handle != nullptr)
-            m_data = static_cast<uint8_t*>(platform::GlobalLock(m_handle));
+    explicit ChunkBlock(size_t bytes) : m_block(platform::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes)) {
+        if (m_block.valid())
+            m_data = static_cast<uint8_t*>(platform::GlobalLock(m_block.get()));
     }
-    ~ChunkBlock() {
-        if (m_handle == nullptr)
-            return;
-        platform::GlobalUnlock(m_handle);
-        platform::GlobalFree(m_handle);
-    }
-    ChunkBlock(const ChunkBlock&) = delete;
-    ChunkBlock& operator=(const ChunkBlock&) = delete;
     uint8_t* data() const { return m_data; }
 
 private:
-    HGLOBAL m_handle;
+    platform::UniqueGlobal m_block;
     uint8_t* m_data = nullptr;
 };
 
