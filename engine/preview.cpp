@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/chunk_size.h"
 #include "engine/engine_state.h"
 #include "engine/library_bindings.h"
 #include "engine/module_binding.h"
@@ -171,15 +172,9 @@ int32_t ScanEngine::preview_reader(ScanThreadControl& control) {
         return end_with(rc);
     if (bytesPerLine == 0 || total == 0)
         return end_with(status::kDeviceFailure);
-    uint64_t chunk = previewScaling && previewJob.ImageSize > 0 ? static_cast<uint64_t>(previewJob.ImageSize)
-                                                               : kPreviewChunk;
-    const uint64_t lines = chunk / bytesPerLine;
-    if (lines > lineCount)
-        chunk = total;
-    else if (lines >= 1)
-        chunk = lines * bytesPerLine;
-    else
-        chunk = bytesPerLine;
+    const uint64_t wanted =
+        previewScaling && previewJob.ImageSize > 0 ? static_cast<uint64_t>(previewJob.ImageSize) : kPreviewChunk;
+    const uint64_t chunk = whole_line_chunk(wanted, bytesPerLine, lineCount);
     ChunkBlock buffer(static_cast<size_t>(chunk));
     if (buffer.data() == nullptr)
         return end_with(status::kNoMemory);
