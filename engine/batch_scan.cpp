@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/chunk_ring.h"
+#include "engine/chunk_size.h"
 #include "engine/engine_state.h"
 #include "engine/generic_scanner_device.h"
 #include "engine/library_bindings.h"
@@ -179,17 +180,11 @@ int32_t ScanEngine::batch_reader(ScanThreadControl& control) {
 
     if (bytesPerLine == 0 || lineCount == 0 || job.ImageSize <= 0)
         return reader_failure(control, hand, writer, status::kDspBadBuffer, true);
-    uint64_t chunk = static_cast<uint64_t>(job.ImageSize);
+    uint64_t wanted = static_cast<uint64_t>(job.ImageSize);
     if (halveWideSamples)
-        chunk /= 2;
+        wanted /= 2;
     const uint64_t total = uint64_t{lineCount} * bytesPerLine;
-    const uint64_t lines = chunk / bytesPerLine;
-    if (lines > lineCount)
-        chunk = total;
-    else if (lines >= 1)
-        chunk = lines * bytesPerLine;
-    else
-        chunk = bytesPerLine;
+    const uint64_t chunk = whole_line_chunk(wanted, bytesPerLine, lineCount);
 
     if (m_chunk_heap == nullptr)
         m_chunk_heap = platform::HeapCreate(0, kChunkHeapSize, 0);

@@ -10,6 +10,8 @@
 
 #include "engine/calibrating_device.h"
 #include "engine/library_loader.h"
+#include "platform/win/fd_io.h"
+#include "platform/win/unique_handle.h"
 
 namespace engine {
 
@@ -18,22 +20,14 @@ void AfeUsbScannerDevice::SaveDebugDump(const void* buffer, size_t length, const
         return;
     const std::string folder = system_folder() + "temp";
     (void)::mkdir(folder.c_str(), 0755);
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir < 0)
+    const platform::UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir.valid())
         return;
-    const int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    ::close(dir);
-    if (fd < 0)
+    const platform::UniqueFd fd(
+        ::openat(dir.get(), name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!fd.valid())
         return;
-    const auto* bytes = static_cast<const uint8_t*>(buffer);
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::write(fd, bytes + done, length - done);
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
+    (void)platform::write_fully(fd.get(), buffer, length);  // a dump cut short is still worth its bytes
 }
 
 }  // namespace engine

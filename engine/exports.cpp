@@ -8,6 +8,7 @@
 #include "engine/scan_engine.h"
 #include "interfaces/engine.h"
 #include "interfaces/status.h"
+#include "platform/win/export_guard.h"
 
 #define QVE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -15,13 +16,7 @@ namespace {
 
 template <typename Body>
 int32_t guarded(Body&& body) noexcept {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return status::kNoMemory;
-    } catch (...) {
-        return status::kDeviceFailure;
-    }
+    return platform::guarded(body, status::kNoMemory, status::kDeviceFailure);
 }
 
 // body(engine) when the engine object exists, else 5.

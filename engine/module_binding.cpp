@@ -10,6 +10,7 @@
 #include "engine/library_loader.h"
 #include "interfaces/status.h"
 #include "platform/win/library.h"
+#include "platform/win/little_endian.h"
 #include "platform/win/profile.h"
 
 namespace engine {
@@ -182,7 +183,7 @@ int32_t bind_network_module(const ScannerListRecord* caller_record) {
     if (rc == status::kOk) {
         auto* entry = new ModuleEntry{};
         entry->ConnectionType = s.record.ConnectionType;
-        entry->ChipVendorCode = static_cast<uint16_t>(reply[0] | reply[1] << 8);
+        entry->ChipVendorCode = platform::le_u16(reply);
         std::memcpy(entry->CalibrationModule, reply + 2, sizeof entry->CalibrationModule - 1);
         set_entry(entry, true);
         s.bound = true;

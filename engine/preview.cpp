@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/chunk_size.h"
 #include "engine/engine_state.h"
 #include "engine/library_bindings.h"
 #include "engine/module_binding.h"
@@ -11,6 +12,7 @@
 #include "engine/sync_mode.h"
 #include "interfaces/status.h"
 #include "platform/win/memory.h"
+#include "platform/win/unique_handle.h"
 
 namespace engine {
 
@@ -22,22 +24,14 @@ constexpr int kBusyWaits = 300;
 // Owns the chunk buffer: a locked movable block.
 class ChunkBlock {
 public:
-    explicit ChunkBlock(size_t bytes) : m_handle(platform::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes)) {
-        if (m_handle != nullptr)
-            m_data = static_cast<uint8_t*>(platform::GlobalLock(m_handle));
+    explicit ChunkBlock(size_t bytes) : m_block(platform::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes)) {
+        if (m_block.valid())
+            m_data = static_cast<uint8_t*>(platform::GlobalLock(m_block.get()));
     }
-    ~ChunkBlock() {
-        if (m_handle == nullptr)
-            return;
-        platform::GlobalUnlock(m_handle);
-        platform::GlobalFree(m_handle);
-    }
-    ChunkBlock(const ChunkBlock&) = delete;
-    ChunkBlock& operator=(const ChunkBlock&) = delete;
     uint8_t* data() const { return m_data; }
 
 private:
-    HGLOBAL m_handle;
+    platform::UniqueGlobal m_block;
     uint8_t* m_data = nullptr;
 };
 
@@ -178,15 +172,9 @@ int32_t ScanEngine::preview_reader(ScanThreadControl& control) {
         return end_with(rc);
     if (bytesPerLine == 0 || total == 0)
         return end_with(status::kDeviceFailure);
-    uint64_t chunk = previewScaling && previewJob.ImageSize > 0 ? static_cast<uint64_t>(previewJob.ImageSize)
-                                                               : kPreviewChunk;
-    const uint64_t lines = chunk / bytesPerLine;
-    if (lines > lineCount)
-        chunk = total;
-    else if (lines >= 1)
-        chunk = lines * bytesPerLine;
-    else
-        chunk = bytesPerLine;
+    const uint64_t wanted =
+        previewScaling && previewJob.ImageSize > 0 ? static_cast<uint64_t>(previewJob.ImageSize) : kPreviewChunk;
+    const uint64_t chunk = whole_line_chunk(wanted, bytesPerLine, lineCount);
     ChunkBlock buffer(static_cast<size_t>(chunk));
     if (buffer.data() == nullptr)
         return end_with(status::kNoMemory);

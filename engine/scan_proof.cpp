@@ -12,6 +12,7 @@
 #include "interfaces/file_format_status.h"
 #include "interfaces/image_library.h"
 #include "interfaces/status.h"
+#include "platform/win/little_endian.h"
 #include "platform/win/responder.h"
 
 namespace engine {
@@ -25,10 +26,6 @@ struct FileCloser {
     }
 };
 using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
-
-int32_t read_le32(const uint8_t* p) {
-    return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
-}
 
 }  // namespace
 
@@ -85,7 +82,7 @@ int32_t ScanEngine::ScanProof(ScanBatchEntry* entry) {
     uint8_t header[QV_RAW_HEADER_SIZE];
     if (!preview || std::fread(header, 1, sizeof header, preview.get()) != sizeof header)
         return end(status::kFileIo);
-    const int64_t w = read_le32(header);
+    const int64_t w = static_cast<int32_t>(platform::le_u32(header));
     uint8_t* strip = job.ImageData;
 
     // Reads the rows of one strip starting at line l into the strip buffer.

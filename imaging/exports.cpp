@@ -1,22 +1,15 @@
 // The image library's three entries. Each body runs inside a guard, so no
 // exception leaves the library.
-#include <new>
-
 #include "imaging/process_image.h"
 #include "interfaces/image_library.h"
 #include "interfaces/status.h"
+#include "platform/win/export_guard.h"
 
 namespace {
 
 template <typename Body>
 int32_t guarded(Body&& body) noexcept {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return status::kNoMemory;
-    } catch (...) {
-        return status::kError;
-    }
+    return platform::guarded(body, status::kNoMemory, status::kError);
 }
 
 }  // namespace

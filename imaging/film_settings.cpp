@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "interfaces/status.h"
+#include "platform/win/little_endian.h"
 #include "platform/win/registry.h"
 
 namespace imaging {
@@ -144,8 +145,7 @@ uint32_t read_u32(HKEY key, const char* name, uint32_t fallback) {
     if (platform::RegQueryValueExA(key, name, nullptr, &type, bytes, &size) != ERROR_SUCCESS ||
         size != 4)
         return fallback;
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    return platform::le_u32(bytes);
 }
 
 std::string value_name(int channel, const char* what) { return std::string(kChannels[channel]) + what; }

@@ -6,6 +6,7 @@
 
 #include "interfaces/status.h"
 #include "platform/win/files.h"
+#include "platform/win/little_endian.h"
 
 namespace imaging {
 namespace {
@@ -14,11 +15,6 @@ struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
 };
 using UniqueFile = std::unique_ptr<FILE, FileCloser>;
-
-uint32_t u32_at(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 void put_u32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i)
@@ -33,8 +29,8 @@ constexpr int64_t kMaxPreviewBytes = int64_t{1} << 31;
 
 RawImageHeader parse_raw_header(const uint8_t* b) {
     RawImageHeader h{};
-    h.width = static_cast<int32_t>(u32_at(b + 0));
-    h.height = static_cast<int32_t>(u32_at(b + 4));
+    h.width = static_cast<int32_t>(platform::le_u32(b + 0));
+    h.height = static_cast<int32_t>(platform::le_u32(b + 4));
     h.resolution = static_cast<uint16_t>(b[8] | b[9] << 8);
     h.bits_per_pixel = b[10];
     h.samples = b[11];

@@ -24,6 +24,7 @@
 #include "imaging/mapped_file.h"
 #include "interfaces/status.h"
 #include "platform/win/disk.h"
+#include "platform/win/fd_io.h"
 #include "platform/win/files.h"
 #include "platform/win/unique_handle.h"
 
@@ -455,34 +456,11 @@ LineSpan block_lines(const RotationFrame& frame, int left, int top, int columns,
 }
 
 int read_full(int fd, uint8_t* buffer, size_t bytes, off_t offset) {
-    size_t done = 0;
-    while (done < bytes) {
-        const ssize_t n = ::pread(fd, buffer + done, bytes - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno != 0 ? errno : EIO;
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
+    const platform::FdTransfer read = platform::read_fully_at(fd, buffer, bytes, offset);
+    if (read.error != 0)
+        return read.error;
     // Lines past the end of a short file read as outside pixels.
-    std::memset(buffer + done, kOutside, bytes - done);
-    return 0;
-}
-
-int write_full(int fd, const uint8_t* data, size_t bytes) {
-    while (bytes > 0) {
-        const ssize_t n = ::write(fd, data, bytes);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno != 0 ? errno : EIO;
-        if (n == 0)
-            return EIO;
-        data += n;
-        bytes -= static_cast<size_t>(n);
-    }
+    std::memset(buffer + read.done, kOutside, bytes - read.done);
     return 0;
 }
 
@@ -784,7 +762,7 @@ int32_t RotateFileBanded(const std::string& source_path, const std::string& targ
                        band + static_cast<size_t>(row) * target_line + static_cast<size_t>(left) * b);
             }
         }
-        const int error = write_full(out.get(), band, static_cast<size_t>(rows) * target_line);
+        const int error = platform::write_fully(out.get(), band, static_cast<size_t>(rows) * target_line).error;
         if (error != 0)
             return file_status(error);
     }

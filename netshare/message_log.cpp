@@ -43,13 +43,8 @@ void show_message(const std::string& caption, const std::string& text) {
 LogFile::LogFile(const std::string& path)
     : m_fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600)) {}
 
-LogFile::~LogFile() {
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
 void LogFile::write_line(const std::string& text) const {
-    if (m_fd < 0)
+    if (!m_fd.valid())
         return;
     char stamp[32] = {};
     const std::time_t now = std::time(nullptr);
@@ -57,7 +52,7 @@ void LogFile::write_line(const std::string& text) const {
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local);
     const std::string line = stamp + text + "\n";
-    [[maybe_unused]] const ssize_t written = ::write(m_fd, line.data(), line.size());
+    [[maybe_unused]] const ssize_t written = ::write(m_fd.get(), line.data(), line.size());
 }
 
 }  // namespace netshare

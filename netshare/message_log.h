@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/win/unique_handle.h"
+
 namespace netshare {
 
 using MessageSink = std::function<void(const std::string& text)>;
@@ -21,15 +23,14 @@ void show_message(const std::string& caption, const std::string& text);
 class LogFile {
 public:
     explicit LogFile(const std::string& path);
-    ~LogFile();
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
-    bool is_open() const { return m_fd >= 0; }
+    bool is_open() const { return m_fd.valid(); }
     void write_line(const std::string& text) const;
 
 private:
-    int m_fd = -1;
+    platform::UniqueFd m_fd;
 };
 
 }  // namespace netshare

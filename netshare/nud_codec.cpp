@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win/little_endian.h"
+
 namespace netshare {
 namespace {
 
@@ -44,15 +46,14 @@ public:
         uint8_t b[4];
         if (!bytes(b, sizeof b))
             return false;
-        *value = static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
-                                      uint32_t{b[3]} << 24);
+        *value = static_cast<int32_t>(platform::le_u32(b));
         return true;
     }
     bool u16(uint16_t* value) {
         uint8_t b[2];
         if (!bytes(b, sizeof b))
             return false;
-        *value = static_cast<uint16_t>(b[0] | b[1] << 8);
+        *value = platform::le_u16(b);
         return true;
     }
     bool i16(int16_t* value) {

@@ -3,21 +3,15 @@
 #pragma once
 
 #include <cstdint>
-#include <new>
 
 #include "interfaces/device_module.h"
+#include "platform/win/export_guard.h"
 
 namespace devcore {
 
 template <typename Body>
 int32_t guarded(Body&& body) noexcept {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return QVD_NO_MEMORY;
-    } catch (...) {
-        return QVD_FAILURE;
-    }
+    return platform::guarded(body, QVD_NO_MEMORY, QVD_FAILURE);
 }
 
 }  // namespace devcore

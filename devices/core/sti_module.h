@@ -1,8 +1,8 @@
-// The fourteen entries of a still-image device module (QVScsi,
-// QVFireWire) over one device object, one lock, one reader and the
-// reassembly state. What differs between the two modules is a
-// StiModuleTraits value; each module's exports.cpp forwards to its own
-// StiModule.
+// The still-image device modules (QVScsi, QVFireWire) on the module front:
+// one device object over the still-image transport, the model variants and
+// their colour reassembly. What differs between the two modules is a
+// StiModuleTraits value; each module names its own StiModule as the front
+// its entries run on.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,7 @@
 #include <string>
 
 #include "devices/core/colour_reassembly.h"
-#include "devices/core/device_lock.h"
-#include "devices/core/line_delay.h"
-#include "devices/core/reader_thread.h"
+#include "devices/core/module_front.h"
 #include "devices/core/sti_scanner_object.h"
 #include "devices/core/window_builder.h"
 #include "interfaces/device_module.h"
@@ -46,53 +44,52 @@ struct StiModuleTraits {
     bool reader_reads_sense = false;    // QVScsi runs type 130 on the reader as well
 };
 
-class StiModule {
+class StiModule : public ModuleFront {
 public:
     explicit StiModule(StiModuleTraits traits);
-    ~StiModule();
-
-    int32_t create_scanner_object(uint32_t* handle_out, ScannerListRecord* record);
-    int32_t release_scanner_object(uint32_t* handle);
-    int32_t reserve_scanner();
-    int32_t release_scanner();
-    int32_t set_scan_frame_parameter(ScanFrameParameters* frame);
-    int32_t scan(uint32_t flags);
-    int32_t raw_read(uint8_t* buffer, uint32_t* length, uint32_t type);
-    int32_t raw_read_async(uint8_t* buffer, uint32_t chunk, uint32_t total, uint32_t type,
-                           RawReadCallback callback);
-    int32_t get_scanner_capabilities(ScannerCapabilities* caps);
-    int32_t get_status(uint32_t type, uint8_t* out, uint32_t* length);
-    int32_t raw_write(void* data, uint32_t* length, uint32_t type);
-    int32_t stop_io();
-
-    int variant() const { return m_variant; }
-    // False once a reader thread could not be stopped in time; every entry
-    // then fails with 5.
-    bool usable() const { return m_reader.usable(); }
-    int32_t device_ready() const;
+    ~StiModule() override;
 
 private:
+    static FrontRules front_rules(const StiModuleTraits& traits);
+
+    bool has_device() const override { return m_object != nullptr; }
+    ScannerCommands& commands() override { return m_object->commands(); }
+    int32_t open_status() const override { return m_object->open_status(); }
+    uint8_t take_pending_status() override { return m_object->take_pending_status(); }
+
+    int32_t check_record(const ScannerListRecord* record) const override;
+    int32_t accept_record(ScannerListRecord* record) override;
+    int32_t open_device(const ScannerListRecord* record) override;
+    int32_t after_open() override;
+    void drop_device() override;
+    void end_reader() override;
+
+    void set_up_reassembly(ScanFrameParameters& frame) override;
+    bool delays_lines() const override { return m_variant == 2; }
+    int32_t after_window(const ScanFrameParameters& frame, const uint8_t* inquiry, int32_t status) override;
+    uint8_t scan_control(uint32_t caller_flags) const override;
+    void after_scan() override;
+
+    int32_t read_data(uint8_t* buffer, uint32_t* length, uint32_t type) override;
+    int32_t read_plain(uint8_t* buffer, uint32_t* length, uint32_t type) override;
+    int32_t read_sense(uint8_t* buffer, uint32_t length) override;
+    bool senses_on_caller_thread() const override { return !m_traits.reader_reads_sense; }
+    ReaderHooks reader_hooks() override;
+    bool sleep(uint64_t ms) override { return m_object->sleep(ms); }
+
+    void adjust_capabilities(ScannerCapabilities& caps) const override;
+    int32_t wait_ready(ReadyWait wait) override;
+
     int32_t open_object(const ScannerListRecord& record);
     int32_t initialise();
-    int32_t checked_read(uint8_t* buffer, uint32_t length);
-    int32_t plain_read(uint8_t* buffer, uint32_t* length, uint32_t type);
-    int32_t read_sense(uint8_t* buffer, uint32_t length);
-    int32_t wait_ready(int polls, uint64_t poll_ms, bool retry_on_failure);
     int32_t unknown_sense(const uint8_t* sense);
-    int32_t read_inquiry(uint8_t* inquiry);
-    void end_reader();
 
     StiModuleTraits m_traits;
-    DeviceLock m_lock;
     std::shared_ptr<StiScannerObject> m_object;
-    ReaderThread m_reader;
     int m_variant = 0;
-    bool m_line_art = false;
     bool m_colour_reassembly = false;
-    bool m_line_delay = false;
     bool m_in_sense_rule = false;
     ColourReassembly m_colour;
-    LineDelayReassembly m_delay;
     uint8_t m_variant2_sense[QV_SCSI_SENSE_LENGTH] = {};
 };
 

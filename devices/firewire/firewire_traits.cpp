@@ -23,9 +23,9 @@ devcore::StiModuleTraits firewire_traits() {
     return t;
 }
 
-devcore::StiModule& module() {
-    static devcore::StiModule instance(firewire_traits());
+}  // namespace firewire
+
+devcore::ModuleFront& devcore::this_module() {
+    static devcore::StiModule instance(firewire::firewire_traits());
     return instance;
 }
-
-}  // namespace firewire

@@ -8,6 +8,5 @@
 namespace firewire {
 
 devcore::StiModuleTraits firewire_traits();
-devcore::StiModule& module();
 
 }  // namespace firewire

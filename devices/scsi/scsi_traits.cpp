@@ -27,9 +27,9 @@ devcore::StiModuleTraits scsi_traits() {
     return t;
 }
 
-devcore::StiModule& module() {
-    static devcore::StiModule instance(scsi_traits());
+}  // namespace scsi
+
+devcore::ModuleFront& devcore::this_module() {
+    static devcore::StiModule instance(scsi::scsi_traits());
     return instance;
 }
-
-}  // namespace scsi

@@ -9,6 +9,5 @@
 namespace scsi {
 
 devcore::StiModuleTraits scsi_traits();
-devcore::StiModule& module();
 
 }  // namespace scsi

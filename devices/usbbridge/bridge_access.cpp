@@ -8,17 +8,14 @@
 #include "platform/usbbridge/device_names.h"
 #include "platform/win/files.h"
 #include "platform/win/last_error.h"
+#include "platform/win/little_endian.h"
 
 namespace bridge {
 namespace {
 
 using namespace usbbridge;
 
-uint32_t u32_at(const uint8_t* p) {
-    uint32_t value;
-    std::memcpy(&value, p, sizeof value);
-    return value;
-}
+using platform::le_u32;
 
 void close_handle(HANDLE& handle) {
     if (handle != INVALID_HANDLE_VALUE)
@@ -89,7 +86,7 @@ uint8_t BridgeAccess::ordinary_request(DWORD code, uint16_t low, uint16_t high, 
         const Sent sent = send_once(code, low, high, reply);
         if (sent == Sent::NotOpened)
             continue;
-        if (sent == Sent::DriverFailed || u32_at(reply + 4) != 0) {
+        if (sent == Sent::DriverFailed || le_u32(reply + 4) != 0) {
             (void)device_reset();
             (void)device_reset();
             return 0xFF;
@@ -117,7 +114,7 @@ bool BridgeAccess::write_mode(uint8_t value) {
         const Sent sent = send_once(kWriteRegister, value, kRegisterMode, reply);
         if (sent == Sent::NotOpened)
             continue;
-        if (sent == Sent::DriverFailed || u32_at(reply + 4) != 0) {
+        if (sent == Sent::DriverFailed || le_u32(reply + 4) != 0) {
             (void)device_reset();
             m_state.last_access = false;
             continue;
@@ -134,7 +131,7 @@ bool BridgeAccess::device_reset() {
     for (int attempt = 0; attempt < 3; ++attempt) {
         m_state.last_access = false;
         sent = send_once(kResetDevice, 0, 0, reply);
-        if (sent == Sent::Done && u32_at(reply + 4) == 0) {
+        if (sent == Sent::Done && le_u32(reply + 4) == 0) {
             m_state.last_access = true;
             return true;
         }
@@ -143,7 +140,7 @@ bool BridgeAccess::device_reset() {
         return false;
     char text[96];
     std::snprintf(text, sizeof text, "!!!!!!! PM8630 RESET : Device Status Failed : ntStatus %lx ",
-                  static_cast<unsigned long>(sent == Sent::Done ? u32_at(reply + 4) : 0xFFFFFFFFu));
+                  static_cast<unsigned long>(sent == Sent::Done ? le_u32(reply + 4) : 0xFFFFFFFFu));
     m_debug.show(text, "NOTE1");
     return false;
 }
@@ -169,15 +166,15 @@ uint32_t BridgeAccess::bulk_count() {
     uint8_t reply[kRequestBufferSize];
     if (send_once(kBulkCount, 0, 0, reply) != Sent::Done)
         return 0;
-    return u32_at(reply + 4);
+    return le_u32(reply + 4);
 }
 
 bool BridgeAccess::identification(uint32_t& product_id, uint32_t& vendor_id) {
     uint8_t reply[kRequestBufferSize];
     if (send_once(kIdentification, 0, 0, reply) != Sent::Done)
         return false;
-    product_id = u32_at(reply);
-    vendor_id = u32_at(reply + 4);
+    product_id = le_u32(reply);
+    vendor_id = le_u32(reply + 4);
     return true;
 }
 
@@ -185,7 +182,7 @@ uint32_t BridgeAccess::query_max_bulk_length() {
     uint8_t reply[kRequestBufferSize];
     if (send_once(kMaxBulkLength, 0, 0, reply) != Sent::Done)
         return kDefaultMaxBulkLength;
-    const uint32_t length = u32_at(reply);
+    const uint32_t length = le_u32(reply);
     return length == 0 ? kDefaultMaxBulkLength : length;
 }
 

@@ -1,15 +1,13 @@
-// The fourteen entries of QVBridgeUSB over one bridge transport, one device
-// object, the cross-process lock, the reader thread and the line-delay
-// reassembly of the device core. exports.cpp forwards to module().
+// QVBridgeUSB on the module front: one device object over the bridge
+// transport, whose scanner always delivers delayed lines. module() is the
+// front the module's entries run on.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <utility>
 
-#include "devices/core/device_lock.h"
-#include "devices/core/line_delay.h"
-#include "devices/core/reader_thread.h"
+#include "devices/core/module_front.h"
 #include "devices/core/scanner_commands.h"
 #include "devices/usbbridge/bridge_transport.h"
 #include "interfaces/device_module.h"
@@ -35,45 +33,35 @@ private:
     uint8_t m_pending_status = 0;
 };
 
-class BridgeModule {
+class BridgeModule : public devcore::ModuleFront {
 public:
     BridgeModule();
-    ~BridgeModule();
-
-    int32_t create_scanner_object(uint32_t* handle_out, ScannerListRecord* record);
-    int32_t release_scanner_object(uint32_t* handle);
-    int32_t reserve_scanner();
-    int32_t release_scanner();
-    int32_t set_scan_frame_parameter(ScanFrameParameters* frame);
-    int32_t scan(uint32_t flags);
-    int32_t raw_read(uint8_t* buffer, uint32_t* length, uint32_t type);
-    int32_t raw_read_async(uint8_t* buffer, uint32_t chunk, uint32_t total, uint32_t type,
-                           RawReadCallback callback);
-    int32_t get_scanner_capabilities(ScannerCapabilities* caps);
-    int32_t get_status(uint32_t type, uint8_t* out, uint32_t* length);
-    int32_t raw_write(void* data, uint32_t* length, uint32_t type);
-    int32_t stop_io();
+    ~BridgeModule() override;
 
     BridgeTransport& transport() { return m_transport; }
-    bool usable() const { return m_reader.usable(); }
 
 private:
-    int32_t device_ready() const;
-    int32_t test_unit_ready();
-    int32_t wait_ready(int polls, bool retry_on_failure);
-    int32_t read_inquiry(uint8_t* inquiry);
-    int32_t read_sense(uint8_t* buffer, uint32_t length);
-    int32_t async_sense(uint8_t* buffer, uint32_t chunk, RawReadCallback callback);
-    void end_reader();
+    bool has_device() const override { return m_object != nullptr; }
+    devcore::ScannerCommands& commands() override { return m_object->commands(); }
+    int32_t open_status() const override { return m_object->open_status(); }
+    uint8_t take_pending_status() override { return m_object->take_pending_status(); }
 
-    devcore::DeviceLock m_lock;
+    int32_t open_device(const ScannerListRecord* record) override;
+    void drop_device() override;
+    void end_reader() override;
+
+    bool delays_lines() const override { return true; }
+    uint8_t scan_control(uint32_t caller_flags) const override;
+    int32_t read_data(uint8_t* buffer, uint32_t* length, uint32_t type) override;
+    devcore::ReaderHooks reader_hooks() override;
+    bool sleep(uint64_t ms) override;
+
+    void adjust_capabilities(ScannerCapabilities& caps) const override;
+    int32_t wait_ready(devcore::ReadyWait wait) override;
+
     BridgeTransport m_transport;
     std::unique_ptr<BridgeScannerObject> m_object;
-    devcore::ReaderThread m_reader;
     platform::StopToken m_stop;
-    bool m_line_art = false;
-    bool m_line_delay = false;
-    devcore::LineDelayReassembly m_delay;
 };
 
 BridgeModule& module();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/win/files.h"
+#include "platform/win/unique_handle.h"
 
 namespace bridge {
 
@@ -28,26 +29,24 @@ void CommandLog::start(bool enabled, const std::string& path) {
     m_path = path;
     if (!enabled)
         return;
-    HANDLE file = platform::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const platform::UniqueKernelHandle file(platform::CreateFileA(
+        path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
         return;
-    platform::CloseHandle(file);
     m_enabled = true;
 }
 
 void CommandLog::entry(const std::string& text, const uint8_t* bytes, uint32_t count) {
     if (!m_enabled)
         return;
-    HANDLE file = platform::CreateFileA(m_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const platform::UniqueKernelHandle file(platform::CreateFileA(
+        m_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
         return;
     const std::string line = log_text(text, bytes, count);
     DWORD written = 0;
-    if (platform::SetFilePointer(file, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER)
-        (void)platform::WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    platform::CloseHandle(file);
+    if (platform::SetFilePointer(file.get(), 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER)
+        (void)platform::WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
 void CommandLog::rate(const char* label, uint32_t bytes, uint64_t elapsed_ms) {

@@ -5,6 +5,7 @@
 
 #include "devices/usbbridge/bridge_settings.h"
 #include "platform/win/files.h"
+#include "platform/win/unique_handle.h"
 
 namespace bridge {
 namespace {
@@ -27,23 +28,21 @@ bool write_all(HANDLE file, const uint8_t* data, uint32_t length) {
 
 void dump_plain(const DebugMessages& debug, const std::string& path, const uint8_t* data,
                 uint32_t length, bool append) {
-    HANDLE file = platform::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
-                                        append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    const platform::UniqueKernelHandle file(platform::CreateFileA(
+        path.c_str(), GENERIC_WRITE, 0, nullptr, append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
         debug.always("Can't opening file", path);
         return;
     }
-    if (platform::SetFilePointer(file, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER) {
+    if (platform::SetFilePointer(file.get(), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER) {
         debug.always("Error seek file to end", path);
-        platform::CloseHandle(file);
         return;
     }
     DWORD written = 0;
-    if (!platform::WriteFile(file, data, length, &written, nullptr))
+    if (!platform::WriteFile(file.get(), data, length, &written, nullptr))
         debug.always("Can't write file", path);
     else if (written != length)
         debug.always("Not all data written to file!", path);
-    platform::CloseHandle(file);
 }
 
 void dump_calibration(const DebugMessages& debug, const std::string& path, const uint8_t* data,
@@ -88,15 +87,14 @@ void dump_calibration(const DebugMessages& debug, const std::string& path, const
         bytes.insert(bytes.end(), line, line + pixels * 3);
         bytes.insert(bytes.end(), row - pixels * 3, 0);
     }
-    HANDLE file = platform::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    const platform::UniqueKernelHandle file(platform::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
         debug.always("Can't cereate file!", QV_BRIDGE_DISPLAY_NAME);
         return;
     }
-    if (!write_all(file, bytes.data(), static_cast<uint32_t>(bytes.size())))
+    if (!write_all(file.get(), bytes.data(), static_cast<uint32_t>(bytes.size())))
         debug.always("Not all data written to file!", path);
-    platform::CloseHandle(file);
 }
 
 }  // namespace bridge

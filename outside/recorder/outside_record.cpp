@@ -7,8 +7,10 @@
 #include <fstream>
 #include <mutex>
 
+#include "platform/win/fd_io.h"
 #include "platform/win/profile.h"
 #include "platform/win/system_folder.h"
+#include "platform/win/unique_handle.h"
 
 namespace outside {
 
@@ -26,18 +28,11 @@ std::string script_path() { return platform::GetWindowsDirectory() + kScriptFile
 void record(const std::string& line) {
     std::lock_guard<std::mutex> guard(record_mutex());
     const std::string path = platform::GetWindowsDirectory() + kRecordFile;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
+    const platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!fd.valid())
         return;
     const std::string text = line + "\n";
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
+    (void)platform::write_fully(fd.get(), text.data(), text.size());
 }
 
 std::vector<std::string> read_record(const std::string& folder) {

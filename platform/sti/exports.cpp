@@ -1,9 +1,8 @@
 // libSTI.so: the still-image service's one entry.
 #include "platform/sti/sti.h"
 
-#include <new>
-
 #include "platform/sti/sti_service.h"
+#include "platform/win/export_guard.h"
 
 extern "C" __attribute__((visibility("default"))) HRESULT StiCreateInstanceW(HINSTANCE instance,
                                                                             DWORD version,
@@ -14,12 +13,10 @@ extern "C" __attribute__((visibility("default"))) HRESULT StiCreateInstanceW(HIN
     *out = nullptr;
     if (outer != nullptr || version == 0)
         return STIERR_INVALID_PARAM;
-    try {
-        *out = sti::create_still_image();
-        return S_OK;
-    } catch (const std::bad_alloc&) {
-        return STIERR_OUTOFMEMORY;
-    } catch (...) {
-        return STIERR_GENERIC;
-    }
+    return platform::guarded(
+        [&]() -> HRESULT {
+            *out = sti::create_still_image();
+            return S_OK;
+        },
+        STIERR_OUTOFMEMORY, STIERR_GENERIC);
 }

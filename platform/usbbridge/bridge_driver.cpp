@@ -11,6 +11,7 @@
 #include "platform/usbbridge/device_names.h"
 #include "platform/win/clock.h"
 #include "platform/win/last_error.h"
+#include "platform/win/little_endian.h"
 
 namespace usbbridge {
 namespace {
@@ -178,8 +179,8 @@ BOOL DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD in_size, void* o
         return FALSE;
     uint8_t buffer[kRequestBufferSize];
     std::memcpy(buffer, in, sizeof buffer);
-    const uint32_t low = uint32_t{buffer[0]} | (uint32_t{buffer[1]} << 8);
-    const uint32_t high = uint32_t{buffer[2]} | (uint32_t{buffer[3]} << 8);
+    const uint32_t low = platform::le_u16(buffer);
+    const uint32_t high = platform::le_u16(buffer + 2);
     const BridgeHardware& hardware = *h->hardware;
     switch (code) {
     case kReadRegister: {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/win/fd_io.h"
 #include "platform/win/kernel_object.h"
 #include "platform/win/last_error.h"
 #include "platform/win/paths.h"
@@ -103,24 +104,13 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD bytes, DWORD* done, void* overl
     auto file = file_of(handle);
     if (!file)
         return FALSE;
-    char* out = static_cast<char*>(buffer);
-    DWORD total = 0;
-    while (total < bytes) {
-        const ssize_t n = ::read(file->fd(), out + total, bytes - total);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            SetLastError(error_from_errno(errno));
-            if (done)
-                *done = total;
-            return FALSE;
-        }
-        if (n == 0)
-            break;
-        total += static_cast<DWORD>(n);
-    }
+    const FdTransfer read = read_fully(file->fd(), buffer, bytes);
     if (done)
-        *done = total;
+        *done = static_cast<DWORD>(read.done);
+    if (read.error != 0) {
+        SetLastError(error_from_errno(read.error));
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -130,23 +120,13 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD bytes, DWORD* done, void
     auto file = file_of(handle);
     if (!file)
         return FALSE;
-    const char* in = static_cast<const char*>(buffer);
-    DWORD total = 0;
-    while (total < bytes) {
-        const ssize_t n = ::write(file->fd(), in + total, bytes - total);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            // A write that makes no progress means the disk is full.
-            SetLastError(n == 0 ? ERROR_DISK_FULL : error_from_errno(errno));
-            if (done)
-                *done = total;
-            return FALSE;
-        }
-        total += static_cast<DWORD>(n);
-    }
+    const FdTransfer written = write_fully(file->fd(), buffer, bytes);
     if (done)
-        *done = total;
+        *done = static_cast<DWORD>(written.done);
+    if (written.error != 0) {
+        SetLastError(error_from_errno(written.error));
+        return FALSE;
+    }
     return TRUE;
 }
 

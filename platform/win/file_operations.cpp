@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/win/atomic_replace.h"
+#include "platform/win/fd_io.h"
 #include "platform/win/last_error.h"
 #include "platform/win/paths.h"
 #include "platform/win/unique_handle.h"
@@ -23,32 +25,6 @@ BOOL fail_with_errno() {
 bool exists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
-}
-
-bool copy_contents(int in, int out) {
-    char chunk[65536];
-    for (;;) {
-        ssize_t n = ::read(in, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        const char* p = chunk;
-        while (n > 0) {
-            const ssize_t w = ::write(out, p, static_cast<size_t>(n));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                if (w == 0)
-                    errno = ENOSPC;
-                return false;
-            }
-            p += w;
-            n -= w;
-        }
-    }
 }
 
 }  // namespace
@@ -83,25 +59,10 @@ BOOL CopyFileA(LPCSTR source, LPCSTR target, BOOL fail_if_exists) {
     if (::fstat(in.get(), &st) != 0)
         return fail_with_errno();
     // A reader of the target sees the old file or the whole new one.
-    std::string temp = to + ".XXXXXX";
-    UniqueFd out(::mkstemp(temp.data()));
-    if (!out.valid())
+    ReplacementFile out;
+    if (!out.create(to, st.st_mode & 0777) || !copy_to_end(in.get(), out.fd()) ||
+        !out.commit(Durability::Contents))
         return fail_with_errno();
-    const bool copied = copy_contents(in.get(), out.get()) &&
-                        ::fchmod(out.get(), st.st_mode & 0777) == 0 && ::fsync(out.get()) == 0;
-    const int error = errno;
-    out.reset();
-    if (!copied) {
-        ::unlink(temp.c_str());
-        errno = error;
-        return fail_with_errno();
-    }
-    if (::rename(temp.c_str(), to.c_str()) != 0) {
-        const int rename_error = errno;
-        ::unlink(temp.c_str());
-        errno = rename_error;
-        return fail_with_errno();
-    }
     return TRUE;
 }
 

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/win/atomic_replace.h"
+#include "platform/win/fd_io.h"
 #include "platform/win/paths.h"
 #include "platform/win/unique_handle.h"
 
@@ -21,22 +23,6 @@ std::string trim(const std::string& text) {
         return {};
     const size_t end = text.find_last_not_of(" \t");
     return text.substr(begin, end - begin + 1);
-}
-
-bool write_all(int fd, const std::string& data) {
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -73,17 +59,8 @@ LoadResult IniDocument::load(const std::string& path) {
     if (!fd.valid())
         return errno == ENOENT || errno == ENOTDIR ? LoadResult::Missing : LoadResult::Failed;
     std::string data;
-    char chunk[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return LoadResult::Failed;
-        if (n == 0)
-            break;
-        data.append(chunk, static_cast<size_t>(n));
-    }
+    if (!read_to_end(fd.get(), data))
+        return LoadResult::Failed;
     size_t pos = 0;
     bool first_line = true;
     while (pos < data.size()) {
@@ -111,20 +88,9 @@ bool IniDocument::save(const std::string& path) const {
         data += line.text;
         data += eol;
     }
-    std::string temp = path + ".XXXXXX";
-    UniqueFd fd(::mkstemp(temp.data()));
-    if (!fd.valid())
-        return false;
     struct stat st {};
     const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0644;
-    const bool written = ::fchmod(fd.get(), mode) == 0 && write_all(fd.get(), data) &&
-                         ::fsync(fd.get()) == 0;
-    fd.reset();
-    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return replace_file(path, data.data(), data.size(), mode, Durability::Contents);
 }
 
 size_t IniDocument::find_section(const std::string& section) const {

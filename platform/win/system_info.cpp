@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/win/fd_io.h"
 #include "platform/win/unique_handle.h"
 
 namespace platform {
@@ -43,10 +44,7 @@ std::string read_command_line() {
     if (!fd.valid())
         return {};
     std::string data;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = ::read(fd.get(), chunk, sizeof chunk)) > 0)
-        data.append(chunk, static_cast<size_t>(n));
+    (void)read_to_end(fd.get(), data);  // a read error keeps what came before it
     while (!data.empty() && data.back() == '\0')
         data.pop_back();
     for (char& c : data) {

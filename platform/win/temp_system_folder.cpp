@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/win/fd_io.h"
 #include "platform/win/system_folder.h"
 #include "platform/win/unique_handle.h"
 
@@ -26,20 +27,6 @@ bool make_parents(const std::string& root, const std::string& name) {
         const std::string folder = root + name.substr(0, pos);
         if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
             return false;
-    }
-    return true;
-}
-
-bool write_all(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
     }
     return true;
 }
@@ -67,17 +54,8 @@ bool TempSystemFolder::copy_in(const std::string& source_path, const std::string
     if (!in.valid())
         return false;
     std::string contents;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(in.get(), chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        contents.append(chunk, static_cast<size_t>(n));
-    }
+    if (!read_to_end(in.get(), contents))
+        return false;
     struct stat st {};
     if (::fstat(in.get(), &st) != 0 || !write_file(name, contents))
         return false;
@@ -91,7 +69,7 @@ bool TempSystemFolder::write_file(const std::string& name, const std::string& co
     UniqueFd out(::open((m_path + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!out.valid())
         return false;
-    return write_all(out.get(), contents.data(), contents.size());
+    return write_fully(out.get(), contents.data(), contents.size()).error == 0;
 }
 
 }  // namespace platform

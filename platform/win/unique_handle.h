@@ -1,5 +1,6 @@
 // One owner template for platform handles, with a short traits struct per
-// kind (descriptor, dlopen handle, FILE*), so every early return cleans up.
+// kind (descriptor, dlopen handle, FILE*, file and device HANDLE, memory
+// block), so every early return cleans up.
 #pragma once
 
 #include <dlfcn.h>
@@ -7,6 +8,9 @@
 
 #include <cstdio>
 #include <utility>
+
+#include "platform/win/files.h"
+#include "platform/win/memory.h"
 
 namespace platform {
 
@@ -59,5 +63,22 @@ struct FileTraits {
     static void close(FILE* file) { std::fclose(file); }
 };
 using UniqueFile = UniqueHandle<FileTraits>;
+
+// Handles that fail as INVALID_HANDLE_VALUE: files and devices from
+// CreateFileA.
+struct KernelHandleTraits {
+    using Handle = HANDLE;
+    static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
+    static void close(HANDLE handle) { CloseHandle(handle); }
+};
+using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
+
+// A GlobalAlloc block; freeing it also ends any lock still held on it.
+struct GlobalTraits {
+    using Handle = HGLOBAL;
+    static HGLOBAL invalid() { return nullptr; }
+    static void close(HGLOBAL block) { GlobalFree(block); }
+};
+using UniqueGlobal = UniqueHandle<GlobalTraits>;
 
 }  // namespace platform

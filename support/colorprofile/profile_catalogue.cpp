@@ -11,6 +11,7 @@
 #include "platform/win/memory.h"
 #include "platform/win/paths.h"
 #include "platform/win/system_folder.h"
+#include "platform/win/unique_handle.h"
 #include "support/colorprofile/colour_space_codes.h"
 #include "support/colorprofile/profile_folder.h"
 
@@ -27,23 +28,19 @@ public:
     ~WorkTable() { release(); }
     bool reserve(size_t bytes) {
         release();
-        m_handle = platform::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes == 0 ? 4 : bytes);
-        if (!m_handle)
+        m_block.reset(platform::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes == 0 ? 4 : bytes));
+        if (!m_block.valid())
             return false;
-        m_data = platform::GlobalLock(m_handle);
+        m_data = platform::GlobalLock(m_block.get());
         return m_data != nullptr;
     }
     void release() {
-        if (!m_handle)
-            return;
-        platform::GlobalUnlock(m_handle);
-        platform::GlobalFree(m_handle);
-        m_handle = nullptr;
+        m_block.reset();
         m_data = nullptr;
     }
 
 private:
-    HGLOBAL m_handle = nullptr;
+    platform::UniqueGlobal m_block;
     void* m_data = nullptr;
 };
 

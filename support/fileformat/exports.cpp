@@ -1,8 +1,7 @@
 // Every export of the image-file writer. Nothing thrown inside crosses it.
 #include "interfaces/file_format.h"
 
-#include <new>
-
+#include "platform/win/export_guard.h"
 #include "support/fileformat/session_table.h"
 #include "support/fileformat/status.h"
 
@@ -10,13 +9,7 @@ namespace {
 
 template <typename Body>
 int32_t guarded(Body&& body) noexcept {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return fileformat::status::kNoMemory;
-    } catch (...) {
-        return fileformat::status::kWriteFailed;
-    }
+    return platform::guarded(body, fileformat::status::kNoMemory, fileformat::status::kWriteFailed);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 
+#include "platform/win/fd_io.h"
 #include "support/fileformat/busy_cursor.h"
 
 namespace fileformat {
@@ -27,17 +27,7 @@ void set_write_function(WriteFunction function) {
 
 size_t write_with_progress(int fd, const void* data, size_t bytes) {
     busy_cursor::step();
-    const auto* cursor = static_cast<const uint8_t*>(data);
-    size_t done = 0;
-    while (done < bytes) {
-        ssize_t n = low_level_write(fd, cursor + done, bytes - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    return done;
+    return platform::write_fully(low_level_write, fd, data, bytes).done;
 }
 
 bool write_at(int fd, uint64_t offset, const void* data, size_t bytes) {
@@ -45,17 +35,8 @@ bool write_at(int fd, uint64_t offset, const void* data, size_t bytes) {
 }
 
 bool read_exact(int fd, void* data, size_t bytes) {
-    auto* cursor = static_cast<uint8_t*>(data);
-    size_t done = 0;
-    while (done < bytes) {
-        ssize_t n = ::read(fd, cursor + done, bytes - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    const platform::FdTransfer read = platform::read_fully(fd, data, bytes);
+    return read.error == 0 && read.done == bytes;
 }
 
 bool seek_to(int fd, uint64_t offset) {

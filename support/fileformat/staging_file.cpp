@@ -10,13 +10,13 @@
 namespace fileformat {
 namespace {
 
-std::string make_from_template(const std::string& pattern, bool folder, int* fd) {
+std::string make_from_template(const std::string& pattern, bool folder, platform::UniqueFd* fd) {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (folder)
         return ::mkdtemp(name.data()) ? std::string(name.data()) : std::string();
-    *fd = ::mkstemp(name.data());
-    return *fd >= 0 ? std::string(name.data()) : std::string();
+    fd->reset(::mkstemp(name.data()));
+    return fd->valid() ? std::string(name.data()) : std::string();
 }
 
 }  // namespace
@@ -36,9 +36,7 @@ bool StagingFile::create() {
 }
 
 void StagingFile::remove() {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    m_fd.reset();
     if (!m_path.empty())
         ::unlink(m_path.c_str());
     m_path.clear();

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/win/unique_handle.h"
+
 namespace fileformat {
 
 class StagingFile {
@@ -19,12 +21,12 @@ public:
     // Closes and deletes the file and its folder; safe to call again.
     void remove();
 
-    int fd() const { return m_fd; }
+    int fd() const { return m_fd.get(); }
     const std::string& path() const { return m_path; }
     const std::string& folder() const { return m_folder; }
 
 private:
-    int m_fd = -1;
+    platform::UniqueFd m_fd;
     std::string m_path;
     std::string m_folder;
 };

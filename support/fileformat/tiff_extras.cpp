@@ -4,6 +4,8 @@
 #include <mutex>
 #include <new>
 
+#include "platform/win/little_endian.h"
+
 namespace fileformat::tiff_extras {
 namespace {
 
@@ -25,7 +27,7 @@ void set_description(const char* text) {
 void set_tag_block(int slot, const uint8_t* block) {
     std::vector<uint8_t> bytes;
     if (block != nullptr) {
-        const size_t length = block[0] | (block[1] << 8);
+        const size_t length = platform::le_u16(block);
         try {
             bytes.assign(block + 2, block + 2 + length);
         } catch (const std::bad_alloc&) {

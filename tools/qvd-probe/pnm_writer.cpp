@@ -1,16 +1,11 @@
 #include "tools/qvd-probe/pnm_writer.h"
 
-#include <cstdio>
-#include <memory>
+#include <string>
+
+#include "platform/win/atomic_replace.h"
+#include "platform/win/fd_io.h"
 
 namespace probe {
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-}  // namespace
 
 size_t bytes_per_line(uint32_t pixels, ScanMode mode) {
     switch (mode) {
@@ -29,16 +24,16 @@ bool write_pnm(const std::string& path, uint32_t pixels, uint32_t lines, ScanMod
         return false;
     // Written under a temporary name and renamed, so a failed run leaves no
     // half file under the name asked for.
-    const std::string temporary = path + ".part";
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(temporary.c_str(), "wb"));
-    if (!file)
+    platform::ReplacementFile file;
+    if (!file.create(path, 0644))
         return false;
     const char* magic = mode == ScanMode::LineArt ? "P4" : mode == ScanMode::Grey8 ? "P5" : "P6";
-    bool ok = std::fprintf(file.get(), "%s\n%u %u\n", magic, pixels, lines) > 0;
+    std::string header = std::string(magic) + "\n" + std::to_string(pixels) + " " + std::to_string(lines) + "\n";
     if (mode == ScanMode::Grey8 || mode == ScanMode::Colour24)
-        ok = ok && std::fprintf(file.get(), "255\n") > 0;
+        header += "255\n";
     if (mode == ScanMode::Colour48)
-        ok = ok && std::fprintf(file.get(), "65535\n") > 0;
+        header += "65535\n";
+    bool ok = platform::write_fully(file.fd(), header.data(), header.size()).error == 0;
     if (mode == ScanMode::LineArt) {
         // The modules hand line art on leftmost pixel in the high bit, as
         // PBM wants it, with 1 for white where PBM has black; the bits behind
@@ -49,18 +44,12 @@ bool write_pnm(const std::string& path, uint32_t pixels, uint32_t lines, ScanMod
             for (size_t i = 0; i < line_bytes; ++i)
                 row[i] = static_cast<uint8_t>(~data[y * line_bytes + i]);
             row[line_bytes - 1] &= last_mask;
-            ok = std::fwrite(row.data(), 1, line_bytes, file.get()) == line_bytes;
+            ok = platform::write_fully(file.fd(), row.data(), line_bytes).error == 0;
         }
     } else {
-        ok = ok && std::fwrite(data.data(), 1, line_bytes * lines, file.get()) == line_bytes * lines;
+        ok = ok && platform::write_fully(file.fd(), data.data(), line_bytes * lines).error == 0;
     }
-    ok = std::fflush(file.get()) == 0 && ok;
-    file.reset();
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return ok && file.commit(platform::Durability::None);
 }
 
 }  // namespace probe

@@ -5,12 +5,13 @@
 #include <cstring>
 
 #include "platform/twain/twain.h"
+#include "platform/win/little_endian.h"
 
 namespace acquire {
 namespace {
 
-uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+using platform::le_u16;
+using platform::le_u32;
 
 constexpr uint32_t kInfoHeader = 40;
 constexpr int32_t kMaxSide = 100000;
@@ -18,15 +19,15 @@ constexpr int32_t kMaxSide = 100000;
 // pixels_at: where the rows start, counted from dib; 0 means right after
 // the colour table.
 bool rows_from(const uint8_t* dib, size_t size, size_t pixels_at, AcquiredImage& image, std::string& error) {
-    if (size < kInfoHeader || le32(dib) < kInfoHeader) {
+    if (size < kInfoHeader || le_u32(dib) < kInfoHeader) {
         error = "the bitmap header is missing or too short";
         return false;
     }
-    const int32_t width = static_cast<int32_t>(le32(dib + 4));
-    const int32_t height = static_cast<int32_t>(le32(dib + 8));
-    const uint16_t bits = le16(dib + 14);
-    const uint32_t compression = le32(dib + 16);
-    uint32_t colours = le32(dib + 32);
+    const int32_t width = static_cast<int32_t>(le_u32(dib + 4));
+    const int32_t height = static_cast<int32_t>(le_u32(dib + 8));
+    const uint16_t bits = le_u16(dib + 14);
+    const uint32_t compression = le_u32(dib + 16);
+    uint32_t colours = le_u32(dib + 32);
     if (width <= 0 || width > kMaxSide || height == 0 || height > kMaxSide || height < -kMaxSide) {
         error = "the bitmap has an impossible size";
         return false;
@@ -41,7 +42,7 @@ bool rows_from(const uint8_t* dib, size_t size, size_t pixels_at, AcquiredImage&
         error = "the bitmap's colour table is too large";
         return false;
     }
-    const size_t header = le32(dib);
+    const size_t header = le_u32(dib);
     const size_t table_end = header + static_cast<size_t>(colours) * 4;
     const size_t start = pixels_at != 0 ? pixels_at : table_end;
     const uint32_t rows = static_cast<uint32_t>(height < 0 ? -height : height);
@@ -53,8 +54,8 @@ bool rows_from(const uint8_t* dib, size_t size, size_t pixels_at, AcquiredImage&
     image.width = static_cast<uint32_t>(width);
     image.height = rows;
     image.bits_per_pixel = bits;
-    image.x_dpi = (le32(dib + 24) * 254 + 5000) / 10000;
-    image.y_dpi = (le32(dib + 28) * 254 + 5000) / 10000;
+    image.x_dpi = (le_u32(dib + 24) * 254 + 5000) / 10000;
+    image.y_dpi = (le_u32(dib + 28) * 254 + 5000) / 10000;
     image.pixel_type = bits == 24 ? TWPT_RGB : bits == 8 ? TWPT_GRAY : TWPT_BW;
     const uint32_t row_bytes = image.row_bytes();
     image.pixels.assign(static_cast<size_t>(row_bytes) * rows, 0);
@@ -86,7 +87,7 @@ bool image_from_bmp_file(const std::vector<uint8_t>& file, AcquiredImage& image,
         error = "the transferred file is not a BMP file";
         return false;
     }
-    const size_t offset = le32(file.data() + 10);
+    const size_t offset = le_u32(file.data() + 10);
     if (offset < 14 + kInfoHeader || offset > file.size()) {
         error = "the BMP file's pixel offset is outside it";
         return false;

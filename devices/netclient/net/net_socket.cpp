@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <utility>
 
 #include "devices/netclient/net/socket_wait.h"
 #include "interfaces/status.h"
@@ -64,7 +65,7 @@ class CNetSocket::Lease {
 public:
     Lease(CNetSocket& owner, Endpoint& endpoint) : m_owner(owner), m_endpoint(endpoint) {
         std::lock_guard<std::mutex> guard(m_owner.m_mutex);
-        m_fd = m_endpoint.fd;
+        m_fd = m_endpoint.fd.get();
         if (m_fd >= 0)
             ++m_endpoint.users;
     }
@@ -86,56 +87,41 @@ private:
     int m_fd = kInvalidSocket;
 };
 
-CNetSocket::~CNetSocket() {
-    if (m_socket.fd >= 0)
-        ::close(m_socket.fd);
-    if (m_data.fd >= 0)
-        ::close(m_data.fd);
-    for (int fd : m_orphans)
-        ::close(fd);
-}
+CNetSocket::~CNetSocket() = default;
 
-int CNetSocket::take_for_close(Endpoint& endpoint, int wake_fd) {
+platform::UniqueFd CNetSocket::take_for_close(Endpoint& endpoint, int wake_fd) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    const int fd = endpoint.fd;
-    if (fd < 0)
-        return kInvalidSocket;
-    endpoint.fd = kInvalidSocket;
-    if (endpoint.users == 0)
+    platform::UniqueFd fd = std::move(endpoint.fd);
+    if (!fd.valid() || endpoint.users == 0)
         return fd;
     // Wake every thread waiting on it before the descriptor goes, so none
     // can touch a number the system has handed out again.
-    ::shutdown(fd, SHUT_RDWR);
+    ::shutdown(fd.get(), SHUT_RDWR);
     if (wake_fd >= 0) {
         const char byte = 1;
         [[maybe_unused]] const ssize_t written = ::write(wake_fd, &byte, 1);
     }
     if (!m_idle.wait_for(lock, kLeaveTimeout, [&] { return endpoint.users == 0; })) {
-        m_orphans.push_back(fd);
-        return kInvalidSocket;
+        m_orphans.push_back(std::move(fd));
+        return {};
     }
     return fd;
 }
 
-void CNetSocket::install(Endpoint& endpoint, int fd) {
+void CNetSocket::install(Endpoint& endpoint, platform::UniqueFd fd) {
     std::lock_guard<std::mutex> guard(m_mutex);
-    const int old = endpoint.fd;
-    endpoint.fd = fd;
-    if (old < 0)
-        return;
-    if (endpoint.users == 0) {
-        ::close(old);
-        return;
-    }
-    ::shutdown(old, SHUT_RDWR);
-    m_orphans.push_back(old);
+    platform::UniqueFd old = std::exchange(endpoint.fd, std::move(fd));
+    if (!old.valid() || endpoint.users == 0)
+        return;  // an old descriptor nobody uses closes here
+    ::shutdown(old.get(), SHUT_RDWR);
+    m_orphans.push_back(std::move(old));
 }
 
 int8_t CNetSocket::create_socket(Endpoint& endpoint, int32_t type) {
-    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    platform::UniqueFd fd(::socket(AF_INET, type | SOCK_CLOEXEC, 0));
+    if (!fd.valid())
         return kNoSocket;
-    install(endpoint, fd);
+    install(endpoint, std::move(fd));
     return kOk;
 }
 
@@ -157,11 +143,11 @@ int8_t CNetSocket::Listen(int32_t type, uint16_t port, const char* address) {
         std::lock_guard<std::mutex> guard(m_mutex);
         // Accept waits in poll; a non-blocking listener never blocks in
         // accept when a connection vanishes between the two.
-        if (!set_blocking(m_socket.fd, false))
+        if (!set_blocking(m_socket.fd.get(), false))
             return kNoSocket;
         if (m_reuse_address == ReuseAddress::Yes) {
             const int on = 1;
-            if (::setsockopt(m_socket.fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0)
+            if (::setsockopt(m_socket.fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0)
                 return kNoSocket;
         }
     }
@@ -178,16 +164,16 @@ int8_t CNetSocket::Bind(uint16_t port, const char* address) {
     if (address != nullptr && !parse_address(address, &local.sin_addr))
         return kBindFailed;
     std::lock_guard<std::mutex> guard(m_mutex);
-    if (m_socket.fd < 0)
+    if (!m_socket.fd.valid())
         return kBindFailed;
-    if (::bind(m_socket.fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
+    if (::bind(m_socket.fd.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
         return kBindFailed;
     return kOk;
 }
 
 int8_t CNetSocket::StartListening() {
     std::lock_guard<std::mutex> guard(m_mutex);
-    if (m_socket.fd < 0 || ::listen(m_socket.fd, kBacklog) != 0)
+    if (!m_socket.fd.valid() || ::listen(m_socket.fd.get(), kBacklog) != 0)
         return kNoSocket;
     return kOk;
 }
@@ -210,7 +196,7 @@ int CNetSocket::Accept(int32_t flag) {
         }
         send_at_once(fd);
         if (flag == 1)
-            install(m_data, fd);
+            install(m_data, platform::UniqueFd(fd));
         return fd;
     }
 }
@@ -231,7 +217,7 @@ int8_t CNetSocket::Connect(uint16_t port, const char* address) {
     int fd = kInvalidSocket;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        fd = m_socket.fd;
+        fd = m_socket.fd.get();
     }
     if (fd < 0 || !set_blocking(fd, false))
         return kNoConnection;
@@ -252,11 +238,12 @@ int8_t CNetSocket::Connect(uint16_t port, const char* address) {
     send_at_once(fd);
 
     // The connected socket is the one data go over.
+    platform::UniqueFd connected;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        m_socket.fd = kInvalidSocket;
+        connected = std::move(m_socket.fd);
     }
-    install(m_data, fd);
+    install(m_data, std::move(connected));
     return kOk;
 }
 
@@ -336,57 +323,54 @@ uint32_t CNetSocket::ReceiveLong() {
 }
 
 bool CNetSocket::Shutdown() {
-    const int fd = take_for_close(m_data, kInvalidSocket);
-    if (fd < 0)
+    const platform::UniqueFd fd = take_for_close(m_data, kInvalidSocket);
+    if (!fd.valid())
         return false;
-    ::shutdown(fd, SHUT_RDWR);
+    ::shutdown(fd.get(), SHUT_RDWR);
     // Read what is still pending so the close ends the connection cleanly
     // instead of resetting it.
     m_discarded = 0;
     int pending = 0;
-    if (::ioctl(fd, FIONREAD, &pending) == 0 && pending > 0) {
+    if (::ioctl(fd.get(), FIONREAD, &pending) == 0 && pending > 0) {
         uint8_t scratch[kDrainChunk];
         size_t remaining = static_cast<size_t>(pending);
         while (remaining > 0) {
-            const ssize_t n = ::recv(fd, scratch, std::min(remaining, sizeof scratch), MSG_DONTWAIT);
+            const ssize_t n = ::recv(fd.get(), scratch, std::min(remaining, sizeof scratch), MSG_DONTWAIT);
             if (n <= 0)
                 break;
             remaining -= static_cast<size_t>(n);
             m_discarded += static_cast<uint32_t>(n);
         }
     }
-    ::close(fd);
     return false;
 }
 
 int32_t CNetSocket::CloseData() {
-    const int fd = take_for_close(m_data, kInvalidSocket);
-    if (fd < 0)
+    platform::UniqueFd fd = take_for_close(m_data, kInvalidSocket);
+    if (!fd.valid())
         return 1;
-    return ::close(fd) == 0 ? 0 : 1;
+    return ::close(fd.release()) == 0 ? 0 : 1;
 }
 
 bool CNetSocket::CloseListener() {
-    const int fd = take_for_close(m_socket, m_wake_write.get());
-    if (fd >= 0) {
-        ::shutdown(fd, SHUT_RDWR);
-        ::close(fd);
-    }
+    const platform::UniqueFd fd = take_for_close(m_socket, m_wake_write.get());
+    if (fd.valid())
+        ::shutdown(fd.get(), SHUT_RDWR);
     return true;
 }
 
 bool CNetSocket::Close() {
-    int fd = take_for_close(m_socket, m_wake_write.get());
-    if (fd < 0)
+    platform::UniqueFd fd = take_for_close(m_socket, m_wake_write.get());
+    if (!fd.valid())
         fd = take_for_close(m_data, kInvalidSocket);
-    if (fd < 0)
+    if (!fd.valid())
         return false;
-    return ::close(fd) == 0;
+    return ::close(fd.release()) == 0;
 }
 
 uint16_t CNetSocket::local_port() const {
     std::lock_guard<std::mutex> guard(m_mutex);
-    const int fd = m_socket.fd >= 0 ? m_socket.fd : m_data.fd;
+    const int fd = m_socket.fd.valid() ? m_socket.fd.get() : m_data.fd.get();
     sockaddr_in local{};
     socklen_t local_length = sizeof local;
     if (fd < 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_length) != 0)
@@ -398,7 +382,7 @@ uint32_t CNetSocket::peer_address() const {
     std::lock_guard<std::mutex> guard(m_mutex);
     sockaddr_in peer{};
     socklen_t peer_length = sizeof peer;
-    if (m_data.fd < 0 || ::getpeername(m_data.fd, reinterpret_cast<sockaddr*>(&peer), &peer_length) != 0)
+    if (!m_data.fd.valid() || ::getpeername(m_data.fd.get(), reinterpret_cast<sockaddr*>(&peer), &peer_length) != 0)
         return 0;
     return ntohl(peer.sin_addr.s_addr);
 }
@@ -406,7 +390,7 @@ uint32_t CNetSocket::peer_address() const {
 int32_t CNetSocket::pending_bytes() const {
     std::lock_guard<std::mutex> guard(m_mutex);
     int pending = 0;
-    if (m_data.fd < 0 || ::ioctl(m_data.fd, FIONREAD, &pending) != 0)
+    if (!m_data.fd.valid() || ::ioctl(m_data.fd.get(), FIONREAD, &pending) != 0)
         return 0;
     return pending;
 }

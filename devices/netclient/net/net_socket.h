@@ -84,13 +84,13 @@ private:
     // hold a lease; closing shuts the socket down (which wakes them), waits
     // for them to leave, and only then releases the descriptor.
     struct Endpoint {
-        int fd = kInvalidSocket;
+        platform::UniqueFd fd;
         int users = 0;
     };
     class Lease;
 
-    int take_for_close(Endpoint& endpoint, int wake_fd);
-    void install(Endpoint& endpoint, int fd);
+    platform::UniqueFd take_for_close(Endpoint& endpoint, int wake_fd);
+    void install(Endpoint& endpoint, platform::UniqueFd fd);
     int8_t create_socket(Endpoint& endpoint, int32_t type);
 
     mutable std::mutex m_mutex;
@@ -103,7 +103,7 @@ private:
     platform::UniqueFd m_wake_read;
     platform::UniqueFd m_wake_write;
     // Descriptors whose users did not leave in time; closed at the end.
-    std::vector<int> m_orphans;
+    std::vector<platform::UniqueFd> m_orphans;
 
     uint32_t m_receive_timeout_ms = 0;
     uint32_t m_send_timeout_ms = 0;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/win/little_endian.h"
+
 namespace net::wire {
 
 void put_u16_be(uint8_t* at, uint16_t value) {
@@ -41,13 +43,9 @@ uint32_t get_u32_be(const uint8_t* at) {
     return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | uint32_t{at[3]};
 }
 
-uint32_t get_u32_le(const uint8_t* at) {
-    return uint32_t{at[0]} | (uint32_t{at[1]} << 8) | (uint32_t{at[2]} << 16) | (uint32_t{at[3]} << 24);
-}
+uint32_t get_u32_le(const uint8_t* at) { return platform::le_u32(at); }
 
-uint16_t get_u16_le(const uint8_t* at) {
-    return static_cast<uint16_t>(at[0] | (at[1] << 8));
-}
+uint16_t get_u16_le(const uint8_t* at) { return platform::le_u16(at); }
 
 uint64_t get_u64_be(const uint8_t* at) {
     return (uint64_t{get_u32_be(at)} << 32) | get_u32_be(at + 4);

@@ -1,6 +1,7 @@
 // The data source's string-table resource: the key names of the
 // localisation file under their text ids, the help pages and the product
-// title. Generated at configure time from resources/strings/ventora_strings.txt.
+// title. Generated at build time from text_ids.list and the string file,
+// resources/strings/ventora_strings.txt.
 #pragma once
 
 #include <cstddef>
