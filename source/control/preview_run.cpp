@@ -15,8 +15,8 @@
 #include "source/control/preview_notify.h"
 #include "source/jobs/job_context.h"
 #include "source/jobs/scanner_model.h"
-#include "source/twain/engine_status_report.h"
-#include "source/twain/status_window.h"
+#include "source/twain/shell/engine_status_report.h"
+#include "source/twain/shell/status_window.h"
 #include "source/twain/text/text_ids.h"
 
 namespace {

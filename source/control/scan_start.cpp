@@ -14,7 +14,7 @@
 #include "source/control/scan_notify.h"
 #include "source/control/transfer_block.h"
 #include "source/jobs/scanner_model.h"
-#include "source/twain/message_boxes.h"
+#include "source/twain/shell/message_boxes.h"
 #include "source/twain/text/text_ids.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "source/jobs/job_list.h"
 #include "source/jobs/job_persistence.h"
 #include "source/jobs/scan_queue.h"
-#include "source/twain/preferences.h"
+#include "source/twain/shell/preferences.h"
 
 class CDlgStatu;
 

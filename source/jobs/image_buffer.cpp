@@ -11,8 +11,8 @@
 #include "source/jobs/job.h"
 #include "source/jobs/rotate_transform.h"
 #include "source/jobs/tone/q_memory.h"
-#include "source/twain/common_helpers.h"
-#include "source/twain/message_boxes.h"
+#include "source/twain/common/common_helpers.h"
+#include "source/twain/shell/message_boxes.h"
 #include "source/twain/text/text_ids.h"
 
 namespace {

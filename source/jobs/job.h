@@ -15,8 +15,8 @@
 #include "source/jobs/tone/hsl_adjust.h"
 #include "source/jobs/tone/lk_table.h"
 #include "source/jobs/tone/q_channel.h"
-#include "source/twain/custom_values.h"
-#include "source/twain/profile_info.h"
+#include "source/twain/common/custom_values.h"
+#include "source/twain/common/profile_info.h"
 
 // Setting ids: originals, scan modes, resolutions, filters, orientations.
 namespace job_ids {

@@ -4,9 +4,9 @@
 
 #include "source/control/ventora_control.h"
 #include "source/jobs/job.h"
-#include "source/twain/app_startup.h"
-#include "source/twain/host_kind.h"
-#include "source/twain/scanner_source.h"
+#include "source/twain/protocol/app_startup.h"
+#include "source/twain/protocol/host_kind.h"
+#include "source/twain/protocol/scanner_source.h"
 
 namespace jobs {
 namespace {

@@ -10,8 +10,8 @@
 #include "source/jobs/job_context.h"
 #include "source/jobs/job_list.h"
 #include "source/jobs/scanner_model.h"
-#include "source/twain/ini_values.h"
-#include "source/twain/message_boxes.h"
+#include "source/twain/files/ini_values.h"
+#include "source/twain/shell/message_boxes.h"
 #include "source/twain/text/text_ids.h"
 
 namespace {

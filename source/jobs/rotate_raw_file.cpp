@@ -21,10 +21,10 @@
 #include "source/jobs/rotate_transform.h"
 #include "source/jobs/tone/q_memory.h"
 #include "source/control/ventora_control.h"
-#include "source/twain/app_startup.h"
-#include "source/twain/common_helpers.h"
-#include "source/twain/message_boxes.h"
-#include "source/twain/status_window.h"
+#include "source/twain/protocol/app_startup.h"
+#include "source/twain/common/common_helpers.h"
+#include "source/twain/shell/message_boxes.h"
+#include "source/twain/shell/status_window.h"
 #include "source/twain/text/text_ids.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "source/jobs/job_list.h"
 #include "source/jobs/scan_frame.h"
 #include "source/jobs/scanner_model.h"
-#include "source/twain/message_boxes.h"
+#include "source/twain/shell/message_boxes.h"
 #include "source/twain/text/text_ids.h"
-#include "source/twain/unit_value.h"
+#include "source/twain/common/unit_value.h"
 
 namespace {
 

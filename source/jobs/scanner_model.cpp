@@ -6,7 +6,7 @@
 #include "interfaces/status.h"
 #include "platform/win/profile.h"
 #include "source/control/engine_interface.h"
-#include "source/twain/engine_status_report.h"
+#include "source/twain/shell/engine_status_report.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/paint.h"
-#include "source/twain/about_window.h"
+#include "source/twain/shell/about_window.h"
 
 namespace twain_test {
 namespace {

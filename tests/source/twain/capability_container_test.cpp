@@ -1,6 +1,6 @@
 // The capability container wrapper: FIX32 conversion, the bytes of every
 // container it builds, and what it reads from a host's container.
-#include "source/twain/capability_container.h"
+#include "source/twain/protocol/capability_container.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "source/control/ventora_control.h"
 #include "source/jobs/job.h"
 #include "source/jobs/scanner_model.h"
-#include "source/twain/capability_container.h"
+#include "source/twain/protocol/capability_container.h"
 
 namespace twain_test {
 namespace {

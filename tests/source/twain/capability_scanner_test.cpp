@@ -6,7 +6,7 @@
 #include "source/control/ventora_control.h"
 #include "source/jobs/job.h"
 #include "source/jobs/scanner_model.h"
-#include "source/twain/capability_scanner.h"
+#include "source/twain/protocol/capability_scanner.h"
 
 namespace twain_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "source/twain/common_helpers.h"
+#include "source/twain/common/common_helpers.h"
 
 #include <gtest/gtest.h>
 

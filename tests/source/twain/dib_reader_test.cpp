@@ -1,4 +1,4 @@
-#include "source/twain/dib_reader.h"
+#include "source/twain/files/dib_reader.h"
 
 #include <gtest/gtest.h>
 

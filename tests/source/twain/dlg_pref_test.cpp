@@ -1,6 +1,6 @@
 // The Preferences dialog on its template, run through DoModal: the
 // responder answers it, and clicks are injected once it is on screen.
-#include "source/twain/dlg_pref.h"
+#include "source/twain/shell/dlg_pref.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "platform/ui/window.h"
 #include "platform/win/responder.h"
-#include "source/twain/dlg_template.h"
+#include "source/twain/widgets/dlg_template.h"
 #include "source/twain/text/text_table.h"
 
 namespace {

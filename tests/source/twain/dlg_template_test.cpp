@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/ui/resources.h"
-#include "source/twain/dlg_template.h"
+#include "source/twain/widgets/dlg_template.h"
 
 namespace {
 

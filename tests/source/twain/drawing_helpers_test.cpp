@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/ui/window.h"
-#include "source/twain/drawing_helpers.h"
+#include "source/twain/widgets/drawing_helpers.h"
 
 namespace twain_test {
 namespace {

@@ -6,7 +6,7 @@
 #include "source/control/scan_notify.h"
 #include "source/control/transfer_block.h"
 #include "source/control/ventora_control.h"
-#include "source/twain/capability_operations.h"
+#include "source/twain/protocol/capability_operations.h"
 #include "source_fixture.h"
 
 namespace twain_test {

@@ -1,4 +1,4 @@
-#include "source/twain/ini_values.h"
+#include "source/twain/files/ini_values.h"
 
 #include <gtest/gtest.h>
 

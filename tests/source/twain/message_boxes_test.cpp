@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/dialog.h"
-#include "source/twain/engine_error_dialog.h"
-#include "source/twain/engine_status_report.h"
-#include "source/twain/message_boxes.h"
+#include "source/twain/shell/engine_error_dialog.h"
+#include "source/twain/shell/engine_status_report.h"
+#include "source/twain/shell/message_boxes.h"
 #include "source/twain/text/localizer.h"
 #include "source_fixture.h"
 

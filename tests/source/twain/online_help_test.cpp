@@ -11,8 +11,8 @@
 #include "platform/win/profile.h"
 #include "platform/win/responder.h"
 #include "platform/win/system_folder.h"
-#include "source/twain/message_boxes.h"
-#include "source/twain/online_help.h"
+#include "source/twain/shell/message_boxes.h"
+#include "source/twain/shell/online_help.h"
 #include "source/twain/text/localizer.h"
 #include "source_fixture.h"
 

@@ -4,7 +4,7 @@
 #include "platform/ui/window.h"
 #include "platform/win/profile.h"
 #include "source/control/ventora_control.h"
-#include "source/twain/host_kind.h"
+#include "source/twain/protocol/host_kind.h"
 #include "source/twain/text/localizer.h"
 
 

@@ -1,4 +1,4 @@
-#include "source/twain/palettes.h"
+#include "source/twain/common/palettes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "source/twain/preferences.h"
+#include "source/twain/shell/preferences.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "source/twain/profile_info.h"
+#include "source/twain/common/profile_info.h"
 
 #include <gtest/gtest.h>
 

@@ -16,8 +16,8 @@
 #include "platform/win/library.h"
 #include "platform/win/responder.h"
 #include "platform/win/temp_system_folder.h"
-#include "source/twain/app_startup.h"
-#include "source/twain/scanner_source.h"
+#include "source/twain/protocol/app_startup.h"
+#include "source/twain/protocol/scanner_source.h"
 
 namespace twain_test {
 

@@ -8,7 +8,7 @@
 #include "platform/ui/paint.h"
 #include "platform/win/clock.h"
 #include "platform/win/library.h"
-#include "source/twain/status_window.h"
+#include "source/twain/shell/status_window.h"
 #include "source/twain/text/localizer.h"
 #include "source_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "source/twain/tdib.h"
+#include "source/twain/widgets/tdib.h"
 
 #include <gtest/gtest.h>
 

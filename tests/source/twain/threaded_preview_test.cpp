@@ -16,7 +16,7 @@
 #include "source/control/preview_notify.h"
 #include "source/control/ventora_control.h"
 #include "source/jobs/job_context.h"
-#include "source/twain/status_window.h"
+#include "source/twain/shell/status_window.h"
 #include "source_fixture.h"
 #include "test_files.h"
 

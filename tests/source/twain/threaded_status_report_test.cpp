@@ -5,7 +5,7 @@
 
 #include "platform/ui/message_queue.h"
 #include "platform/win/clock.h"
-#include "source/twain/engine_status_report.h"
+#include "source/twain/shell/engine_status_report.h"
 #include "source/twain/text/localizer.h"
 #include "source_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "source/twain/tiff_header.h"
+#include "source/twain/files/tiff_header.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "source/twain/unit_value.h"
+#include "source/twain/common/unit_value.h"
 
 #include <gtest/gtest.h>
 

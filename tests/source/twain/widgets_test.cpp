@@ -8,10 +8,10 @@
 #include "platform/ui/message_queue.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/snapshot.h"
-#include "source/twain/picture_tabs.h"
-#include "source/twain/static_text_window.h"
-#include "source/twain/tool_button.h"
-#include "source/twain/tool_tip.h"
+#include "source/twain/widgets/picture_tabs.h"
+#include "source/twain/widgets/static_text_window.h"
+#include "source/twain/widgets/tool_button.h"
+#include "source/twain/widgets/tool_tip.h"
 
 namespace twain_test {
 namespace {

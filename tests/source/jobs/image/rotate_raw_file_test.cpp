@@ -24,7 +24,7 @@
 #include "platform/win/files.h"
 #include "platform/win/responder.h"
 #include "source/jobs/rotate_transform.h"
-#include "source/twain/status_window.h"
+#include "source/twain/shell/status_window.h"
 #include "source/twain/text/text_ids.h"
 
 namespace image_test {

@@ -11,7 +11,7 @@
 #include "platform/win/profile.h"
 #include "platform/win/responder.h"
 #include "source/jobs/job_list.h"
-#include "source/twain/message_boxes.h"
+#include "source/twain/shell/message_boxes.h"
 #include "source/twain/text/localizer.h"
 #include "source/twain/text/text_ids.h"
 

@@ -7,7 +7,7 @@
 #include "fake_engine.h"
 #include "platform/win/responder.h"
 #include "source/jobs/job_list.h"
-#include "source/twain/message_boxes.h"
+#include "source/twain/shell/message_boxes.h"
 #include "source/twain/text/text_ids.h"
 
 namespace jobs_test {

@@ -11,7 +11,7 @@
 #include "platform/win/profile.h"
 #include "platform/win/responder.h"
 #include "platform/ui/dialog.h"
-#include "source/twain/engine_error_dialog.h"
+#include "source/twain/shell/engine_error_dialog.h"
 
 namespace jobs_test {
 namespace {
