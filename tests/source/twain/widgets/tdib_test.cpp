@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string kData = std::string(VENTORA_SOURCE_DIR) + "tests/source/twain/data/";
+const std::string kData = std::string(VENTORA_SOURCE_DIR) + "tests/source/twain/files/data/";
 const HINSTANCE kModule = reinterpret_cast<HINSTANCE>(uintptr_t{0x5150});
 
 std::vector<uint8_t> file_bytes(const std::string& path) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string kData = std::string(VENTORA_SOURCE_DIR) + "tests/source/twain/data/";
+const std::string kData = std::string(VENTORA_SOURCE_DIR) + "tests/source/twain/files/data/";
 
 std::vector<uint8_t> file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

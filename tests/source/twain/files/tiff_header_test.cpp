@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::string kData = std::string(VENTORA_SOURCE_DIR) + "tests/source/twain/data/";
+const std::string kData = std::string(VENTORA_SOURCE_DIR) + "tests/source/twain/files/data/";
 
 // The fixtures' sample values: rows, columns and samples all differ.
 uint8_t sample(int row, int column, int s) {
