@@ -18,6 +18,7 @@
 #include "source/twain/protocol/scanner_source.h"
 #include "source/twain/shell/engine_status_report.h"
 #include "source/twain/shell/message_boxes.h"
+#include "source/twain/shell/shell_services.h"
 #include "source/twain/shell/status_window.h"
 #include "source/twain/text/localizer.h"
 #include "source/twain/text/text_ids.h"
@@ -30,28 +31,30 @@ void QVgVentoraControl::ReportStatus(int code) {
     ReportEngineStatus(code);
 }
 
-namespace {
-
-// The status window's Abort stops the engine while a preview or a scan runs.
-bool engine_running() {
-    const QVgVentoraControl* control = GetControlWindow();
-    return control != nullptr && (control->IsScanning() || control->IsPreviewRunning());
+QVgVentoraControl::QVgVentoraControl() {
+    m_shell_services.owner_window = [this] { return GetSafeHwnd(); };
+    m_shell_services.ini_path = [this] { return GetIniPath(FALSE); };
+    m_shell_services.report_status = [this](int code) { SetErrorCode(code); };
+    m_shell_services.reported_status = [this] { return GetErrorCode(); };
+    // The status window's Abort stops the engine while a preview or a scan runs.
+    m_shell_services.stop_scan = [this] {
+        if (!IsScanning() && !IsPreviewRunning())
+            return false;
+        m_engine.StopScan();
+        return true;
+    };
+    m_shell_services.preview_frame = [this] { return GetPreviewFrameWindow(); };
+    m_shell_services.progress_shown = [] {
+        const twain::CScannerSource* source = GetScannerSource();
+        return source == nullptr || source->IsProgressUiEnabled() != 0;
+    };
+    install_shell_services(&m_shell_services);
 }
-
-HWND preview_frame_window() {
-    const QVgVentoraControl* control = GetControlWindow();
-    return control != nullptr ? control->GetPreviewFrameWindow() : nullptr;
-}
-
-}  // namespace
-
-QVgVentoraControl::QVgVentoraControl() = default;
 
 QVgVentoraControl::~QVgVentoraControl() {
     StopRunningScan();
     if (m_frame_links != nullptr) {
         SetFrameDetectionLinks(nullptr);
-        SetStatusWindowLinks(StatusWindowLinks{});
         m_frame_links.reset();
     }
     DestroyChildWindows();
@@ -77,6 +80,7 @@ QVgVentoraControl::~QVgVentoraControl() {
     m_status_window.reset();
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
+    remove_shell_services(&m_shell_services);
 }
 
 BOOL QVgVentoraControl::InitControl() {
@@ -94,7 +98,6 @@ BOOL QVgVentoraControl::InitControl() {
     CScannerModel::set_engine_binding(&m_engine);
     m_frame_links = control::MakeFrameDetectionLinks(*this);
     SetFrameDetectionLinks(m_frame_links.get());
-    SetStatusWindowLinks(StatusWindowLinks{&engine_running, &preview_frame_window});
     FindFirstScanner();
 
     const RECT flatbed = CScannerModel().GetScanArea(CScannerModel::kKindFlatbed, FALSE);

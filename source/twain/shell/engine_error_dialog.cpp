@@ -2,9 +2,8 @@
 
 #include <cstdio>
 
-#include "source/control/ventora_control.h"
-#include "source/twain/protocol/app_startup.h"
 #include "source/twain/shell/message_boxes.h"
+#include "source/twain/shell/shell_services.h"
 #include "source/twain/text/localizer.h"
 #include "source/twain/text/os_platform.h"
 
@@ -80,9 +79,7 @@ BOOL QVgError::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL QVgError::OnInitDialog() {
     platform::CDialog::OnInitDialog();
-    int code = m_code;
-    if (QVgVentoraControl* control = GetControlWindow(); control != nullptr && m_code == 0)
-        code = control->GetErrorCode();
+    const int code = m_code != 0 ? m_code : shell_reported_status();
     SetWindowText(TextOrGenericError(kGenericErrorTextId).c_str());
     set_item_text(*this, kGroupMessage, text_of(22339));
     set_item_text(*this, kGroupSolution, text_of(22338));

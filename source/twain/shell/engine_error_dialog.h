@@ -10,7 +10,7 @@ class QVgError : public platform::CDialog {
 public:
     explicit QVgError(platform::CWnd* parent);
 
-    // The code shown when there is no control window to read it from.
+    // The code shown in place of the reported status (shell_services.h).
     void SetErrorCode(int code) { m_code = code; }
 
     BOOL OnInitDialog() override;

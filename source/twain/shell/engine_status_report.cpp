@@ -5,10 +5,9 @@
 
 #include "platform/ui/timers.h"
 #include "platform/ui/window.h"
-#include "source/control/ventora_control.h"
-#include "source/twain/protocol/app_startup.h"
 #include "source/twain/shell/engine_error_dialog.h"
 #include "source/twain/shell/message_boxes.h"
+#include "source/twain/shell/shell_services.h"
 
 namespace {
 
@@ -48,17 +47,14 @@ void ShowEngineStatus(int status) {
         ShowEngineError(status);
         return;
     }
-    QVgVentoraControl* control = GetControlWindow();
-    if (control != nullptr)
-        control->SetErrorCode(status);
+    shell_report_status(status);
     QVgError dialog(nullptr);
     dialog.SetErrorCode(status);
     (void)dialog.DoModal();
 }
 
 bool ReportEngineStatus(int status) {
-    QVgVentoraControl* control = GetControlWindow();
-    const HWND hwnd = control != nullptr ? control->GetSafeHwnd() : nullptr;
+    const HWND hwnd = shell_owner_window();
     if (hwnd == nullptr)
         return false;
     if (platform::GetWindowThreadProcessId(hwnd, nullptr) == platform::window_thread_id()) {

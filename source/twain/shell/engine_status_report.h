@@ -4,16 +4,16 @@
 // shows it there.
 #pragma once
 
-// Host thread: a device state (1 or more) becomes the control window's error
-// code and is shown in the engine error dialog, modally; a failure below 1
+// Host thread: a device state (1 or more) is kept as the reported status
+// (shell_services.h) and shown in the engine error dialog, modally; a failure below 1
 // is shown by ShowEngineError.
 void ShowEngineStatus(int status);
 
 // Any thread. On the control window's thread the status is shown at once;
-// elsewhere it is queued and shown from the host's thread when the control
-// window's report timer fires. False when nothing can show it (no control
+// elsewhere it is queued and shown from the host's thread when the owner
+// window's report timer fires. False when nothing can show it (no owner
 // window), so the caller knows the status was not reported.
 bool ReportEngineStatus(int status);
 
-// The control window's timer that shows queued statuses.
+// The owner window's timer that shows queued statuses.
 inline constexpr unsigned kEngineStatusTimerId = 1010;

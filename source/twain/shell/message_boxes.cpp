@@ -3,8 +3,7 @@
 #include <string>
 
 #include "platform/win/responder.h"
-#include "source/control/ventora_control.h"
-#include "source/twain/protocol/app_startup.h"
+#include "source/twain/shell/shell_services.h"
 #include "source/twain/text/localizer.h"
 
 namespace {
@@ -27,11 +26,6 @@ constexpr StatusText kEngineErrorTextTable[] = {
 constexpr char kCaption[] = "Tessaro";
 // The generic text when even the localisation file lacks it.
 constexpr char kFallbackErrorText[] = "Error";
-
-HWND control_window() {
-    QVgVentoraControl* control = GetControlWindow();
-    return control != nullptr ? control->GetSafeHwnd() : nullptr;
-}
 
 }  // namespace
 
@@ -82,7 +76,7 @@ void ShowWarningText(std::string text) {
     platform::MessageBeep(0xFFFFFFFFu);
     if (text.empty())  // a box always says something
         text = TextOrGenericError(kGenericErrorTextId);
-    platform::MessageBoxA(control_window(), text.c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION);
+    platform::MessageBoxA(shell_owner_window(), text.c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void ShowWarning(int textId) {
@@ -103,7 +97,7 @@ void ShowMessageWithCaption(std::string text, int captionTextId) {
     platform::MessageBeep(MB_OK);
     CLocalizer localizer;
     const std::string caption = localizer.GetText(captionTextId);
-    platform::MessageBoxA(control_window(), text.c_str(), caption.c_str(), MB_OK);
+    platform::MessageBoxA(shell_owner_window(), text.c_str(), caption.c_str(), MB_OK);
 }
 
 void ShowEngineError(int status) {

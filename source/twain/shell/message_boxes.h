@@ -28,8 +28,8 @@ std::string FormatTextWithValue(const std::string& format, const std::string& va
 // generic error text followed by the id's number, so no box is ever empty.
 std::string TextOrGenericError(int text_id);
 
-// The warning box: a simple beep, then a modal box owned by the control
-// window, captioned "Tessaro", with the exclamation icon.
+// The warning box: a simple beep, then a modal box owned by the shell's
+// owner window (shell_services.h), captioned "Tessaro", with the exclamation icon.
 void ShowWarningText(std::string text);
 void ShowWarning(int textId);
 void ShowWarningWithText(int textId, std::string value);

@@ -10,10 +10,9 @@
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
 #include "platform/win/responder.h"
-#include "source/control/ventora_control.h"
-#include "source/twain/protocol/app_startup.h"
 #include "source/twain/common/common_helpers.h"
 #include "source/twain/shell/message_boxes.h"
+#include "source/twain/shell/shell_services.h"
 #include "source/twain/text/localizer.h"
 
 namespace {
@@ -24,12 +23,6 @@ constexpr int kNoHtmlFileText = 24508;
 constexpr int kInstallHtmlFileText = 24554;
 constexpr size_t kFolderLimit = 256;
 constexpr int kTopicLimit = 128;
-
-std::string preferences_file() {
-    if (QVgVentoraControl* control = GetControlWindow())
-        return control->GetIniPath(FALSE);
-    return GetWindowsDir() + "Tessaro50.ini";
-}
 
 bool ends_with_separator(const std::string& folder) {
     return !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
@@ -54,11 +47,6 @@ bool page_exists(const std::string& path) {
     return std::filesystem::is_regular_file(local_path(path), error);
 }
 
-HWND dialog_owner() {
-    QVgVentoraControl* control = GetControlWindow();
-    return control != nullptr ? control->GetSafeHwnd() : nullptr;
-}
-
 }  // namespace
 
 std::string DefaultHelpFolder() {
@@ -70,7 +58,7 @@ void OpenDocument(const char* path) {
 }
 
 int ShowHelp(UINT topicId) {
-    const std::string ini = preferences_file();
+    const std::string ini = shell_ini_path();
     char stored[kFolderLimit + 1] = {};
     platform::GetPrivateProfileStringA(kSection, kKey, "", stored, sizeof stored, ini.c_str());
     std::string folder = stored[0] != '\0' ? std::string(stored) : DefaultHelpFolder();
@@ -99,7 +87,7 @@ int ShowHelp(UINT topicId) {
         if (platform::MessageBoxA(platform::GetFocus(), question.c_str(), "", MB_OKCANCEL) != IDOK)
             break;
         std::string picked;
-        if (!platform::ask_open_file_name(dialog_owner(), "HTML (*.HTM)|*.htm|", "*.HTM",
+        if (!platform::ask_open_file_name(shell_owner_window(), "HTML (*.HTM)|*.htm|", "*.HTM",
                                           OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, &picked))
             break;
         const std::string picked_folder = platform::folder_of(picked);

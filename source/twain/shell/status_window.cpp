@@ -6,9 +6,7 @@
 #include "platform/ui/message_queue.h"
 #include "platform/ui/paint.h"
 #include "platform/win/clock.h"
-#include "source/control/ventora_control.h"
-#include "source/twain/protocol/app_startup.h"
-#include "source/twain/protocol/scanner_source.h"
+#include "source/twain/shell/shell_services.h"
 #include "source/twain/text/localizer.h"
 
 namespace {
@@ -20,21 +18,9 @@ constexpr int kScanAbortedText = 61305;
 constexpr COLORREF kBarDone = RGB(0, 0, 255);
 constexpr COLORREF kBarRest = RGB(255, 255, 255);
 
-StatusWindowLinks g_links;
-
-bool progress_ui_enabled() {
-    twain::CScannerSource* source = GetScannerSource();
-    return source == nullptr || source->IsProgressUiEnabled();
-}
-
 void raise_preview_frame() {
-    HWND frame = g_links.preview_frame != nullptr ? g_links.preview_frame() : nullptr;
-    if (frame != nullptr)
+    if (HWND frame = shell_preview_frame())
         platform::BringWindowToTop(frame);
-}
-
-bool scan_running() {
-    return g_links.scan_running != nullptr && g_links.scan_running();
 }
 
 HCURSOR load_cursor(UINT id) {
@@ -42,10 +28,6 @@ HCURSOR load_cursor(UINT id) {
 }
 
 }  // namespace
-
-void SetStatusWindowLinks(const StatusWindowLinks& links) {
-    g_links = links;
-}
 
 CDlgStatu::CDlgStatu(platform::CWnd* parent) : platform::CDialog(IDD, parent) {}
 
@@ -80,14 +62,14 @@ BOOL CDlgStatu::OnInitDialog() {
     const int y = (platform::GetSystemMetrics(SM_CYFULLSCREEN) - window.Height()) / 2;
     MoveWindow(x, y, window.Width(), window.Height());
     platform::SetCursor(platform::LoadCursorA(nullptr, IDC_WAIT));
-    if (!progress_ui_enabled())
+    if (!shell_progress_shown())
         ShowWindow(SW_HIDE);
     m_last_step = platform::GetTickCount();
     return TRUE;
 }
 
 void CDlgStatu::Show(BOOL show) {
-    if (!progress_ui_enabled())
+    if (!shell_progress_shown())
         return;
     if (show) {
         m_percent = 0;
@@ -233,9 +215,7 @@ LRESULT CDlgStatu::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 BOOL CDlgStatu::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (LOWORD(wParam) != kAbortButton)
         return platform::CDialog::OnCommand(wParam, lParam);
-    if (scan_running()) {
-        if (QVgVentoraControl* control = GetControlWindow())
-            control->GetEngineInterface()->StopScan();
+    if (shell_stop_scan()) {
         SetMessageId(kScanAbortedText);
         if (m_abort_button != nullptr)
             platform::EnableWindow(m_abort_button, FALSE);

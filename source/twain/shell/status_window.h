@@ -8,16 +8,6 @@
 
 #include "platform/ui/dialog.h"
 
-// What the status window needs to know of the control window: whether a
-// preview or a scan runs in the engine, and the preview frame to bring
-// forward when it hides. The control window installs both; without them
-// nothing runs and there is no frame.
-struct StatusWindowLinks {
-    bool (*scan_running)() = nullptr;
-    HWND (*preview_frame)() = nullptr;
-};
-void SetStatusWindowLinks(const StatusWindowLinks& links);
-
 class CDlgStatu : public platform::CDialog {
 public:
     static constexpr UINT IDD = 373;

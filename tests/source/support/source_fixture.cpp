@@ -57,6 +57,14 @@ FakeWorld& world() {
     return state;
 }
 
+std::vector<platform::ResponderRecord> responder_records(const std::string& kind) {
+    std::vector<platform::ResponderRecord> out;
+    for (const auto& r : platform::responder_log())
+        if (r.kind == kind)
+            out.push_back(r);
+    return out;
+}
+
 void set_identity(TW_IDENTITY& id, const char* manufacturer, const char* family, const char* product) {
     std::strncpy(id.Manufacturer, manufacturer, sizeof id.Manufacturer - 1);
     std::strncpy(id.ProductFamily, family, sizeof id.ProductFamily - 1);

@@ -62,6 +62,9 @@ protected:
     bool m_loaded = false;
 };
 
+// The responder's records of one kind, in order.
+std::vector<platform::ResponderRecord> responder_records(const std::string& kind);
+
 void set_identity(TW_IDENTITY& id, const char* manufacturer, const char* family, const char* product);
 
 }  // namespace twain_test

@@ -21,12 +21,8 @@ protected:
         ASSERT_TRUE(CLocalizer().Load());
         platform::responder_clear();
     }
-    std::vector<platform::ResponderRecord> Boxes() {
-        std::vector<platform::ResponderRecord> out;
-        for (const auto& r : platform::responder_log())
-            if (r.kind == platform::responder_kind::kMessageBox)
-                out.push_back(r);
-        return out;
+    static std::vector<platform::ResponderRecord> Boxes() {
+        return responder_records(platform::responder_kind::kMessageBox);
     }
 };
 

@@ -8,6 +8,9 @@
 #include "platform/ui/paint.h"
 #include "platform/win/clock.h"
 #include "platform/win/library.h"
+#include "source/control/ventora_control.h"
+#include "source/twain/protocol/app_startup.h"
+#include "source/twain/shell/shell_services.h"
 #include "source/twain/shell/status_window.h"
 #include "source/twain/text/localizer.h"
 #include "source_fixture.h"
@@ -23,10 +26,10 @@ protected:
         SourceFixture::SetUp();
         platform::reset_input_state();
         g_scan_running = false;
-        SetStatusWindowLinks(StatusWindowLinks{[] { return g_scan_running; }, nullptr});
     }
     void TearDown() override {
-        SetStatusWindowLinks(StatusWindowLinks{});
+        if (m_installed)
+            install_shell_services(m_before);
         platform::reset_input_state();
         SourceFixture::TearDown();
     }
@@ -34,8 +37,18 @@ protected:
         RegisterFakes();
         Load();
         ASSERT_EQ(Open(), TWRC_SUCCESS);
-        // The opened source installs its own links; the test's go over them.
-        SetStatusWindowLinks(StatusWindowLinks{[] { return g_scan_running; }, nullptr});
+        // The control window's services, but for a scan that runs when the
+        // test says so, stopped through the control window's engine binding.
+        ASSERT_NE(installed_shell_services(), nullptr);
+        m_services = *installed_shell_services();
+        m_services.stop_scan = [] {
+            if (!g_scan_running)
+                return false;
+            GetControlWindow()->GetEngineInterface()->StopScan();
+            return true;
+        };
+        m_before = install_shell_services(&m_services);
+        m_installed = true;
         ASSERT_TRUE(CLocalizer().Load());
     }
     // The screen point at the middle of a dialog item.
@@ -47,6 +60,10 @@ protected:
     static int StopScanCalls() {
         return platform::fake_module_stats("QVEngine").lookups["QVeStopScan"];
     }
+
+    ShellServices m_services;
+    const ShellServices* m_before = nullptr;
+    bool m_installed = false;
 };
 
 TEST_F(StatusWindow, PercentIsClampedAndWrittenWithItsSign) {
