@@ -12,6 +12,7 @@
 #include "source/control/preview_notify.h"
 #include "source/control/scan_notify.h"
 #include "source/control/transfer_block.h"
+#include "source/jobs/job_context.h"
 #include "source/jobs/scanner_model.h"
 #include "source/twain/protocol/app_startup.h"
 #include "source/twain/common/common_helpers.h"
@@ -49,6 +50,17 @@ QVgVentoraControl::QVgVentoraControl() {
         return source == nullptr || source->IsProgressUiEnabled() != 0;
     };
     install_shell_services(&m_shell_services);
+    jobs::set_environment_source([this] {
+        jobs::JobEnvironment environment;
+        environment.operator_type = GetOperatorType();
+        environment.scan_type = GetScanType();
+        environment.preview_dpi = GetPreviewDpi();
+        const twain::CScannerSource* source = GetScannerSource();
+        environment.dururazi_host = source != nullptr && source->GetHostKind() == twain::kHostDururazi;
+        const CJob* current = GetCurrentJob();
+        environment.current_record = current != nullptr ? current->GetScanJob() : nullptr;
+        return environment;
+    });
 }
 
 QVgVentoraControl::~QVgVentoraControl() {
@@ -80,6 +92,7 @@ QVgVentoraControl::~QVgVentoraControl() {
     m_status_window.reset();
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
+    jobs::set_environment_source(nullptr);
     remove_shell_services(&m_shell_services);
 }
 
