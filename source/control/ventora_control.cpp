@@ -289,8 +289,10 @@ void QVgVentoraControl::FindFirstScanner() {
     m_chooser.ReleaseScannerList(&list);
 
     // A second open searches again; the model lets the first scanner go
-    // before it opens the new one, and shows why when it cannot.
-    model.OpenChosenScanner();
+    // before it opens the new one. Why it cannot is shown here.
+    int failure = status::kOk;
+    if (!model.OpenChosenScanner(&failure) && failure != status::kOk)
+        ShowEngineStatus(failure);
     m_scanner_open = model.IsOpen() != 0;
 }
 

@@ -1,6 +1,8 @@
 // Identity, open and start-up: what a host sees before and at MSG_OPENDS.
 #include "source_fixture.h"
 
+#include "interfaces/status.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 #include "platform/win/profile.h"
 #include "source/control/ventora_control.h"
@@ -114,6 +116,37 @@ TEST_F(Opening, FirstScannerIsOpenedAndASecondOpenReleasesIt) {
     ASSERT_EQ(Open(), TWRC_SUCCESS);
     EXPECT_EQ(world().engine_choose_calls, 2);
     EXPECT_EQ(world().engine_release_scanner_calls, 1);
+}
+
+// The scanner model only names why the first scanner stayed closed; the
+// open shows it: a device state in the error dialog, a failure in a box.
+TEST_F(Opening, AScannerThatWillNotOpenIsExplainedAndTheOpenGoesOn) {
+    struct Case { int choose_status; const char* kind; int text_id; };  // 0: not checked
+    const Case cases[] = {
+        {status::kDeviceBusy, platform::responder_kind::kDialog, 0},
+        {status::kTimeout, platform::responder_kind::kMessageBox, 61215},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choose_status);
+        RegisterFakes(true, /*with_chooser=*/true);
+        world().scanners_listed = 1;
+        world().engine_choose_status = c.choose_status;
+        Load();
+        ASSERT_TRUE(CLocalizer().Load());
+        platform::responder_clear();
+        EXPECT_EQ(Open(), TWRC_SUCCESS);
+        EXPECT_FALSE(GetControlWindow()->IsScannerOpen());
+        bool shown = false;
+        for (const auto& record : platform::responder_log()) {
+            if (record.kind != c.kind)
+                continue;
+            shown = true;
+            if (c.text_id != 0)
+                EXPECT_EQ(record.text, CLocalizer().GetText(c.text_id));
+        }
+        EXPECT_TRUE(shown);
+        Unload();
+    }
 }
 
 TEST_F(Opening, OpenLoadsThePreferencesFile) {
