@@ -252,7 +252,10 @@ RECT QVgVentoraControl::PreviewRectForSize(int size_id, const RECT& area) {
 void QVgVentoraControl::LoadJobList(const std::string& file, BOOL replace) {
     if (m_job_list == nullptr)
         return;
-    std::vector<std::unique_ptr<CJob>> jobs = ReadJobListFile(file, TRUE);
+    std::vector<int> warnings;
+    std::vector<std::unique_ptr<CJob>> jobs = ReadJobListFile(file, &warnings);
+    for (const int warning : warnings)
+        ShowWarning(warning);
     // One batch counts its jobs in a byte: a list never grows past that,
     // whatever count the file claims.
     const size_t room = static_cast<size_t>(kMaxBatchJobs) -

@@ -271,8 +271,10 @@ public:
 
     // Persistence (job_persistence.cpp).
     void Save(const std::string& file, const std::string& section) const;
-    void Load(const std::string& file, const std::string& section, BOOL keep_placement,
-              BOOL show_messages);
+    // With show_messages, the text id of the warning a damaged or old
+    // section deserves (0: none), for the caller to show; 0 without.
+    int Load(const std::string& file, const std::string& section, BOOL keep_placement,
+             BOOL show_messages);
     static int IsSectionOutdated(const std::string& file, const std::string& section);
 
 private:

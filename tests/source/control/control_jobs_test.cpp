@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "source/control/ventora_control.h"
+#include "source/twain/shell/message_boxes.h"
+#include "source/twain/text/localizer.h"
+#include "source/twain/text/text_ids.h"
 #include "source_fixture.h"
 
 namespace twain_test {
@@ -116,6 +119,25 @@ TEST_F(ControlJobs, JobListFilesReplaceOrAppend) {
     EXPECT_EQ(Control().GetJobList()->GetJob(0)->GetBrightness(), 1);
     Control().LoadJobList(m_folder->path() + "missing.twn", TRUE);
     EXPECT_EQ(Control().GetJobList()->GetCount(), 2);
+}
+
+// The job list names each damaged or old section; the control window shows
+// one warning per section, in file order.
+TEST_F(ControlJobs, JobListSectionsThatCannotLoadAreWarnedOfInOrder) {
+    OpenWith("[Setting]\nControlVersion=1.000000\nOperatorType=6940\n");
+    ASSERT_TRUE(CLocalizer().Load());
+    m_folder->write_file("old.twn",
+                         "[JobListInfo]\nJobCount=3\n"
+                         "[JobSection0]\nJobVersion=0.5\nBrightness=1\n"
+                         "[JobSection1]\nJobVersion=1.0\nBrightness=2\n"
+                         "[JobSection2]\nBrightness=3\n");
+    platform::responder_clear();
+    Control().LoadJobList(m_folder->path() + "old.twn", TRUE);
+    EXPECT_EQ(Control().GetJobList()->GetCount(), 3);
+    const auto boxes = responder_records(platform::responder_kind::kMessageBox);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, TextOrGenericError(text::kTextSettingOutOfDate));
+    EXPECT_EQ(boxes[1].text, TextOrGenericError(text::kTextSettingInvalid));
 }
 
 }  // namespace

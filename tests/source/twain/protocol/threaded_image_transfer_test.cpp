@@ -15,6 +15,8 @@
 #include "source/control/transfer_block.h"
 #include "source/control/ventora_control.h"
 #include "source/jobs/job_persistence.h"
+#include "source/twain/shell/message_boxes.h"
+#include "source/twain/text/text_ids.h"
 #include "source_fixture.h"
 
 namespace twain_test {
@@ -371,6 +373,17 @@ TEST_F(ImageTransfer, SamplesTheTransferFileCannotHoldFailNativeButNotMemory) {
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_FAILURE);
     EXPECT_EQ(Condition(), TWCC_BADVALUE);
     EXPECT_EQ(ReceiveByMemory(65535, kWidth * 4, kLines), Expected(0, kWidth * 4, kLines));
+}
+
+// The queue names why a batch cannot be scanned; the Scan command shows it.
+TEST_F(ImageTransfer, ABatchTheQueueRefusesIsExplained) {
+    Job().SetScanRect(100, 100, 100, 900);  // an empty frame
+    platform::responder_clear();
+    EXPECT_EQ(Control().StartScan(), 0);
+    EXPECT_EQ(fake_engine_batches(), 0);
+    const auto boxes = responder_records(platform::responder_kind::kMessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, TextOrGenericError(text::kTextMsgScanAreaTooSmall));
 }
 
 TEST_F(ImageTransfer, OverLongOutputPathIsRefusedWithAMessage) {
