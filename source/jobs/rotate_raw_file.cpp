@@ -20,11 +20,7 @@
 #include "source/jobs/buffer_file.h"
 #include "source/jobs/rotate_transform.h"
 #include "source/jobs/tone/q_memory.h"
-#include "source/control/ventora_control.h"
-#include "source/twain/protocol/app_startup.h"
 #include "source/twain/common/common_helpers.h"
-#include "source/twain/shell/message_boxes.h"
-#include "source/twain/shell/status_window.h"
 #include "source/twain/text/text_ids.h"
 
 namespace {
@@ -298,18 +294,21 @@ void blend_any(bool row_half, bool column_half, const uint8_t* base, const size_
 class FileRotation {
 public:
     FileRotation(int width, int height, float angle, int orientation, int bytes_per_pixel, int* abortable,
-                 BOOL bilinear, float scale, float x_divisor, float y_divisor)
+                 BOOL bilinear, float scale, float x_divisor, float y_divisor, FileTurnProgress* progress)
         : m_width(width), m_height(height), m_angle(angle), m_orientation(orientation),
           m_bytes_per_pixel(bytes_per_pixel), m_abortable(abortable), m_bilinear(bilinear != FALSE),
-          m_scale(scale), m_x_divisor(x_divisor), m_y_divisor(y_divisor), m_status(GetControlWindow()) {}
+          m_scale(scale), m_x_divisor(x_divisor), m_y_divisor(y_divisor), m_progress(progress) {}
 
     bool run(const std::string& source, const std::string& target);
+    // The message a failed run leaves for its caller; 0 after success or Abort.
+    int failure_text() const { return m_failure_text; }
 
 private:
+    // The progress goes out of sight before the caller tells of the failure.
     bool fail(int text_id) {
-        if (m_status_shown)
-            m_status.Show(FALSE);
-        ShowWarning(text_id);
+        if (m_progress_shown)
+            m_progress->hide();
+        m_failure_text = text_id;
         return false;
     }
     bool read_source_header(const std::string& source);
@@ -409,8 +408,9 @@ private:
     size_t m_output_stride = 0;  // bytes from one output row to the next in the block
     uint8_t* m_block = nullptr;  // output rows
     uint8_t* m_strip = nullptr;  // source rows, or a chunk of them
-    CDlgStatu m_status;
-    bool m_status_shown = false;
+    FileTurnProgress* const m_progress;
+    bool m_progress_shown = false;
+    int m_failure_text = 0;
     int m_shown_percent = -1;
     PendingTarget m_target;
 };
@@ -464,14 +464,14 @@ bool FileRotation::reserve_target(const std::string& target) {
         (static_cast<double>(m_height) * m_bytes_per_pixel * m_width + 44.0) * 1.1 / 1024.0);
     if (GetPathFreeKB(target.c_str()) < need_kb)
         return fail(text::kTextDiskLow);
-    if (need_kb >= kSlowReservationKb && m_status_shown)
-        m_status.SetMessageId(text::kTextDlgCheckSpace);
+    if (need_kb >= kSlowReservationKb && m_progress_shown)
+        m_progress->message(text::kTextDlgCheckSpace);
     if (!m_target.create(target) || !m_target.reserve(std::max(need_kb * 1024, m_target_size))) {
         m_target.discard();
         return fail(text::kTextDiskLow);
     }
-    if (m_status_shown)
-        m_status.SetMessageId(text::kTextDlgJobInfoRotate);
+    if (m_progress_shown)
+        m_progress->message(text::kTextDlgJobInfoRotate);
     return true;
 }
 
@@ -722,11 +722,11 @@ bool FileRotation::rotate_bands(HANDLE source) {
 
 // Abort and progress: step of steps is done. False on Abort.
 bool FileRotation::poll_row(int step, double steps) {
-    if (m_abortable != nullptr && *m_abortable != 0 && m_status.PollAbort())
+    if (m_abortable != nullptr && *m_abortable != 0 && m_progress != nullptr && m_progress->aborted())
         return false;
     const int percent = static_cast<int>((step + 1) * 100.0 / steps);
-    if (percent != m_shown_percent && m_status_shown) {
-        m_status.SetProgress(percent, TRUE);
+    if (percent != m_shown_percent && m_progress_shown) {
+        m_progress->percent(percent);
         m_shown_percent = percent;
     }
     return true;
@@ -1084,12 +1084,9 @@ bool FileRotation::run(const std::string& source_path, const std::string& target
     const bool aligned = plan_axes();
 
     const bool has_abort = m_abortable != nullptr && *m_abortable != 0;
-    if (!has_abort)
-        m_status.SetNoAbort(TRUE);
-    if (m_status.Create(CDlgStatu::IDD)) {
-        m_status.Show(TRUE);
-        m_status_shown = true;
-        m_status.SetMessageId(text::kTextDlgJobInfoRotate);
+    if (m_progress != nullptr && m_progress->open(has_abort)) {
+        m_progress_shown = true;
+        m_progress->message(text::kTextDlgJobInfoRotate);
     }
 
     if (!reserve_target(target_path) || !choose_budget())
@@ -1203,14 +1200,18 @@ BOOL LoadRowWindow(HANDLE file, RowSlot* slots, int slotCount, int first, int la
 
 BOOL RotateRawFileScaled(const std::string& source, const std::string& target, int width, int height, float angle,
                          int orientationId, int bytesPerPixel, int* abortable, BOOL bilinear, float scale,
-                         float xDivisor, float yDivisor) {
+                         float xDivisor, float yDivisor, FileTurnProgress* progress, int* failure_text) {
     FileRotation rotation(width, height, angle, orientationId, bytesPerPixel, abortable, bilinear, scale, xDivisor,
-                          yDivisor);
-    return rotation.run(source, target) ? TRUE : FALSE;
+                          yDivisor, progress);
+    const bool done = rotation.run(source, target);
+    if (failure_text != nullptr)
+        *failure_text = rotation.failure_text();
+    return done ? TRUE : FALSE;
 }
 
 BOOL RotateRawFile(const std::string& source, const std::string& target, int width, int height, float angle,
-                   int orientationId, int bytesPerPixel, int* abortable, BOOL bilinear) {
+                   int orientationId, int bytesPerPixel, int* abortable, BOOL bilinear, FileTurnProgress* progress,
+                   int* failure_text) {
     return RotateRawFileScaled(source, target, width, height, angle, orientationId, bytesPerPixel, abortable,
-                               bilinear, 1.0f, 1.0f, 1.0f);
+                               bilinear, 1.0f, 1.0f, 1.0f, progress, failure_text);
 }

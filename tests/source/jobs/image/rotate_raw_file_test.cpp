@@ -16,29 +16,44 @@
 
 #include "image_fixture.h"
 #include "pillow_oracle.h"
-#include "platform/ui/input.h"
-#include "platform/ui/timers.h"
-#include "platform/ui/window.h"
-#include "platform/win/clock.h"
 #include "platform/win/disk.h"
 #include "platform/win/files.h"
 #include "platform/win/responder.h"
 #include "source/jobs/rotate_transform.h"
-#include "source/twain/shell/status_window.h"
 #include "source/twain/text/text_ids.h"
 
 namespace image_test {
 namespace {
 
+// What a turn showed, and an Abort pressed at a chosen poll.
+class RecordingProgress : public FileTurnProgress {
+public:
+    explicit RecordingProgress(int abort_at_poll = 0) : m_abort_at_poll(abort_at_poll) {}
+    bool open(bool abortable) override {
+        opened = true;
+        offered_abort = abortable;
+        return true;
+    }
+    void message(int text_id) override { messages.push_back(text_id); }
+    void percent(int value) override { percents.push_back(value); }
+    bool aborted() override { return ++polls == m_abort_at_poll; }
+    void hide() override { hidden = true; }
+
+    bool opened = false;
+    bool offered_abort = false;
+    bool hidden = false;
+    int polls = 0;
+    std::vector<int> messages;
+    std::vector<int> percents;
+
+private:
+    const int m_abort_at_poll;  // 0: never
+};
+
 class RotateRawFileTest : public ImageFixture {
 protected:
-    void SetUp() override {
-        ImageFixture::SetUp();
-        platform::reset_input_state();
-    }
     void TearDown() override {
         rotate_file::set_memory_limit_override(0);
-        platform::reset_input_state();
         ImageFixture::TearDown();
     }
 
@@ -392,30 +407,20 @@ TEST_F(RotateRawFileTest, RefusalsNameTheirCauseAndLeaveNoTarget) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<std::string> before = files();
-        platform::responder_clear();
         rotate_file::set_memory_limit_override(c.memory);
         const platform::FreeSpaceProvider no_space = [](const std::string&) -> uint64_t { return 0; };
         platform::set_free_space_provider(c.full_disk ? no_space : nullptr);
-        EXPECT_FALSE(RotateRawFile(path(c.source), path("target.raw"), 40, 30, 0.0f, 6873, 0, nullptr, TRUE));
-        EXPECT_EQ(warning_texts(), std::vector<std::string>{text_of(c.text)});
+        RecordingProgress progress;
+        int failure = 0;
+        EXPECT_FALSE(RotateRawFile(path(c.source), path("target.raw"), 40, 30, 0.0f, 6873, 0, nullptr, TRUE,
+                                   &progress, &failure));
+        EXPECT_EQ(failure, c.text);
+        // A progress that was shown is out of sight before the failure is told.
+        EXPECT_EQ(progress.hidden, progress.opened);
         EXPECT_EQ(files(), before);
     }
-}
-
-UINT_PTR g_abort_timer = 0;
-int g_abort_presses = 0;
-
-// Presses Abort in the progress window as a user would.
-void press_abort(HWND, UINT, UINT_PTR, DWORD) {
-    platform::KillTimer(nullptr, g_abort_timer);
-    HWND status = platform::FindWindowA(nullptr, nullptr);
-    HWND button = status != nullptr ? platform::GetDlgItem(status, CDlgStatu::kAbortButton) : nullptr;
-    if (button == nullptr)
-        return;
-    RECT r{};
-    platform::GetWindowRect(button, &r);
-    platform::inject_left_click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    ++g_abort_presses;
+    // The turn tells nothing itself.
+    EXPECT_TRUE(warning_texts().empty());
 }
 
 TEST_F(RotateRawFileTest, AbortStopsTheTurnAndKeepsTheOldTarget) {
@@ -427,26 +432,41 @@ TEST_F(RotateRawFileTest, AbortStopsTheTurnAndKeepsTheOldTarget) {
         SCOPED_TRACE(testing::Message() << angle << " " << id);
         std::ofstream(path("target.raw")) << "the user's old file";
         const std::vector<std::string> before = files();
-        platform::ScopedClock clock(platform::ClockMode::Manual);
-        g_abort_presses = 0;
-        g_abort_timer = platform::SetTimer(nullptr, 0, 10, &press_abort);
-        platform::Clock::advance(20);  // due at the first poll
+        RecordingProgress pressed(/*abort_at_poll=*/1);
         int abortable = 1;
-        EXPECT_FALSE(RotateRawFile(source, path("target.raw"), 40, 30, angle, id, 0, &abortable, TRUE));
-        EXPECT_EQ(g_abort_presses, 1);
+        int failure = -1;
+        EXPECT_FALSE(RotateRawFile(source, path("target.raw"), 40, 30, angle, id, 0, &abortable, TRUE, &pressed,
+                                   &failure));
+        EXPECT_TRUE(pressed.offered_abort);
+        EXPECT_EQ(pressed.polls, 1);
+        EXPECT_EQ(failure, 0);  // Abort is no failure to tell of
         EXPECT_EQ(abortable, 1);
-        EXPECT_TRUE(warning_texts().empty());
         EXPECT_EQ(files(), before);
         std::ifstream in(path("target.raw"));
         std::string kept;
         std::getline(in, kept);
         EXPECT_EQ(kept, "the user's old file");
 
-        // Without an abort the same call completes and says so.
-        ASSERT_TRUE(RotateRawFile(source, path("target.raw"), 40, 30, angle, id, 0, &abortable, TRUE));
+        // Without an abort the same call completes, says so, and shows its
+        // message and its percent up to 100.
+        RecordingProgress shown;
+        ASSERT_TRUE(RotateRawFile(source, path("target.raw"), 40, 30, angle, id, 0, &abortable, TRUE, &shown,
+                                  &failure));
+        EXPECT_EQ(failure, 0);
         EXPECT_EQ(abortable, 0);
         EXPECT_EQ(read_all(path("target.raw")).size(), 44u + pixels.size());
+        ASSERT_FALSE(shown.messages.empty());
+        EXPECT_EQ(shown.messages.front(), text::kTextDlgJobInfoRotate);
+        ASSERT_FALSE(shown.percents.empty());
+        EXPECT_EQ(shown.percents.back(), 100);
+        EXPECT_TRUE(std::is_sorted(shown.percents.begin(), shown.percents.end()));
+        EXPECT_FALSE(shown.hidden);
     }
+    // Not abortable: no Abort is offered, and none is polled.
+    RecordingProgress plain(/*abort_at_poll=*/1);
+    EXPECT_TRUE(RotateRawFile(source, path("target.raw"), 40, 30, 0.0f, 6874, 0, nullptr, TRUE, &plain));
+    EXPECT_FALSE(plain.offered_abort);
+    EXPECT_EQ(plain.polls, 0);
 }
 
 TEST(RowWindow, KeepsRowsItHoldsAndReadsOnlyTheRest) {
