@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/win/types.h"
-#include "source/jobs/scale_info.h"
+#include "source/twain/common/scale_info.h"
 #include "source/jobs/tone/color_balance.h"
 #include "source/jobs/tone/dlg_curve.h"
 #include "source/jobs/tone/hsl_adjust.h"

@@ -1,4 +1,4 @@
-#include "source/jobs/scale_info.h"
+#include "source/twain/common/scale_info.h"
 
 #include <gtest/gtest.h>
 
