@@ -4,19 +4,14 @@
 // the loop polls. The target appears under its name only once it is
 // complete. The turn shows nothing itself: the control window's status
 // window shows its progress and a box its failure (file_turn_window.h).
+// The parts of a turn live in file_turn/.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "platform/win/types.h"
-
-// One slot of the row window: a source row (-1: empty) and its bytes, which
-// lie in one row cache of slots × row bytes.
-struct RowSlot {
-    int row;
-    uint8_t* data;
-};
+#include "source/jobs/file_turn/row_window.h"
 
 // What a turn shows while it runs: a message, a percent and, when the turn
 // can be aborted, an Abort the turn polls between rows.
@@ -48,13 +43,6 @@ BOOL RotateRawFileScaled(const std::string& source, const std::string& target, i
                          int orientationId, int bytesPerPixel, int* abortable, BOOL bilinear, float scale,
                          float xDivisor, float yDivisor, FileTurnProgress* progress = nullptr,
                          int* failure_text = nullptr);
-
-// Makes slots 0 .. last - first hold source rows first .. last (clipped to
-// the file and to the slots), keeping rows already held. False when a row
-// cannot be read; that slot is then empty.
-BOOL LoadRowWindow(HANDLE file, RowSlot* slots, int slotCount, int first, int last, int rowBytes, int rowCount);
-// Reads row row (rowBytes bytes at 44 + row × rowBytes).
-BOOL ReadRawFileRow(HANDLE file, int row, void* buffer, int rowBytes);
 
 namespace rotate_file {
 

@@ -30,6 +30,8 @@ check jobs/tone
 check jobs/icc
 check twain/files twain/common jobs/tone
 check twain/widgets twain/text twain/common twain/files
-check jobs twain/text twain/common twain/files jobs/tone jobs/icc
+# file_turn/ holds the parts of the file turn, inside the jobs' layer.
+check jobs jobs/file_turn twain/text twain/common twain/files jobs/tone jobs/icc
+check jobs/file_turn jobs twain/text twain/common twain/files jobs/tone
 check twain/shell twain/text twain/common twain/files twain/widgets jobs/tone
 exit $status
