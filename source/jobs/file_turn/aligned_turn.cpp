@@ -1,7 +1,6 @@
 #include "source/jobs/file_turn/aligned_turn.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,25 +9,12 @@
 #include "platform/win/files.h"
 #include "source/jobs/buffer_file.h"
 #include "source/jobs/file_turn/aligned_kernels.h"
+#include "source/jobs/file_turn/memory_budget.h"
 #include "source/jobs/file_turn/raw_io.h"
 #include "source/jobs/tone/q_memory.h"
 #include "source/twain/text/text_ids.h"
 
 namespace file_turn {
-namespace {
-
-// A swapped band writes each of its output rows a little at a time, so
-// it touches every page of its block over and over; with large pages
-// those touches stay within the address translation cache.
-void advise_huge_pages(void* data, uint64_t bytes) {
-    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-    const auto begin = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
-    const auto end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHugePage - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
-}  // namespace
 
 // Source rows row_low .. row_high of the band, columns column_low ..
 // column_high, packed at the band's stride.
@@ -124,6 +110,8 @@ int AlignedTurn::run(HANDLE source, int target_fd) {
     const auto start = reinterpret_cast<uintptr_t>(memory.GetData());
     m_block = static_cast<uint8_t*>(memory.GetData()) + ((kLine - start % kLine) % kLine);
     m_strip = m_block + output_bytes;
+    // A swapped band writes each of its output rows a little at a time, so
+    // it touches every page of its block over and over.
     advise_huge_pages(m_block, output_bytes);
     m_column_offsets.assign(static_cast<size_t>(m_geometry.width), 0);
     for (const Band& band : m_plan.bands) {

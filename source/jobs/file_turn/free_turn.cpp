@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "source/jobs/file_turn/free_sampler.h"
+#include "source/jobs/file_turn/memory_budget.h"
 #include "source/jobs/file_turn/raw_io.h"
 #include "source/jobs/file_turn/row_window.h"
 #include "source/jobs/tone/q_memory.h"
@@ -96,6 +97,9 @@ int run_free_turn(const TurnGeometry& g, const FreeLayout& layout, HANDLE source
     if (block.GetData() == nullptr || table.GetData() == nullptr)
         return text::kTextMemoryLow;
     auto* cache = static_cast<uint8_t*>(block.GetData());
+    // A tile's rows walk down the row cache a page or more apart, and the
+    // next tile walks down the same pages again.
+    advise_huge_pages(cache, cache_bytes);
     auto* slots = static_cast<RowSlot*>(table.GetData());
     for (int i = 0; i < layout.slots; ++i)
         slots[i] = RowSlot{-1, cache + static_cast<size_t>(i) * static_cast<size_t>(g.row_bytes)};

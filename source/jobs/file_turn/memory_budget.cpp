@@ -1,5 +1,6 @@
 #include "source/jobs/file_turn/memory_budget.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +40,14 @@ uint64_t grantable_block(uint64_t limit) {
         budget = budget > kMegabyte ? budget - kMegabyte : 0;
     }
     return 0;
+}
+
+void advise_huge_pages(void* data, uint64_t bytes) {
+    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+    const auto begin = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHugePage - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 }  // namespace file_turn

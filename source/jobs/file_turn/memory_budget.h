@@ -15,4 +15,9 @@ uint64_t half_available_memory();
 // tried downwards in steps of 1 MB; 0 when not even that is granted.
 uint64_t grantable_block(uint64_t limit);
 
+// Asks for large pages under the whole 2 MB pages of a block that is
+// touched page after page over and over: with them those touches stay
+// within the address translation cache.
+void advise_huge_pages(void* data, uint64_t bytes);
+
 }  // namespace file_turn

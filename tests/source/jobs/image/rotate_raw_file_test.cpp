@@ -25,6 +25,17 @@
 namespace image_test {
 namespace {
 
+// A source's pixel layout and the target a turn makes of it.
+struct TurnCase {
+    int pixel_type;
+    int bits;
+    int width;   // the target's
+    int height;
+    float scale;
+    float x_divisor;
+    float y_divisor;
+};
+
 // What a turn showed, and an Abort pressed at a chosen poll.
 class RecordingProgress : public FileTurnProgress {
 public:
@@ -63,6 +74,13 @@ protected:
         EXPECT_TRUE(write_raw_file(file, make_header(pixel_type, 8, width, height), pixels));
         EXPECT_TRUE(write_pnm(path("source.pnm"), width, height, pixel_type == buffer_file::kRgb ? 3 : 1, pixels));
         return file;
+    }
+    // The pattern source of a turn case, width × height, as source.raw.
+    std::vector<uint8_t> WriteCaseSource(const TurnCase& c, int width, int height) {
+        const int channels = c.pixel_type == buffer_file::kRgb ? 3 : 1;
+        std::vector<uint8_t> pixels = pattern(width * (c.bits > 8 ? 2 : 1), height, channels);
+        EXPECT_TRUE(write_raw_file(path("source.raw"), make_header(c.pixel_type, c.bits, width, height), pixels));
+        return pixels;
     }
     std::vector<uint8_t> target_pixels(BufferFileHeader* header = nullptr) {
         BufferFileHeader h{};
@@ -260,15 +278,15 @@ TEST_F(RotateRawFileTest, TheBandedPathWritesTheSameBytesAsOneBand) {
 // nearest copies, or is white more than a pixel outside; bilinear blends
 // the 2 × 2 cell, each whole sample by the weights, copies on the edge and
 // is white beyond it.
-struct TurnCase {
-    int pixel_type;
-    int bits;
-    int width;   // the target's
-    int height;
-    float scale;
-    float x_divisor;
-    float y_divisor;
+
+struct Orientation {
+    float angle;
+    int id;
 };
+
+int case_bytes_per_pixel(const TurnCase& c) {
+    return (c.pixel_type == buffer_file::kRgb ? 3 : 1) * (c.bits > 8 ? 2 : 1);
+}
 
 std::vector<uint8_t> turn_pixel_by_pixel(const std::vector<uint8_t>& source, int source_width, int source_height,
                                          int bytes_per_pixel, const TurnCase& c, float angle, int id, bool bilinear) {
@@ -343,17 +361,11 @@ TEST_F(RotateRawFileTest, QuarterTurnsAndMirrorsGiveThePixelByPixelBytes) {
         {buffer_file::kGrey, 16, 14, 5, 1.0f, 1.0f, 1.0f}, {buffer_file::kRgb, 8, 20, 13, 0.5f, 1.0f, 1.0f},
         {buffer_file::kRgb, 8, 7, 9, 1.5f, 1.0f, 2.0f},
     };
-    struct Orientation {
-        float angle;
-        int id;
-    };
     const Orientation orientations[] = {{0, 6871}, {0, 6872}, {0, 6873}, {0, 6874},   {0, 6875},
                                         {0, 6876}, {0, 6877}, {0, 6878}, {90, 6875}, {-180, 6876}};
     for (const TurnCase& c : cases) {
-        const int channels = c.pixel_type == buffer_file::kRgb ? 3 : 1;
-        const int bytes_per_pixel = channels * (c.bits > 8 ? 2 : 1);
-        const std::vector<uint8_t> pixels = pattern(width * (c.bits > 8 ? 2 : 1), height, channels);
-        ASSERT_TRUE(write_raw_file(path("source.raw"), make_header(c.pixel_type, c.bits, width, height), pixels));
+        const int bytes_per_pixel = case_bytes_per_pixel(c);
+        const std::vector<uint8_t> pixels = WriteCaseSource(c, width, height);
         for (const Orientation& o : orientations) {
             for (BOOL bilinear : {FALSE, TRUE}) {
                 const std::vector<uint8_t> expected =
@@ -378,6 +390,40 @@ TEST_F(RotateRawFileTest, QuarterTurnsAndMirrorsGiveThePixelByPixelBytes) {
         }
     }
     EXPECT_TRUE(warning_texts().empty());
+}
+
+// Free angles take each row of a tile either through the kernel that tests
+// every pixel against the edges or, where the whole row maps inside the
+// source, through one that tests none; both must give the rule's bytes. A
+// target smaller than the source keeps most rows inside, the corners and
+// margins keep some on the edges, and whole and half pixels occur at 90.5
+// and 180 degrees with a mirror.
+TEST_F(RotateRawFileTest, FreeAnglesGiveThePixelByPixelBytesInsideAndOnTheEdges) {
+    const int width = 97;
+    const int height = 61;
+    const TurnCase cases[] = {
+        {buffer_file::kRgb, 8, 83, 52, 1.0f, 1.0f, 1.0f},
+        {buffer_file::kGrey, 8, 101, 67, 1.0f, 1.0f, 1.0f},
+        {buffer_file::kRgb, 16, 71, 45, 1.0f, 1.0f, 1.0f},
+        {buffer_file::kGrey, 16, 64, 40, 1.5f, 1.0f, 2.0f},
+    };
+    const Orientation orientations[] = {{7.0f, 6871}, {-23.5f, 6872}, {41.0f, 6875}, {90.5f, 6876}, {180.0f, 6877}};
+    for (const TurnCase& c : cases) {
+        const int bytes_per_pixel = case_bytes_per_pixel(c);
+        const std::vector<uint8_t> pixels = WriteCaseSource(c, width, height);
+        for (const Orientation& o : orientations) {
+            for (BOOL bilinear : {FALSE, TRUE}) {
+                SCOPED_TRACE(testing::Message() << c.bits << "-bit type " << c.pixel_type << " to " << c.width
+                                                << " x " << c.height << " angle " << o.angle << " id " << o.id
+                                                << " bilinear " << bilinear);
+                const std::vector<uint8_t> expected =
+                    turn_pixel_by_pixel(pixels, width, height, bytes_per_pixel, c, o.angle, o.id, bilinear != FALSE);
+                ASSERT_TRUE(RotateRawFileScaled(path("source.raw"), path("target.raw"), c.width, c.height, o.angle,
+                                                o.id, 0, nullptr, bilinear, c.scale, c.x_divisor, c.y_divisor));
+                EXPECT_EQ(target_pixels(), expected);
+            }
+        }
+    }
 }
 
 TEST_F(RotateRawFileTest, RefusalsNameTheirCauseAndLeaveNoTarget) {
