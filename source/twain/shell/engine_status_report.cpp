@@ -23,7 +23,7 @@ PendingStatuses& pending() {
     return *queue;
 }
 
-// Runs on the control window's thread when the report timer fires.
+// Runs on the owner window's thread when the report timer fires.
 void show_pending(HWND hwnd, UINT, UINT_PTR id, DWORD) {
     platform::KillTimer(hwnd, id);
     for (;;) {
@@ -66,7 +66,7 @@ bool ReportEngineStatus(int status) {
         std::lock_guard<std::mutex> lock(p.mutex);
         p.statuses.push_back(status);
     }
-    // Off the owner's thread this posts the arming to the control window's
+    // Off the owner's thread this posts the arming to the owner window's
     // queue; the procedure then runs there.
     return platform::SetTimer(hwnd, kEngineStatusTimerId, kReportDelayMs, show_pending) != 0;
 }

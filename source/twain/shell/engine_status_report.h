@@ -1,6 +1,6 @@
 // Showing an engine or device status from whichever thread it arrives on:
 // windows are touched only on the host's thread, so a status raised on an
-// engine thread waits in a small queue until a timer on the control window
+// engine thread waits in a small queue until a timer on the owner window
 // shows it there.
 #pragma once
 
@@ -9,7 +9,7 @@
 // is shown by ShowEngineError.
 void ShowEngineStatus(int status);
 
-// Any thread. On the control window's thread the status is shown at once;
+// Any thread. On the owner window's thread the status is shown at once;
 // elsewhere it is queued and shown from the host's thread when the owner
 // window's report timer fires. False when nothing can show it (no owner
 // window), so the caller knows the status was not reported.
