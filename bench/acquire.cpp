@@ -14,8 +14,8 @@
 #include "bench/bench_support.h"
 #include "platform/twain/twain.h"
 #include "source/control/ventora_control.h"
-#include "source/twain/app_startup.h"
-#include "source/twain/scanner_source.h"
+#include "source/twain/protocol/app_startup.h"
+#include "source/twain/protocol/scanner_source.h"
 
 namespace {
 

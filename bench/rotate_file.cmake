@@ -1,2 +1,2 @@
 add_executable(bench_rotate_file rotate_file.cpp bench_support.cpp)
-target_link_libraries(bench_rotate_file PRIVATE ventora_core)
+target_link_libraries(bench_rotate_file PRIVATE ventora_jobs)

@@ -1,6 +1,7 @@
 // A quarter turn of a 600 dpi A4 RGB raw image file within a 64 MB memory
 // budget, against a plain read and write of the same file in the same run;
-// then nearest sampling and turns that keep rows rows, the same way.
+// then nearest sampling, turns that keep rows rows, and turns by a free
+// angle, which sample every pixel through the transform, the same way.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -71,16 +72,19 @@ int main() {
     rotate_file::set_memory_limit_override(kBudget);
     struct Turn {
         const char* what;
+        float angle;
         int orientation;
         BOOL bilinear;
     };
     // The first is the measure that counts; the others show the paths
     // beside it: nearest sampling, and orientations that keep rows rows.
     const Turn turns[] = {
-        {"quarter turn, bilinear", 6874, TRUE},
-        {"quarter turn, nearest", 6874, FALSE},
-        {"half turn, bilinear", 6873, TRUE},
-        {"no turn, nearest", 6871, FALSE},
+        {"quarter turn, bilinear", 0.0f, 6874, TRUE},
+        {"quarter turn, nearest", 0.0f, 6874, FALSE},
+        {"half turn, bilinear", 0.0f, 6873, TRUE},
+        {"no turn, nearest", 0.0f, 6871, FALSE},
+        {"3 degrees, bilinear", 3.0f, 6871, TRUE},
+        {"3 degrees, nearest", 3.0f, 6871, FALSE},
     };
     const double mib = double(kLine) * kHeight / (1 << 20);
     std::printf("bench_rotate_file: A4 at 600 dpi RGB, %d x %d, %.1f MiB, in a %llu MiB budget; best of 3\n", kWidth,
@@ -90,7 +94,7 @@ int main() {
         // The plain copy runs beside each turn, so that both see the same
         // state of the machine.
         const double turn_s = bench::best_seconds(3, [&] {
-            ok = RotateRawFile(source, turned, kWidth, kHeight, 0.0f, turn.orientation, 0, nullptr, turn.bilinear) !=
+            ok = RotateRawFile(source, turned, kWidth, kHeight, turn.angle, turn.orientation, 0, nullptr, turn.bilinear) !=
                      FALSE &&
                  ok;
         });

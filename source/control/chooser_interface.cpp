@@ -4,7 +4,7 @@
 
 #include "platform/win/library.h"
 #include "platform/win/system_info.h"
-#include "source/twain/common_helpers.h"
+#include "source/twain/common/common_helpers.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "interfaces/status.h"
 #include "platform/win/library.h"
-#include "source/twain/common_helpers.h"
-#include "source/twain/message_boxes.h"
+#include "source/twain/common/common_helpers.h"
+#include "source/twain/shell/message_boxes.h"
 #include "source/twain/text/text_ids.h"
 
 QVgEngineInterface::QVgEngineInterface() {

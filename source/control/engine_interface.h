@@ -7,8 +7,9 @@
 #include "interfaces/engine.h"
 #include "interfaces/scanner_capabilities.h"
 #include "platform/win/types.h"
+#include "source/jobs/scanner_model.h"
 
-class QVgEngineInterface {
+class QVgEngineInterface : public ScannerEngine {
 public:
     QVgEngineInterface();
     virtual ~QVgEngineInterface();
@@ -19,10 +20,10 @@ public:
     // A missing library is told to the user and answers -22.
     int InitEngine();
     int ReleaseEngine();
-    int ChooseScanner(ScannerListRecord* record);
-    int ReleaseScanner();
+    int ChooseScanner(ScannerListRecord* record) override;
+    int ReleaseScanner() override;
     // Zeroes the record, then has the engine fill it from the open scanner.
-    int GetScannerCapabilities(ScannerCapabilities* capabilities);
+    int GetScannerCapabilities(ScannerCapabilities* capabilities) override;
     void StopScan();
     int ScanAsync(ScanBatchHeader* header, EngineNotifyProc callback);
     int PreviewAsync(PreviewRequest* request, EngineNotifyProc callback);

@@ -3,7 +3,7 @@
 #include "interfaces/file_format.h"
 #include "platform/win/library.h"
 #include "platform/win/responder.h"
-#include "source/twain/common_helpers.h"
+#include "source/twain/common/common_helpers.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/win/responder.h"
-#include "source/twain/dlg_pref.h"
+#include "source/twain/shell/dlg_pref.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "source/control/ventora_control.h"
 #include "source/jobs/image_buffer.h"
 #include "source/jobs/job_context.h"
-#include "source/twain/app_startup.h"
+#include "source/twain/protocol/app_startup.h"
 
 namespace {
 

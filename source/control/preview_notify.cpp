@@ -7,7 +7,7 @@
 #include "platform/ui/timers.h"
 #include "source/control/ventora_control.h"
 #include "source/jobs/image_buffer.h"
-#include "source/twain/app_startup.h"
+#include "source/twain/protocol/app_startup.h"
 
 namespace control {
 namespace {

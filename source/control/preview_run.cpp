@@ -15,8 +15,9 @@
 #include "source/control/preview_notify.h"
 #include "source/jobs/job_context.h"
 #include "source/jobs/scanner_model.h"
-#include "source/twain/engine_status_report.h"
-#include "source/twain/status_window.h"
+#include "source/twain/shell/engine_status_report.h"
+#include "source/twain/shell/message_boxes.h"
+#include "source/twain/shell/status_window.h"
 #include "source/twain/text/text_ids.h"
 
 namespace {
@@ -102,8 +103,14 @@ int QVgVentoraControl::start_preview() {
     header.lines = static_cast<int32_t>(control::PreviewExpectedLines(height, dpi));
     header.x_dpi = dpi;
     header.y_dpi = dpi;
-    if (header.bytes_per_line == 0 || header.lines == 0 || !m_preview_image.Create(header))
+    if (header.bytes_per_line == 0 || header.lines == 0)
         return 0;
+    int failure = 0;
+    if (!m_preview_image.Create(header, &failure)) {
+        if (failure != 0)
+            ShowWarning(failure);
+        return 0;
+    }
 
     PreviewRequest request{};
     request.Left = frame.left / 12;      // 1/100 inch
@@ -189,7 +196,7 @@ void QVgVentoraControl::OnPreviewDone() {
     ScanJob* record = job->GetScanJob();
     record->ImageKind = QV_IMAGE_COLOR;
     if (!job->IsNegative())
-        m_preview_image.SaveFile(GetPreviewTempPath().c_str(), FALSE);
+        m_preview_image.SaveFile(GetPreviewTempPath().c_str(), nullptr);
 
     m_engine.ProcessImage(QV_CMD_REFRESH_PREVIEW, record);
     // The converted preview replaces the scanned one; never more than the
@@ -207,7 +214,7 @@ void QVgVentoraControl::OnPreviewDone() {
 
     job = GetCurrentJob();
     if (job != nullptr && job->IsNegative())
-        m_preview_image.SaveFile(GetPreviewTempPath().c_str(), FALSE);
+        m_preview_image.SaveFile(GetPreviewTempPath().c_str(), nullptr);
     EnableAll(TRUE);
 }
 

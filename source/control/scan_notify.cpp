@@ -5,8 +5,8 @@
 #include "source/control/scan_batch_run.h"
 #include "source/control/transfer_block.h"
 #include "source/control/ventora_control.h"
-#include "source/twain/app_startup.h"
-#include "source/twain/scanner_source.h"
+#include "source/twain/protocol/app_startup.h"
+#include "source/twain/protocol/scanner_source.h"
 
 namespace control {
 namespace {

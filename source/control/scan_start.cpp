@@ -14,7 +14,7 @@
 #include "source/control/scan_notify.h"
 #include "source/control/transfer_block.h"
 #include "source/jobs/scanner_model.h"
-#include "source/twain/message_boxes.h"
+#include "source/twain/shell/message_boxes.h"
 #include "source/twain/text/text_ids.h"
 
 namespace {
@@ -62,8 +62,12 @@ int QVgVentoraControl::StartScan() {
     if (m_job_list->GetCount() > kMaxBatchJobs)
         return 0;
     m_finished_batch.reset();
-    if (!m_scan_queue->BuildBatch(*m_job_list))
+    int refusal = 0;
+    if (!m_scan_queue->BuildBatch(*m_job_list, &refusal)) {
+        if (refusal != 0)
+            ShowWarning(refusal);
         return 0;
+    }
 
     EnableAll(FALSE);
     const int count = m_scan_queue->GetCount();

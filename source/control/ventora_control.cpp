@@ -12,13 +12,15 @@
 #include "source/control/preview_notify.h"
 #include "source/control/scan_notify.h"
 #include "source/control/transfer_block.h"
+#include "source/jobs/job_context.h"
 #include "source/jobs/scanner_model.h"
-#include "source/twain/app_startup.h"
-#include "source/twain/common_helpers.h"
-#include "source/twain/scanner_source.h"
-#include "source/twain/engine_status_report.h"
-#include "source/twain/message_boxes.h"
-#include "source/twain/status_window.h"
+#include "source/twain/protocol/app_startup.h"
+#include "source/twain/common/common_helpers.h"
+#include "source/twain/protocol/scanner_source.h"
+#include "source/twain/shell/engine_status_report.h"
+#include "source/twain/shell/message_boxes.h"
+#include "source/twain/shell/shell_services.h"
+#include "source/twain/shell/status_window.h"
 #include "source/twain/text/localizer.h"
 #include "source/twain/text/text_ids.h"
 
@@ -30,28 +32,41 @@ void QVgVentoraControl::ReportStatus(int code) {
     ReportEngineStatus(code);
 }
 
-namespace {
-
-// The status window's Abort stops the engine while a preview or a scan runs.
-bool engine_running() {
-    const QVgVentoraControl* control = GetControlWindow();
-    return control != nullptr && (control->IsScanning() || control->IsPreviewRunning());
+QVgVentoraControl::QVgVentoraControl() {
+    m_shell_services.owner_window = [this] { return GetSafeHwnd(); };
+    m_shell_services.ini_path = [this] { return GetIniPath(FALSE); };
+    m_shell_services.report_status = [this](int code) { SetErrorCode(code); };
+    m_shell_services.reported_status = [this] { return GetErrorCode(); };
+    // The status window's Abort stops the engine while a preview or a scan runs.
+    m_shell_services.stop_scan = [this] {
+        if (!IsScanning() && !IsPreviewRunning())
+            return false;
+        m_engine.StopScan();
+        return true;
+    };
+    m_shell_services.preview_frame = [this] { return GetPreviewFrameWindow(); };
+    m_shell_services.progress_shown = [] {
+        const twain::CScannerSource* source = GetScannerSource();
+        return source == nullptr || source->IsProgressUiEnabled() != 0;
+    };
+    install_shell_services(&m_shell_services);
+    jobs::set_environment_source([this] {
+        jobs::JobEnvironment environment;
+        environment.operator_type = GetOperatorType();
+        environment.scan_type = GetScanType();
+        environment.preview_dpi = GetPreviewDpi();
+        const twain::CScannerSource* source = GetScannerSource();
+        environment.dururazi_host = source != nullptr && source->GetHostKind() == twain::kHostDururazi;
+        const CJob* current = GetCurrentJob();
+        environment.current_record = current != nullptr ? current->GetScanJob() : nullptr;
+        return environment;
+    });
 }
-
-HWND preview_frame_window() {
-    const QVgVentoraControl* control = GetControlWindow();
-    return control != nullptr ? control->GetPreviewFrameWindow() : nullptr;
-}
-
-}  // namespace
-
-QVgVentoraControl::QVgVentoraControl() = default;
 
 QVgVentoraControl::~QVgVentoraControl() {
     StopRunningScan();
     if (m_frame_links != nullptr) {
         SetFrameDetectionLinks(nullptr);
-        SetStatusWindowLinks(StatusWindowLinks{});
         m_frame_links.reset();
     }
     DestroyChildWindows();
@@ -77,6 +92,8 @@ QVgVentoraControl::~QVgVentoraControl() {
     m_status_window.reset();
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
+    jobs::set_environment_source(nullptr);
+    remove_shell_services(&m_shell_services);
 }
 
 BOOL QVgVentoraControl::InitControl() {
@@ -94,7 +111,6 @@ BOOL QVgVentoraControl::InitControl() {
     CScannerModel::set_engine_binding(&m_engine);
     m_frame_links = control::MakeFrameDetectionLinks(*this);
     SetFrameDetectionLinks(m_frame_links.get());
-    SetStatusWindowLinks(StatusWindowLinks{&engine_running, &preview_frame_window});
     FindFirstScanner();
 
     const RECT flatbed = CScannerModel().GetScanArea(CScannerModel::kKindFlatbed, FALSE);
@@ -236,7 +252,10 @@ RECT QVgVentoraControl::PreviewRectForSize(int size_id, const RECT& area) {
 void QVgVentoraControl::LoadJobList(const std::string& file, BOOL replace) {
     if (m_job_list == nullptr)
         return;
-    std::vector<std::unique_ptr<CJob>> jobs = ReadJobListFile(file, TRUE);
+    std::vector<int> warnings;
+    std::vector<std::unique_ptr<CJob>> jobs = ReadJobListFile(file, &warnings);
+    for (const int warning : warnings)
+        ShowWarning(warning);
     // One batch counts its jobs in a byte: a list never grows past that,
     // whatever count the file claims.
     const size_t room = static_cast<size_t>(kMaxBatchJobs) -
@@ -273,8 +292,10 @@ void QVgVentoraControl::FindFirstScanner() {
     m_chooser.ReleaseScannerList(&list);
 
     // A second open searches again; the model lets the first scanner go
-    // before it opens the new one, and shows why when it cannot.
-    model.OpenChosenScanner();
+    // before it opens the new one. Why it cannot is shown here.
+    int failure = status::kOk;
+    if (!model.OpenChosenScanner(&failure) && failure != status::kOk)
+        ShowEngineStatus(failure);
     m_scanner_open = model.IsOpen() != 0;
 }
 

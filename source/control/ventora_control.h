@@ -18,7 +18,8 @@
 #include "source/jobs/job_list.h"
 #include "source/jobs/job_persistence.h"
 #include "source/jobs/scan_queue.h"
-#include "source/twain/preferences.h"
+#include "source/twain/shell/preferences.h"
+#include "source/twain/shell/shell_services.h"
 
 class CDlgStatu;
 
@@ -155,6 +156,9 @@ private:
     // original; 1 when the job list became one job per frame.
     int DetectFramesOfOriginal();
 
+    // What the shell's boxes, help, status window and reports use of this
+    // window; installed from construction to the end of destruction.
+    ShellServices m_shell_services;
     QVgChooserInterface m_chooser;
     QVgEngineInterface m_engine;
     std::unique_ptr<CScanQueue> m_scan_queue;

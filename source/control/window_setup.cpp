@@ -9,8 +9,8 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
-#include "source/twain/app_startup.h"
-#include "source/twain/scanner_source.h"
+#include "source/twain/protocol/app_startup.h"
+#include "source/twain/protocol/scanner_source.h"
 #include "source/twain/text/localizer.h"
 #include "source/twain/text/text_ids.h"
 

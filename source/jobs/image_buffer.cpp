@@ -11,8 +11,7 @@
 #include "source/jobs/job.h"
 #include "source/jobs/rotate_transform.h"
 #include "source/jobs/tone/q_memory.h"
-#include "source/twain/common_helpers.h"
-#include "source/twain/message_boxes.h"
+#include "source/twain/common/common_helpers.h"
 #include "source/twain/text/text_ids.h"
 
 namespace {
@@ -122,7 +121,16 @@ int CImageBuffer::GetPixelWidth() const {
 
 BOOL CImageBuffer::IsColor() const { return m_data != nullptr && is_colour_type(m_header.pixel_type); }
 
-bool CImageBuffer::Create(const BufferFileHeader& header) {
+namespace {
+
+void report(int* failure_text, int text_id) {
+    if (failure_text != nullptr)
+        *failure_text = text_id;
+}
+
+}  // namespace
+
+bool CImageBuffer::Create(const BufferFileHeader& header, int* failure_text) {
     m_header = header;
     if (m_data != nullptr) {
         platform::GlobalFree(m_data);
@@ -132,21 +140,21 @@ bool CImageBuffer::Create(const BufferFileHeader& header) {
     // A header with negative or overflowing sizes cannot describe a block;
     // one without pixels needs none.
     if (!buffer_file::pixel_bytes(header, &bytes)) {
-        ShowWarning(text::kTextMemoryLow);
+        report(failure_text, text::kTextMemoryLow);
         return false;
     }
     if (bytes == 0)
         return false;
     HGLOBAL block = platform::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<size_t>(bytes));
     if (block == nullptr) {
-        ShowWarning(text::kTextMemoryLow);
+        report(failure_text, text::kTextMemoryLow);
         return false;
     }
     {
         Lock lock(block);
         if (lock.data() == nullptr) {
             platform::GlobalFree(block);
-            ShowWarning(text::kTextMemoryLow);
+            report(failure_text, text::kTextMemoryLow);
             return false;
         }
         std::memset(lock.data(), 255, static_cast<size_t>(bytes));
@@ -183,10 +191,10 @@ bool CImageBuffer::ReadLine(int first, void* destination, int bytes) const {
     return true;
 }
 
-bool CImageBuffer::CopyFrom(const CImageBuffer& other) {
+bool CImageBuffer::CopyFrom(const CImageBuffer& other, int* failure_text) {
     if (&other == this)
         return m_data != nullptr;
-    if (!Create(other.m_header))
+    if (!Create(other.m_header, failure_text))
         return false;
     const int line_bytes = m_header.bytes_per_line;
     QMemory line(static_cast<DWORD>(line_bytes), GMEM_MOVEABLE | GMEM_ZEROINIT);
@@ -200,12 +208,11 @@ bool CImageBuffer::CopyFrom(const CImageBuffer& other) {
     return true;
 }
 
-bool CImageBuffer::LoadFile(const char* path, BOOL showErrors) {
+bool CImageBuffer::LoadFile(const char* path, int* failure_text) {
     UniqueFile file(platform::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                           FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
-        if (showErrors)
-            ShowWarning(text::kTextMsgErrorOpenFile);
+        report(failure_text, text::kTextMsgErrorOpenFile);
         return false;
     }
     DWORD high = 0;
@@ -250,7 +257,7 @@ bool CImageBuffer::LoadFile(const char* path, BOOL showErrors) {
     return true;
 }
 
-bool CImageBuffer::SaveFile(const char* path, BOOL showErrors) const {
+bool CImageBuffer::SaveFile(const char* path, int* failure_text) const {
     if (m_data == nullptr || path == nullptr)
         return false;
     const uint64_t bytes = block_bytes();
@@ -258,8 +265,7 @@ bool CImageBuffer::SaveFile(const char* path, BOOL showErrors) const {
     // header plus 1023).
     const uint64_t need_kb = (bytes + 1067) / 1024 * 3 / 2;
     if (GetPathFreeKB(path) < need_kb) {
-        if (showErrors)
-            ShowWarning(text::kTextMsgNoSpaceToSave);
+        report(failure_text, text::kTextMsgNoSpaceToSave);
         return false;
     }
     UniqueFile file(platform::CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
@@ -505,7 +511,7 @@ bool CImageBuffer::ApplyLuts(const CLkTable& red, const CLkTable& green, const C
     return true;
 }
 
-CImageBuffer* CImageBuffer::CropRotated(RECT rect, float angle, int orientationId) const {
+CImageBuffer* CImageBuffer::CropRotated(RECT rect, float angle, int orientationId, int* failure_text) const {
     int width = round_half_up(static_cast<double>(m_header.x_dpi) * (rect.right - rect.left) / kBedUnit);
     int height = round_half_up(static_cast<double>(m_header.y_dpi) * (rect.bottom - rect.top) / kBedUnit);
     if (IsRotated90Id(orientationId))
@@ -517,7 +523,7 @@ CImageBuffer* CImageBuffer::CropRotated(RECT rect, float angle, int orientationI
     header.bytes_per_line = width > 0 && width <= INT32_MAX / 3 ? width * 3 : -1;
     header.lines = height;
     auto crop = std::make_unique<CImageBuffer>(m_negative);
-    if (!crop->Create(header))
+    if (!crop->Create(header, failure_text))
         return nullptr;
     const int64_t middle_x = (int64_t{rect.left} + rect.right) / 2;
     const int64_t middle_y = (int64_t{rect.top} + rect.bottom) / 2;
@@ -559,7 +565,8 @@ CImageBuffer* CImageBuffer::CropRotated(RECT rect, float angle, int orientationI
 // A new image of this one's lines in another pixel type, at the bed's
 // corner and not negative; convert makes each line from the source's.
 template <typename Convert>
-CImageBuffer* CImageBuffer::converted_copy(int pixel_type, int bytes_per_line, Convert convert) const {
+CImageBuffer* CImageBuffer::converted_copy(int pixel_type, int bytes_per_line, Convert convert,
+                                           int* failure_text) const {
     if (m_data == nullptr)
         return nullptr;
     BufferFileHeader header = m_header;
@@ -568,7 +575,7 @@ CImageBuffer* CImageBuffer::converted_copy(int pixel_type, int bytes_per_line, C
     header.origin_x = 0;
     header.origin_y = 0;
     auto copy = std::make_unique<CImageBuffer>(0);
-    if (!copy->Create(header))
+    if (!copy->Create(header, failure_text))
         return nullptr;
     Lock source(m_data);
     Lock target(copy->m_data);
@@ -580,21 +587,21 @@ CImageBuffer* CImageBuffer::converted_copy(int pixel_type, int bytes_per_line, C
     return copy.release();
 }
 
-CImageBuffer* CImageBuffer::ToGray(int channel) const {
+CImageBuffer* CImageBuffer::ToGray(int channel, int* failure_text) const {
     if (channel < 0 || channel > 2)
         return nullptr;
     const int width = m_header.bytes_per_line / 3;
     return converted_copy(buffer_file::kGrey, width, [&](const uint8_t* in, uint8_t* out) {
         for (int x = 0; x < width; ++x)
             out[x] = in[static_cast<size_t>(x) * 3 + static_cast<size_t>(channel)];
-    });
+    }, failure_text);
 }
 
-CImageBuffer* CImageBuffer::ToRgb() const {
+CImageBuffer* CImageBuffer::ToRgb(int* failure_text) const {
     const int width = m_header.bytes_per_line;
     const int bytes_per_line = width <= INT32_MAX / 3 ? width * 3 : -1;
     return converted_copy(buffer_file::kRgb, bytes_per_line, [&](const uint8_t* in, uint8_t* out) {
         for (int x = 0; x < width; ++x, out += 3)
             out[0] = out[1] = out[2] = in[x];
-    });
+    }, failure_text);
 }

@@ -33,13 +33,15 @@ public:
     virtual ~CImageBuffer();
 
     // Copies the header, replaces any old block by bytes per line × lines
-    // bytes of white (255). Whether a block is held.
-    bool Create(const BufferFileHeader& header);
+    // bytes of white (255). Whether a block is held. A block that cannot be
+    // had sets *failure_text, when given, to the message its caller is to
+    // show (the same for the copies below that make new blocks).
+    bool Create(const BufferFileHeader& header, int* failure_text = nullptr);
     // Copy bytes into or out of the image from the start of line first; the
     // count is cut to the end of the image.
     bool WriteLine(int first, const void* source, int bytes);
     bool ReadLine(int first, void* destination, int bytes) const;
-    bool CopyFrom(const CImageBuffer& other);
+    bool CopyFrom(const CImageBuffer& other, int* failure_text = nullptr);
 
     BufferFileHeader* GetHeader() { return &m_header; }
     const BufferFileHeader* GetHeader() const { return &m_header; }
@@ -53,10 +55,11 @@ public:
     BOOL IsColor() const;
     BOOL IsEmpty() const { return m_data == nullptr; }
 
-    // Messages only for a file that cannot be opened (load) and too little
-    // free space (save); every other refusal is silent.
-    bool LoadFile(const char* path, BOOL showErrors);
-    bool SaveFile(const char* path, BOOL showErrors) const;
+    // A message only for a file that cannot be opened (load) and too little
+    // free space (save), put in *failure_text when the caller asks for it;
+    // every other refusal is silent.
+    bool LoadFile(const char* path, int* failure_text);
+    bool SaveFile(const char* path, int* failure_text) const;
 
     void GetBoundsRect(RECT* out) const;
     void ToPixelPoint(POINT* point) const;
@@ -80,9 +83,9 @@ public:
     bool ApplyLuts(const CLkTable& red, const CLkTable& green, const CLkTable& blue);
 
     // New images the caller owns; null when the new block cannot be had.
-    CImageBuffer* CropRotated(RECT rect, float angle, int orientationId) const;
-    CImageBuffer* ToGray(int channel) const;
-    CImageBuffer* ToRgb() const;
+    CImageBuffer* CropRotated(RECT rect, float angle, int orientationId, int* failure_text = nullptr) const;
+    CImageBuffer* ToGray(int channel, int* failure_text = nullptr) const;
+    CImageBuffer* ToRgb(int* failure_text = nullptr) const;
 
     // The control window's processed display copy of the preview, which
     // the colour picker reads; the control window installs it, tests their
@@ -102,7 +105,7 @@ private:
                      const Tables& tables) const;
     uint64_t block_bytes() const;
     template <typename Convert>
-    CImageBuffer* converted_copy(int pixel_type, int bytes_per_line, Convert convert) const;
+    CImageBuffer* converted_copy(int pixel_type, int bytes_per_line, Convert convert, int* failure_text) const;
 
     HGLOBAL m_data = nullptr;
     BufferFileHeader m_header;

@@ -10,7 +10,7 @@
 #include "source/jobs/job_math.h"
 #include "source/jobs/scan_frame.h"
 #include "source/jobs/scanner_model.h"
-#include "source/twain/unit_value.h"
+#include "source/twain/common/unit_value.h"
 
 namespace {
 

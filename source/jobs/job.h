@@ -9,14 +9,14 @@
 
 #include "interfaces/scan_job.h"
 #include "platform/win/types.h"
-#include "source/jobs/scale_info.h"
+#include "source/twain/common/scale_info.h"
 #include "source/jobs/tone/color_balance.h"
 #include "source/jobs/tone/dlg_curve.h"
 #include "source/jobs/tone/hsl_adjust.h"
 #include "source/jobs/tone/lk_table.h"
 #include "source/jobs/tone/q_channel.h"
-#include "source/twain/custom_values.h"
-#include "source/twain/profile_info.h"
+#include "source/twain/common/custom_values.h"
+#include "source/twain/common/profile_info.h"
 
 // Setting ids: originals, scan modes, resolutions, filters, orientations.
 namespace job_ids {
@@ -271,8 +271,10 @@ public:
 
     // Persistence (job_persistence.cpp).
     void Save(const std::string& file, const std::string& section) const;
-    void Load(const std::string& file, const std::string& section, BOOL keep_placement,
-              BOOL show_messages);
+    // With show_messages, the text id of the warning a damaged or old
+    // section deserves (0: none), for the caller to show; 0 without.
+    int Load(const std::string& file, const std::string& section, BOOL keep_placement,
+             BOOL show_messages);
     static int IsSectionOutdated(const std::string& file, const std::string& section);
 
 private:

@@ -1,16 +1,12 @@
 #include "source/jobs/job_context.h"
 
 #include <atomic>
-
-#include "source/control/ventora_control.h"
-#include "source/jobs/job.h"
-#include "source/twain/app_startup.h"
-#include "source/twain/host_kind.h"
-#include "source/twain/scanner_source.h"
+#include <utility>
 
 namespace jobs {
 namespace {
 
+std::function<JobEnvironment()> g_source;
 const JobEnvironment* g_override = nullptr;
 std::atomic<bool> g_preview_file_written{false};
 std::atomic<bool> g_frame_detection_active{false};
@@ -20,17 +16,10 @@ std::atomic<bool> g_frame_detection_active{false};
 JobEnvironment current_environment() {
     if (g_override != nullptr)
         return *g_override;
-    JobEnvironment environment;
-    const QVgVentoraControl* control = GetControlWindow();
-    if (control != nullptr) {
-        environment.operator_type = control->GetOperatorType();
-        environment.scan_type = control->GetScanType();
-        environment.preview_dpi = control->GetPreviewDpi();
-    }
-    const twain::CScannerSource* source = GetScannerSource();
-    environment.dururazi_host = source != nullptr && source->GetHostKind() == twain::kHostDururazi;
-    return environment;
+    return g_source ? g_source() : JobEnvironment{};
 }
+
+void set_environment_source(std::function<JobEnvironment()> source) { g_source = std::move(source); }
 
 void set_environment_override(const JobEnvironment* environment) { g_override = environment; }
 
@@ -41,11 +30,7 @@ void set_frame_detection_active(bool active) { g_frame_detection_active = active
 const ScanJob* template_record() {
     if (!g_preview_file_written || g_frame_detection_active)
         return nullptr;
-    QVgVentoraControl* control = GetControlWindow();
-    if (control == nullptr)
-        return nullptr;
-    CJob* current = control->GetCurrentJob();
-    return current != nullptr ? current->GetScanJob() : nullptr;
+    return current_environment().current_record;
 }
 
 }  // namespace jobs

@@ -1,9 +1,11 @@
 // What jobs need to know of their surroundings: the operator mode, the scan
 // type and preview resolution of the preferences, whether the host is the
-// separation program's, and the record a new job starts from. Read from the
-// control window and the TWAIN source when they exist; tests can put their
-// own answers in place.
+// separation program's, and the record a new job starts from. The control
+// window installs the source of these answers while it lives; tests can put
+// their own in place.
 #pragma once
+
+#include <functional>
 
 #include "interfaces/scan_job.h"
 
@@ -14,10 +16,15 @@ struct JobEnvironment {
     int scan_type = 6970;      // 6971 batch scan
     int preview_dpi = 100;
     bool dururazi_host = false;
+    // The current job's record; null when there is none.
+    const ScanJob* current_record = nullptr;
 };
 
 JobEnvironment current_environment();
-// Tests: answers in place of the control window's; null restores them.
+// Where current_environment asks; an empty source gives the defaults above.
+// Set and cleared on the host's thread, where jobs are made.
+void set_environment_source(std::function<JobEnvironment()> source);
+// Tests: answers in place of the source's; null restores them.
 void set_environment_override(const JobEnvironment* environment);
 
 inline bool is_separation_mode() { return current_environment().operator_type == 6941; }

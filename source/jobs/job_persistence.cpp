@@ -10,8 +10,7 @@
 #include "source/jobs/job_context.h"
 #include "source/jobs/job_list.h"
 #include "source/jobs/scanner_model.h"
-#include "source/twain/ini_values.h"
-#include "source/twain/message_boxes.h"
+#include "source/twain/files/ini_values.h"
 #include "source/twain/text/text_ids.h"
 
 namespace {
@@ -212,21 +211,15 @@ int CJob::IsSectionOutdated(const std::string& file, const std::string& section)
     return std::atof(version.c_str()) >= 1.0 ? 0 : 1;
 }
 
-void CJob::Load(const std::string& file_name, const std::string& section_name, BOOL keep_placement,
-                BOOL show_messages) {
+int CJob::Load(const std::string& file_name, const std::string& section_name, BOOL keep_placement,
+               BOOL show_messages) {
     const std::string& f = file_name;
     const std::string& s = section_name;
     const std::string version = read_text(f, s, "JobVersion", kVersionBuffer);
-    if (version.empty()) {
-        if (show_messages)
-            ShowWarning(text::kTextSettingInvalid);
-        return;
-    }
-    if (!(std::atof(version.c_str()) >= 1.0)) {
-        if (show_messages)
-            ShowWarning(text::kTextSettingOutOfDate);
-        return;
-    }
+    if (version.empty())
+        return show_messages ? text::kTextSettingInvalid : 0;
+    if (!(std::atof(version.c_str()) >= 1.0))
+        return show_messages ? text::kTextSettingOutOfDate : 0;
     const bool dururazi = jobs::current_environment().dururazi_host;
 
     read_plain(&m_auto_adjust, f, s, "AutoAdjust");
@@ -357,8 +350,7 @@ void CJob::Load(const std::string& file_name, const std::string& section_name, B
         scale.GetWidth() > 0.0f && scale.GetHeight() > 0.0f)
         m_scale = scale;
 
-    if (curve_refused && show_messages)
-        ShowWarning(text::kTextSettingInvalid);
+    return curve_refused && show_messages ? text::kTextSettingInvalid : 0;
 }
 
 void SaveJobListFile(const std::string& file, const CJobList& list, BOOL all) {
@@ -373,7 +365,7 @@ void SaveJobListFile(const std::string& file, const CJobList& list, BOOL all) {
         list.GetJob(i)->Save(file, JobSectionName(i));
 }
 
-std::vector<std::unique_ptr<CJob>> ReadJobListFile(const std::string& file, BOOL show_messages) {
+std::vector<std::unique_ptr<CJob>> ReadJobListFile(const std::string& file, std::vector<int>* warnings) {
     std::vector<std::unique_ptr<CJob>> jobs;
     const int count = ReadJobCount(file);
     for (int i = 0; i < count; ++i) {
@@ -381,7 +373,9 @@ std::vector<std::unique_ptr<CJob>> ReadJobListFile(const std::string& file, BOOL
         if (!section_exists(file, section))
             break;
         auto job = std::make_unique<CJob>();
-        job->Load(file, section, FALSE, show_messages);
+        const int warning = job->Load(file, section, FALSE, warnings != nullptr);
+        if (warning != 0)
+            warnings->push_back(warning);
         jobs.push_back(std::move(job));
     }
     return jobs;

@@ -30,10 +30,10 @@ void SaveJobListFile(const std::string& file, const CJobList& list, BOOL all);
 
 // One job per section of the file: as many as JobCount names, but never more
 // than the sections JobSection0, 1, ... actually present, so a damaged count
-// cannot make jobs out of nothing. Each job starts at its defaults and is
-// loaded with messages as show_messages says.
+// cannot make jobs out of nothing. Each job starts at its defaults; the
+// warnings its section deserves go to *warnings, in order, when given.
 std::vector<std::unique_ptr<CJob>> ReadJobListFile(const std::string& file,
-                                                    BOOL show_messages);
+                                                    std::vector<int>* warnings);
 
 // The control window's judgement of a loaded job.
 class JobRules {

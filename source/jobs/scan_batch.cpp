@@ -10,9 +10,8 @@
 #include "source/jobs/job_list.h"
 #include "source/jobs/scan_frame.h"
 #include "source/jobs/scanner_model.h"
-#include "source/twain/message_boxes.h"
 #include "source/twain/text/text_ids.h"
-#include "source/twain/unit_value.h"
+#include "source/twain/common/unit_value.h"
 
 namespace {
 
@@ -108,7 +107,8 @@ int CompareOutputOrder(const CJob* a, const CJob* b) {
     return descending(batch_key(*a, false), batch_key(*b, false));
 }
 
-int CScanQueue::BuildBatch(CJobList& list) {
+int CScanQueue::BuildBatch(CJobList& list, int* failure_text) {
+    *failure_text = 0;
     const jobs::JobEnvironment environment = jobs::current_environment();
     const int count = list.GetCount();
     BatchKind kind = BatchKind::kPlain;
@@ -150,7 +150,7 @@ int CScanQueue::BuildBatch(CJobList& list) {
     }
     if (kind == BatchKind::kMerged)
         AddMergedItem(&list);
-    if (!CheckBatch(&list)) {
+    if (!CheckBatch(&list, failure_text)) {
         Clear();
         return 0;
     }
@@ -241,7 +241,8 @@ BOOL CScanQueue::IsCurrentWideEnough() const { return side_large_enough(m_curren
 
 BOOL CScanQueue::IsCurrentHighEnough() const { return side_large_enough(m_current, false); }
 
-int CScanQueue::CheckBatch(CJobList* list) {
+int CScanQueue::CheckBatch(CJobList* list, int* failure_text) {
+    *failure_text = 0;
     for (auto& item : m_items) {
         m_current = item.get();
         int failure = 0;
@@ -260,7 +261,7 @@ int CScanQueue::CheckBatch(CJobList* list) {
             continue;
         if (item->GetSourceJob() != nullptr && list != nullptr)
             list->SetCurrent(item->GetSourceJob());
-        ShowWarning(failure);
+        *failure_text = failure;
         return 0;
     }
     return 1;

@@ -6,7 +6,7 @@
 
 #include "platform/ui/afx.h"
 #include "platform/win/types.h"
-#include "source/twain/tpointf.h"
+#include "source/twain/common/tpointf.h"
 
 class CScanFrame {
 public:

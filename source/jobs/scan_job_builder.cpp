@@ -6,8 +6,8 @@
 #include "source/jobs/job_math.h"
 #include "source/jobs/scanner_model.h"
 #include "source/jobs/tone/hsl_color.h"
-#include "source/twain/common_helpers.h"
-#include "source/twain/unit_value.h"
+#include "source/twain/common/common_helpers.h"
+#include "source/twain/common/unit_value.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/win/paths.h"
 #include "source/jobs/scanner_model.h"
-#include "source/twain/common_helpers.h"
+#include "source/twain/common/common_helpers.h"
 
 CScanQueueItem::CScanQueueItem() = default;
 

@@ -74,10 +74,12 @@ public:
     void end_engine_run();
     int retired_count() const { return static_cast<int>(m_retired.size()); }
 
-    // Batch building (scan_batch.cpp).
-    int BuildBatch(CJobList& list);
+    // Batch building (scan_batch.cpp). A batch that cannot be scanned gives
+    // 0 and *failure_text, the text id of the reason, which the caller
+    // shows; the job at fault becomes the list's current job.
+    int BuildBatch(CJobList& list, int* failure_text);
     int AddMergedItem(CJobList* list);
-    int CheckBatch(CJobList* list);
+    int CheckBatch(CJobList* list, int* failure_text);
     BOOL IsCurrentWideEnough() const;
     BOOL IsCurrentHighEnough() const;
 

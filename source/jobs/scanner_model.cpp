@@ -5,13 +5,11 @@
 
 #include "interfaces/status.h"
 #include "platform/win/profile.h"
-#include "source/control/engine_interface.h"
-#include "source/twain/engine_status_report.h"
 
 namespace {
 
 ScannerModelState g_state{};
-QVgEngineInterface* g_engine = nullptr;
+ScannerEngine* g_engine = nullptr;
 
 constexpr int kLensAreaLeft = 3060;
 constexpr char kLensSection[] = "NELO";
@@ -148,7 +146,7 @@ CScannerModel::~CScannerModel() {
         WriteLensOffset();
 }
 
-void CScannerModel::set_engine_binding(QVgEngineInterface* engine) { g_engine = engine; }
+void CScannerModel::set_engine_binding(ScannerEngine* engine) { g_engine = engine; }
 
 ScannerModelState& CScannerModel::state() { return g_state; }
 
@@ -170,9 +168,8 @@ BOOL CScannerModel::IsOpen() const { return g_state.open; }
 BOOL CScannerModel::IsReady() const { return g_state.ready; }
 void CScannerModel::SetReady(BOOL ready) { g_state.ready = ready; }
 
-void CScannerModel::show_failure(int status) const { ShowEngineStatus(status); }
-
-int CScannerModel::OpenChosenScanner() {
+int CScannerModel::OpenChosenScanner(int* failure) {
+    *failure = status::kOk;
     if (g_state.open) {
         if (g_engine != nullptr)
             (void)g_engine->ReleaseScanner();
@@ -189,7 +186,7 @@ int CScannerModel::OpenChosenScanner() {
                                      : status::kLibraryNotLoaded;
     if (result != status::kOk) {
         g_state.capabilities = ScannerCapabilities{};
-        show_failure(result);
+        *failure = result;
         return 0;
     }
     result = QueryCapabilities(&g_state.capabilities);
@@ -199,7 +196,7 @@ int CScannerModel::OpenChosenScanner() {
         g_state.ready = FALSE;
         (void)g_engine->ReleaseScanner();
         g_state.capabilities = ScannerCapabilities{};
-        show_failure(result);
+        *failure = result;
         return 0;
     }
     g_state.ready = TRUE;

@@ -11,7 +11,17 @@
 #include "interfaces/scanner_list.h"
 #include "platform/win/types.h"
 
-class QVgEngineInterface;
+// What the model asks of the engine to open, query and close the chosen
+// scanner; the control window's engine binding answers, tests their own.
+class ScannerEngine {
+public:
+    virtual int ChooseScanner(ScannerListRecord* record) = 0;
+    virtual int ReleaseScanner() = 0;
+    virtual int GetScannerCapabilities(ScannerCapabilities* capabilities) = 0;
+
+protected:
+    ~ScannerEngine() = default;
+};
 
 struct ScannerModelState {
     ScannerCapabilities capabilities;
@@ -40,9 +50,8 @@ public:
     virtual ~CScannerModel();
     virtual int GetBaseResolution() const { return 1200; }
 
-    // The engine binding every open and close goes through; the control
-    // window sets its own, tests their own. Null: no engine.
-    static void set_engine_binding(QVgEngineInterface* engine);
+    // The engine binding every open and close goes through. Null: no engine.
+    static void set_engine_binding(ScannerEngine* engine);
     static ScannerModelState& state();
     // All flags clear, record zero, no chosen record, offset 0 (the object
     // count is kept: live objects still exist).
@@ -50,7 +59,9 @@ public:
 
     void SetChosenScanner(ScannerListRecord* record);
     void SetScannerChosen(BOOL chosen);
-    int OpenChosenScanner();
+    // 1 when the chosen scanner is open. Otherwise *failure is the status
+    // that kept it closed (0 when none was chosen), for the caller to show.
+    int OpenChosenScanner(int* failure);
     int CloseScanner();
     int QueryCapabilities(ScannerCapabilities* capabilities);
     BOOL IsOpen() const;
@@ -104,9 +115,6 @@ public:
     int WriteLensOffset();
     BOOL IsLensOffsetValid(int offset) const;
     int GetLensOffset() const;
-
-private:
-    void show_failure(int status) const;
 };
 
 // The model id of a product text, by the ordered substring rules.

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
     CImageBuffer image;
-    const bool loaded = image.LoadFile(path.c_str(), FALSE);
+    const bool loaded = image.LoadFile(path.c_str(), nullptr);
     // The loader takes exactly the files the parser accepts that hold
     // pixels: a header of no pixels describes no image.
     if (loaded != (parsed && bytes.size() > buffer_file::kHeaderSize))

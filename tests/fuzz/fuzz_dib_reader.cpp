@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "source/twain/dib_reader.h"
+#include "source/twain/files/dib_reader.h"
 
 namespace {
 

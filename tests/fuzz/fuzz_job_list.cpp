@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fwrite(data, 1, size, file);
     std::fclose(file);
 
-    auto jobs = ReadJobListFile(path, FALSE);
+    auto jobs = ReadJobListFile(path, nullptr);
     if (static_cast<int>(jobs.size()) > ReadJobCount(path))
         std::abort();
     for (auto& job : jobs) {

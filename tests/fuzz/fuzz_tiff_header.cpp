@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "source/twain/tiff_directory.h"
+#include "source/twain/files/tiff_directory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An exact-size copy, so reading a byte past the end trips ASan.

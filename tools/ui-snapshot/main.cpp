@@ -11,11 +11,11 @@
 #include "platform/ui/snapshot.h"
 #include "platform/win/responder.h"
 #include "platform/win/system_folder.h"
-#include "source/twain/about_window.h"
-#include "source/twain/app_startup.h"
-#include "source/twain/engine_error_dialog.h"
-#include "source/twain/message_boxes.h"
-#include "source/twain/status_window.h"
+#include "source/twain/shell/about_window.h"
+#include "source/twain/protocol/app_startup.h"
+#include "source/twain/shell/engine_error_dialog.h"
+#include "source/twain/shell/message_boxes.h"
+#include "source/twain/shell/status_window.h"
 #include "source/twain/text/localizer.h"
 
 namespace {

@@ -113,7 +113,9 @@ TEST_F(ImageBufferTest, SaveAndLoadRoundTripEveryPixelType) {
         auto image = make_image(header, pixels, 1);
         ASSERT_NE(image, nullptr);
         const std::string file = path("buffer.raw");
-        ASSERT_TRUE(image->SaveFile(file.c_str(), TRUE));
+        int failure = 0;
+        ASSERT_TRUE(image->SaveFile(file.c_str(), &failure));
+        EXPECT_EQ(failure, 0);
 
         std::vector<uint8_t> bytes = read_all(file);
         ASSERT_EQ(bytes.size(), 44u + pixels.size());
@@ -122,7 +124,8 @@ TEST_F(ImageBufferTest, SaveAndLoadRoundTripEveryPixelType) {
         EXPECT_EQ(std::memcmp(bytes.data(), raw, sizeof raw), 0);
 
         CImageBuffer loaded;
-        ASSERT_TRUE(loaded.LoadFile(file.c_str(), TRUE));
+        ASSERT_TRUE(loaded.LoadFile(file.c_str(), &failure));
+        EXPECT_EQ(failure, 0);
         EXPECT_TRUE(same_header(*loaded.GetHeader(), header));
         EXPECT_EQ(pixels_of(loaded), pixels);
     }
@@ -133,14 +136,15 @@ TEST_F(ImageBufferTest, AHundredByTenGreyImageIsA1044ByteFile) {
     auto image = make_image(make_header(buffer_file::kGrey, 8, 100, 10), pattern(100, 10, 1));
     ASSERT_NE(image, nullptr);
     const std::string file = path("grey.raw");
-    ASSERT_TRUE(image->SaveFile(file.c_str(), FALSE));
+    ASSERT_TRUE(image->SaveFile(file.c_str(), nullptr));
     std::vector<uint8_t> bytes = read_all(file);
     EXPECT_EQ(bytes.size(), 1044u);
     bytes.push_back(0);
     write_bytes(file, bytes);
     CImageBuffer loaded;
-    EXPECT_FALSE(loaded.LoadFile(file.c_str(), TRUE));
-    EXPECT_TRUE(warning_texts().empty());
+    int failure = 0;
+    EXPECT_FALSE(loaded.LoadFile(file.c_str(), &failure));
+    EXPECT_EQ(failure, 0);
 }
 
 TEST_F(ImageBufferTest, DamagedFilesAreRefusedSilentlyAndTheBufferKeepsItsImage) {
@@ -191,34 +195,70 @@ TEST_F(ImageBufferTest, DamagedFilesAreRefusedSilentlyAndTheBufferKeepsItsImage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write_bytes(path(c.name), c.bytes);
-        EXPECT_FALSE(image->LoadFile(path(c.name).c_str(), TRUE));
+        int failure = 0;
+        EXPECT_FALSE(image->LoadFile(path(c.name).c_str(), &failure));
+        EXPECT_EQ(failure, 0);
         EXPECT_TRUE(same_header(*image->GetHeader(), kept));
         EXPECT_EQ(pixels_of(*image), kept_pixels);
     }
     EXPECT_TRUE(warning_texts().empty());
 }
 
+// The image names the message; showing it is its caller's part.
 TEST_F(ImageBufferTest, OnlyAFailedOpenAndTooLittleSpaceSpeak) {
     CImageBuffer image;
-    EXPECT_FALSE(image.LoadFile(path("missing.raw").c_str(), FALSE));
-    EXPECT_TRUE(warning_texts().empty());
-    EXPECT_FALSE(image.LoadFile(path("missing.raw").c_str(), TRUE));
-    EXPECT_EQ(warning_texts(), std::vector<std::string>{text_of(text::kTextMsgErrorOpenFile)});
+    EXPECT_FALSE(image.LoadFile(path("missing.raw").c_str(), nullptr));
+    int failure = 0;
+    EXPECT_FALSE(image.LoadFile(path("missing.raw").c_str(), &failure));
+    EXPECT_EQ(failure, text::kTextMsgErrorOpenFile);
 
     // 100 × 10 bytes need ((1000 + 1067) / 1024) × 3 / 2 = 3 KB free.
     auto grey = make_image(make_header(buffer_file::kGrey, 8, 100, 10), pattern(100, 10, 1));
     ASSERT_NE(grey, nullptr);
     platform::set_free_space_provider([](const std::string&) -> uint64_t { return 3 * 1024 - 1; });
-    platform::responder_clear();
-    EXPECT_FALSE(grey->SaveFile(path("a.raw").c_str(), FALSE));
-    EXPECT_TRUE(warning_texts().empty());
-    EXPECT_FALSE(grey->SaveFile(path("a.raw").c_str(), TRUE));
-    EXPECT_EQ(warning_texts(), std::vector<std::string>{text_of(text::kTextMsgNoSpaceToSave)});
+    EXPECT_FALSE(grey->SaveFile(path("a.raw").c_str(), nullptr));
+    failure = 0;
+    EXPECT_FALSE(grey->SaveFile(path("a.raw").c_str(), &failure));
+    EXPECT_EQ(failure, text::kTextMsgNoSpaceToSave);
     EXPECT_TRUE(read_all(path("a.raw")).empty());
     platform::set_free_space_provider([](const std::string&) -> uint64_t { return 3 * 1024; });
-    EXPECT_TRUE(grey->SaveFile(path("a.raw").c_str(), TRUE));
+    failure = 0;
+    EXPECT_TRUE(grey->SaveFile(path("a.raw").c_str(), &failure));
+    EXPECT_EQ(failure, 0);
     CImageBuffer empty;
-    EXPECT_FALSE(empty.SaveFile(path("b.raw").c_str(), TRUE));
+    EXPECT_FALSE(empty.SaveFile(path("b.raw").c_str(), &failure));
+    EXPECT_EQ(failure, 0);
+    EXPECT_TRUE(warning_texts().empty());
+}
+
+// A header no block can be made for names the low-memory message, for the
+// creator's caller and for the copies that create; one without pixels
+// needs no message.
+TEST_F(ImageBufferTest, ABlockThatCannotBeHadNamesTheLowMemoryMessage) {
+    BufferFileHeader negative = make_header(buffer_file::kRgb, 8, 4, 3);
+    negative.lines = -3;
+    BufferFileHeader no_pixels = make_header(buffer_file::kRgb, 8, 4, 3);
+    no_pixels.lines = 0;
+    struct Case { const char* what; BufferFileHeader header; int failure; };
+    const Case cases[] = {
+        {"negative lines", negative, text::kTextMemoryLow},
+        {"no pixels", no_pixels, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CImageBuffer image;
+        int failure = -1;
+        EXPECT_FALSE(image.Create(c.header, &failure));
+        EXPECT_EQ(failure, c.failure == 0 ? -1 : c.failure);
+        EXPECT_FALSE(image.Create(c.header));
+    }
+    auto grey = make_image(make_header(buffer_file::kGrey, 8, 4, 3), pattern(4, 3, 1));
+    ASSERT_NE(grey, nullptr);
+    grey->GetHeader()->bytes_per_line = INT32_MAX;  // three times that overflows the copy's line
+    int failure = 0;
+    EXPECT_EQ(grey->ToRgb(&failure), nullptr);
+    EXPECT_EQ(failure, text::kTextMemoryLow);
+    EXPECT_TRUE(warning_texts().empty());
 }
 
 TEST_F(ImageBufferTest, CopyTakesHeaderPixelsAndTheNegativeFlag) {

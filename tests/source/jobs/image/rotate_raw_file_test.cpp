@@ -16,29 +16,55 @@
 
 #include "image_fixture.h"
 #include "pillow_oracle.h"
-#include "platform/ui/input.h"
-#include "platform/ui/timers.h"
-#include "platform/ui/window.h"
-#include "platform/win/clock.h"
 #include "platform/win/disk.h"
 #include "platform/win/files.h"
 #include "platform/win/responder.h"
 #include "source/jobs/rotate_transform.h"
-#include "source/twain/status_window.h"
 #include "source/twain/text/text_ids.h"
 
 namespace image_test {
 namespace {
 
+// A source's pixel layout and the target a turn makes of it.
+struct TurnCase {
+    int pixel_type;
+    int bits;
+    int width;   // the target's
+    int height;
+    float scale;
+    float x_divisor;
+    float y_divisor;
+};
+
+// What a turn showed, and an Abort pressed at a chosen poll.
+class RecordingProgress : public FileTurnProgress {
+public:
+    explicit RecordingProgress(int abort_at_poll = 0) : m_abort_at_poll(abort_at_poll) {}
+    bool open(bool abortable) override {
+        opened = true;
+        offered_abort = abortable;
+        return true;
+    }
+    void message(int text_id) override { messages.push_back(text_id); }
+    void percent(int value) override { percents.push_back(value); }
+    bool aborted() override { return ++polls == m_abort_at_poll; }
+    void hide() override { hidden = true; }
+
+    bool opened = false;
+    bool offered_abort = false;
+    bool hidden = false;
+    int polls = 0;
+    std::vector<int> messages;
+    std::vector<int> percents;
+
+private:
+    const int m_abort_at_poll;  // 0: never
+};
+
 class RotateRawFileTest : public ImageFixture {
 protected:
-    void SetUp() override {
-        ImageFixture::SetUp();
-        platform::reset_input_state();
-    }
     void TearDown() override {
         rotate_file::set_memory_limit_override(0);
-        platform::reset_input_state();
         ImageFixture::TearDown();
     }
 
@@ -48,6 +74,13 @@ protected:
         EXPECT_TRUE(write_raw_file(file, make_header(pixel_type, 8, width, height), pixels));
         EXPECT_TRUE(write_pnm(path("source.pnm"), width, height, pixel_type == buffer_file::kRgb ? 3 : 1, pixels));
         return file;
+    }
+    // The pattern source of a turn case, width × height, as source.raw.
+    std::vector<uint8_t> WriteCaseSource(const TurnCase& c, int width, int height) {
+        const int channels = c.pixel_type == buffer_file::kRgb ? 3 : 1;
+        std::vector<uint8_t> pixels = pattern(width * (c.bits > 8 ? 2 : 1), height, channels);
+        EXPECT_TRUE(write_raw_file(path("source.raw"), make_header(c.pixel_type, c.bits, width, height), pixels));
+        return pixels;
     }
     std::vector<uint8_t> target_pixels(BufferFileHeader* header = nullptr) {
         BufferFileHeader h{};
@@ -245,15 +278,15 @@ TEST_F(RotateRawFileTest, TheBandedPathWritesTheSameBytesAsOneBand) {
 // nearest copies, or is white more than a pixel outside; bilinear blends
 // the 2 × 2 cell, each whole sample by the weights, copies on the edge and
 // is white beyond it.
-struct TurnCase {
-    int pixel_type;
-    int bits;
-    int width;   // the target's
-    int height;
-    float scale;
-    float x_divisor;
-    float y_divisor;
+
+struct Orientation {
+    float angle;
+    int id;
 };
+
+int case_bytes_per_pixel(const TurnCase& c) {
+    return (c.pixel_type == buffer_file::kRgb ? 3 : 1) * (c.bits > 8 ? 2 : 1);
+}
 
 std::vector<uint8_t> turn_pixel_by_pixel(const std::vector<uint8_t>& source, int source_width, int source_height,
                                          int bytes_per_pixel, const TurnCase& c, float angle, int id, bool bilinear) {
@@ -328,17 +361,11 @@ TEST_F(RotateRawFileTest, QuarterTurnsAndMirrorsGiveThePixelByPixelBytes) {
         {buffer_file::kGrey, 16, 14, 5, 1.0f, 1.0f, 1.0f}, {buffer_file::kRgb, 8, 20, 13, 0.5f, 1.0f, 1.0f},
         {buffer_file::kRgb, 8, 7, 9, 1.5f, 1.0f, 2.0f},
     };
-    struct Orientation {
-        float angle;
-        int id;
-    };
     const Orientation orientations[] = {{0, 6871}, {0, 6872}, {0, 6873}, {0, 6874},   {0, 6875},
                                         {0, 6876}, {0, 6877}, {0, 6878}, {90, 6875}, {-180, 6876}};
     for (const TurnCase& c : cases) {
-        const int channels = c.pixel_type == buffer_file::kRgb ? 3 : 1;
-        const int bytes_per_pixel = channels * (c.bits > 8 ? 2 : 1);
-        const std::vector<uint8_t> pixels = pattern(width * (c.bits > 8 ? 2 : 1), height, channels);
-        ASSERT_TRUE(write_raw_file(path("source.raw"), make_header(c.pixel_type, c.bits, width, height), pixels));
+        const int bytes_per_pixel = case_bytes_per_pixel(c);
+        const std::vector<uint8_t> pixels = WriteCaseSource(c, width, height);
         for (const Orientation& o : orientations) {
             for (BOOL bilinear : {FALSE, TRUE}) {
                 const std::vector<uint8_t> expected =
@@ -363,6 +390,40 @@ TEST_F(RotateRawFileTest, QuarterTurnsAndMirrorsGiveThePixelByPixelBytes) {
         }
     }
     EXPECT_TRUE(warning_texts().empty());
+}
+
+// Free angles take each row of a tile either through the kernel that tests
+// every pixel against the edges or, where the whole row maps inside the
+// source, through one that tests none; both must give the rule's bytes. A
+// target smaller than the source keeps most rows inside, the corners and
+// margins keep some on the edges, and whole and half pixels occur at 90.5
+// and 180 degrees with a mirror.
+TEST_F(RotateRawFileTest, FreeAnglesGiveThePixelByPixelBytesInsideAndOnTheEdges) {
+    const int width = 97;
+    const int height = 61;
+    const TurnCase cases[] = {
+        {buffer_file::kRgb, 8, 83, 52, 1.0f, 1.0f, 1.0f},
+        {buffer_file::kGrey, 8, 101, 67, 1.0f, 1.0f, 1.0f},
+        {buffer_file::kRgb, 16, 71, 45, 1.0f, 1.0f, 1.0f},
+        {buffer_file::kGrey, 16, 64, 40, 1.5f, 1.0f, 2.0f},
+    };
+    const Orientation orientations[] = {{7.0f, 6871}, {-23.5f, 6872}, {41.0f, 6875}, {90.5f, 6876}, {180.0f, 6877}};
+    for (const TurnCase& c : cases) {
+        const int bytes_per_pixel = case_bytes_per_pixel(c);
+        const std::vector<uint8_t> pixels = WriteCaseSource(c, width, height);
+        for (const Orientation& o : orientations) {
+            for (BOOL bilinear : {FALSE, TRUE}) {
+                SCOPED_TRACE(testing::Message() << c.bits << "-bit type " << c.pixel_type << " to " << c.width
+                                                << " x " << c.height << " angle " << o.angle << " id " << o.id
+                                                << " bilinear " << bilinear);
+                const std::vector<uint8_t> expected =
+                    turn_pixel_by_pixel(pixels, width, height, bytes_per_pixel, c, o.angle, o.id, bilinear != FALSE);
+                ASSERT_TRUE(RotateRawFileScaled(path("source.raw"), path("target.raw"), c.width, c.height, o.angle,
+                                                o.id, 0, nullptr, bilinear, c.scale, c.x_divisor, c.y_divisor));
+                EXPECT_EQ(target_pixels(), expected);
+            }
+        }
+    }
 }
 
 TEST_F(RotateRawFileTest, RefusalsNameTheirCauseAndLeaveNoTarget) {
@@ -392,30 +453,20 @@ TEST_F(RotateRawFileTest, RefusalsNameTheirCauseAndLeaveNoTarget) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<std::string> before = files();
-        platform::responder_clear();
         rotate_file::set_memory_limit_override(c.memory);
         const platform::FreeSpaceProvider no_space = [](const std::string&) -> uint64_t { return 0; };
         platform::set_free_space_provider(c.full_disk ? no_space : nullptr);
-        EXPECT_FALSE(RotateRawFile(path(c.source), path("target.raw"), 40, 30, 0.0f, 6873, 0, nullptr, TRUE));
-        EXPECT_EQ(warning_texts(), std::vector<std::string>{text_of(c.text)});
+        RecordingProgress progress;
+        int failure = 0;
+        EXPECT_FALSE(RotateRawFile(path(c.source), path("target.raw"), 40, 30, 0.0f, 6873, 0, nullptr, TRUE,
+                                   &progress, &failure));
+        EXPECT_EQ(failure, c.text);
+        // A progress that was shown is out of sight before the failure is told.
+        EXPECT_EQ(progress.hidden, progress.opened);
         EXPECT_EQ(files(), before);
     }
-}
-
-UINT_PTR g_abort_timer = 0;
-int g_abort_presses = 0;
-
-// Presses Abort in the progress window as a user would.
-void press_abort(HWND, UINT, UINT_PTR, DWORD) {
-    platform::KillTimer(nullptr, g_abort_timer);
-    HWND status = platform::FindWindowA(nullptr, nullptr);
-    HWND button = status != nullptr ? platform::GetDlgItem(status, CDlgStatu::kAbortButton) : nullptr;
-    if (button == nullptr)
-        return;
-    RECT r{};
-    platform::GetWindowRect(button, &r);
-    platform::inject_left_click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    ++g_abort_presses;
+    // The turn tells nothing itself.
+    EXPECT_TRUE(warning_texts().empty());
 }
 
 TEST_F(RotateRawFileTest, AbortStopsTheTurnAndKeepsTheOldTarget) {
@@ -427,26 +478,41 @@ TEST_F(RotateRawFileTest, AbortStopsTheTurnAndKeepsTheOldTarget) {
         SCOPED_TRACE(testing::Message() << angle << " " << id);
         std::ofstream(path("target.raw")) << "the user's old file";
         const std::vector<std::string> before = files();
-        platform::ScopedClock clock(platform::ClockMode::Manual);
-        g_abort_presses = 0;
-        g_abort_timer = platform::SetTimer(nullptr, 0, 10, &press_abort);
-        platform::Clock::advance(20);  // due at the first poll
+        RecordingProgress pressed(/*abort_at_poll=*/1);
         int abortable = 1;
-        EXPECT_FALSE(RotateRawFile(source, path("target.raw"), 40, 30, angle, id, 0, &abortable, TRUE));
-        EXPECT_EQ(g_abort_presses, 1);
+        int failure = -1;
+        EXPECT_FALSE(RotateRawFile(source, path("target.raw"), 40, 30, angle, id, 0, &abortable, TRUE, &pressed,
+                                   &failure));
+        EXPECT_TRUE(pressed.offered_abort);
+        EXPECT_EQ(pressed.polls, 1);
+        EXPECT_EQ(failure, 0);  // Abort is no failure to tell of
         EXPECT_EQ(abortable, 1);
-        EXPECT_TRUE(warning_texts().empty());
         EXPECT_EQ(files(), before);
         std::ifstream in(path("target.raw"));
         std::string kept;
         std::getline(in, kept);
         EXPECT_EQ(kept, "the user's old file");
 
-        // Without an abort the same call completes and says so.
-        ASSERT_TRUE(RotateRawFile(source, path("target.raw"), 40, 30, angle, id, 0, &abortable, TRUE));
+        // Without an abort the same call completes, says so, and shows its
+        // message and its percent up to 100.
+        RecordingProgress shown;
+        ASSERT_TRUE(RotateRawFile(source, path("target.raw"), 40, 30, angle, id, 0, &abortable, TRUE, &shown,
+                                  &failure));
+        EXPECT_EQ(failure, 0);
         EXPECT_EQ(abortable, 0);
         EXPECT_EQ(read_all(path("target.raw")).size(), 44u + pixels.size());
+        ASSERT_FALSE(shown.messages.empty());
+        EXPECT_EQ(shown.messages.front(), text::kTextDlgJobInfoRotate);
+        ASSERT_FALSE(shown.percents.empty());
+        EXPECT_EQ(shown.percents.back(), 100);
+        EXPECT_TRUE(std::is_sorted(shown.percents.begin(), shown.percents.end()));
+        EXPECT_FALSE(shown.hidden);
     }
+    // Not abortable: no Abort is offered, and none is polled.
+    RecordingProgress plain(/*abort_at_poll=*/1);
+    EXPECT_TRUE(RotateRawFile(source, path("target.raw"), 40, 30, 0.0f, 6874, 0, nullptr, TRUE, &plain));
+    EXPECT_FALSE(plain.offered_abort);
+    EXPECT_EQ(plain.polls, 0);
 }
 
 TEST(RowWindow, KeepsRowsItHoldsAndReadsOnlyTheRest) {

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/win/library.h"
 #include "platform/win/responder.h"
 #include "source/jobs/scanner_model.h"
 #include "source/twain/text/localizer.h"
@@ -11,23 +10,26 @@
 namespace jobs_test {
 namespace {
 
-int32_t fake_init_engine() { return 0; }
-int32_t fake_release_engine() { return 0; }
-int32_t fake_choose_scanner(ScannerListRecord* record) {
-    ++engine_state().choose_calls;
-    engine_state().chosen = record;
-    return engine_state().choose_status;
-}
-int32_t fake_release_scanner() {
-    ++engine_state().release_calls;
-    return 0;
-}
-int32_t fake_get_capabilities(ScannerCapabilities* capabilities) {
-    if (engine_state().capabilities_status != 0)
-        return engine_state().capabilities_status;
-    *capabilities = engine_state().capabilities;
-    return 0;
-}
+class FakeScannerEngine : public ScannerEngine {
+public:
+    int ChooseScanner(ScannerListRecord* record) override {
+        ++engine_state().choose_calls;
+        engine_state().chosen = record;
+        return engine_state().choose_status;
+    }
+    int ReleaseScanner() override {
+        ++engine_state().release_calls;
+        return 0;
+    }
+    int GetScannerCapabilities(ScannerCapabilities* capabilities) override {
+        if (engine_state().capabilities_status != 0)
+            return engine_state().capabilities_status;
+        *capabilities = engine_state().capabilities;
+        return 0;
+    }
+};
+
+FakeScannerEngine g_engine;
 
 }  // namespace
 
@@ -70,16 +72,8 @@ void JobsFixture::SetUp() {
     ASSERT_TRUE(CLocalizer().Load());
     // New jobs write into the documents folder; here that is the test's own.
     ::setenv("XDG_DOCUMENTS_DIR", m_folder->path().c_str(), 1);
-    platform::register_fake_module(
-        "QVEngine", {{"QVeInitEngine", reinterpret_cast<void*>(&fake_init_engine)},
-                     {"QVeReleaseEngine", reinterpret_cast<void*>(&fake_release_engine)},
-                     {"QVeChooseScanner", reinterpret_cast<void*>(&fake_choose_scanner)},
-                     {"QVeReleaseScanner", reinterpret_cast<void*>(&fake_release_scanner)},
-                     {"QVeGetScannerCapabilities", reinterpret_cast<void*>(&fake_get_capabilities)}});
-    m_engine = std::make_unique<QVgEngineInterface>();
-    ASSERT_EQ(m_engine->InitEngine(), 0);
     CScannerModel::reset_state();
-    CScannerModel::set_engine_binding(m_engine.get());
+    CScannerModel::set_engine_binding(&g_engine);
     m_environment = jobs::JobEnvironment{};
     jobs::set_environment_override(&m_environment);
     platform::responder_clear();
@@ -89,18 +83,20 @@ void JobsFixture::TearDown() {
     jobs::set_environment_override(nullptr);
     CScannerModel::reset_state();
     CScannerModel::set_engine_binding(nullptr);
-    m_engine.reset();
-    platform::unregister_fake_module("QVEngine");
     ::unsetenv("XDG_DOCUMENTS_DIR");
     m_folder.reset();
 }
 
-bool JobsFixture::OpenScanner(const ScannerCapabilities& capabilities) {
+bool JobsFixture::OpenScanner(const ScannerCapabilities& capabilities, int* failure) {
     engine_state().capabilities = capabilities;
     CScannerModel model;
     model.SetChosenScanner(&m_record);
     model.SetScannerChosen(TRUE);
-    return model.OpenChosenScanner() == 1;
+    int status = 0;
+    const bool opened = model.OpenChosenScanner(&status) == 1;
+    if (failure != nullptr)
+        *failure = status;
+    return opened;
 }
 
 void JobsFixture::SetEnvironment(const jobs::JobEnvironment& environment) {

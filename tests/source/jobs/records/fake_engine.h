@@ -1,4 +1,4 @@
-// A fake engine module for the job tests: it opens whatever scanner it is
+// A fake engine binding for the job tests: it opens whatever scanner it is
 // asked for and reports the capability record the test put in place, and a
 // private system folder with the localised texts around every test.
 #pragma once
@@ -12,7 +12,6 @@
 #include "interfaces/scanner_capabilities.h"
 #include "interfaces/scanner_list.h"
 #include "platform/win/temp_system_folder.h"
-#include "source/control/engine_interface.h"
 #include "source/jobs/job_context.h"
 
 namespace jobs_test {
@@ -39,12 +38,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Opens a scanner with these capabilities through the fake engine.
-    bool OpenScanner(const ScannerCapabilities& capabilities);
+    // Opens a scanner with these capabilities through the fake engine; the
+    // status that kept it closed goes to *failure when asked for.
+    bool OpenScanner(const ScannerCapabilities& capabilities, int* failure = nullptr);
     void SetEnvironment(const jobs::JobEnvironment& environment);
 
     std::unique_ptr<platform::TempSystemFolder> m_folder;
-    std::unique_ptr<QVgEngineInterface> m_engine;
     ScannerListRecord m_record{};
     jobs::JobEnvironment m_environment;
 };

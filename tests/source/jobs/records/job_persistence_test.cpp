@@ -11,7 +11,6 @@
 #include "platform/win/profile.h"
 #include "platform/win/responder.h"
 #include "source/jobs/job_list.h"
-#include "source/twain/message_boxes.h"
 #include "source/twain/text/localizer.h"
 #include "source/twain/text/text_ids.h"
 
@@ -83,9 +82,8 @@ TEST_F(JobPersistenceTest, SavedJobLoadsBackEqualInEverySetting) {
     ASSERT_TRUE(OpenScanner(make_capabilities("Lumora 525")));
     saved->Save(File("Tessaro50.ini"), JobSectionName());
     CJob loaded;
-    loaded.Load(File("Tessaro50.ini"), JobSectionName(), FALSE, TRUE);
+    EXPECT_EQ(loaded.Load(File("Tessaro50.ini"), JobSectionName(), FALSE, TRUE), 0);
     EXPECT_TRUE(loaded.same_settings(*saved));
-    EXPECT_TRUE(warning_texts().empty());
     EXPECT_EQ(CJob::IsSectionOutdated(File("Tessaro50.ini"), JobSectionName()), 0);
     char version[32] = {};
     platform::GetPrivateProfileStringA("JobSection", "JobVersion", "", version, sizeof version,
@@ -100,7 +98,9 @@ TEST_F(JobPersistenceTest, JobListFileOfSeveralJobsRoundTrips) {
         list.Add(ChangedJob(i));
     SaveJobListFile(File("three.twn"), list, TRUE);
     EXPECT_EQ(ReadJobCount(File("three.twn")), 3);
-    auto loaded = ReadJobListFile(File("three.twn"), TRUE);
+    std::vector<int> warnings;
+    auto loaded = ReadJobListFile(File("three.twn"), &warnings);
+    EXPECT_TRUE(warnings.empty());
     ASSERT_EQ(loaded.size(), 3u);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(loaded[i]->same_settings(*list.GetJob(i))) << i;
@@ -108,7 +108,7 @@ TEST_F(JobPersistenceTest, JobListFileOfSeveralJobsRoundTrips) {
     list.SetCurrentByIndex(1);
     SaveJobListFile(File("one.twn"), list, FALSE);
     EXPECT_EQ(ReadJobCount(File("one.twn")), 1);
-    auto one = ReadJobListFile(File("one.twn"), TRUE);
+    auto one = ReadJobListFile(File("one.twn"), nullptr);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0]->GetJobName(TRUE), "Frame1.jpg");
     EXPECT_EQ(ReadJobCount(File("missing.twn")), 0);
@@ -125,19 +125,13 @@ TEST_F(JobPersistenceTest, VersionDecidesWhetherASectionLoads) {
         platform::WritePrivateProfileStringA("JobSection", "JobVersion", c.version, file.c_str());
         platform::WritePrivateProfileStringA("JobSection", "Brightness", "44", file.c_str());
         CJob job;
-        job.Load(file, "JobSection", FALSE, TRUE);
+        EXPECT_EQ(job.Load(file, "JobSection", FALSE, TRUE), c.warning);
         EXPECT_EQ(job.GetBrightness(), c.loads ? 44 : 0);
         EXPECT_EQ(CJob::IsSectionOutdated(file, "JobSection"), c.loads ? 0 : 1);
-        const auto warnings = warning_texts();
-        if (c.warning == 0) {
-            EXPECT_TRUE(warnings.empty());
-        } else {
-            ASSERT_EQ(warnings.size(), 1u);
-            EXPECT_EQ(warnings[0], TextOrGenericError(c.warning));
-        }
         CJob silent;
-        platform::responder_clear();
-        silent.Load(file, "JobSection", FALSE, FALSE);
+        EXPECT_EQ(silent.Load(file, "JobSection", FALSE, FALSE), 0);
+        EXPECT_EQ(silent.GetBrightness(), c.loads ? 44 : 0);
+        // The model names the warning; showing it is its caller's part.
         EXPECT_TRUE(warning_texts().empty());
     }
 }
@@ -244,7 +238,7 @@ TEST_F(JobPersistenceTest, AppendingTakesTheCurrentOriginalAndEmptyFilesChangeNo
     EXPECT_EQ(list.GetJob(1)->GetJobName(TRUE), "Tessaro1.tif");
 
     m_folder->write_file("empty.twn", "[JobListInfo]\n");
-    EXPECT_EQ(AddLoadedJobs(list, ReadJobListFile(File("empty.twn"), TRUE), TRUE, rules), 0);
+    EXPECT_EQ(AddLoadedJobs(list, ReadJobListFile(File("empty.twn"), nullptr), TRUE, rules), 0);
     EXPECT_EQ(list.GetCount(), 2);
 }
 
@@ -350,14 +344,15 @@ TEST_F(JobPersistenceTest, DamagedFilesLoadWithSaneValuesOrAreRefused) {
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.file);
         platform::responder_clear();
-        auto jobs = ReadJobListFile(Malformed(c.file), TRUE);
+        std::vector<int> warnings;
+        auto jobs = ReadJobListFile(Malformed(c.file), &warnings);
         ASSERT_EQ(jobs.size(), c.jobs);
-        const auto warnings = warning_texts();
+        EXPECT_TRUE(warning_texts().empty());
         if (c.warning == 0) {
             EXPECT_TRUE(warnings.empty());
         } else {
             ASSERT_EQ(warnings.size(), c.jobs);
-            EXPECT_EQ(warnings[0], TextOrGenericError(c.warning));
+            EXPECT_EQ(warnings[0], c.warning);
         }
         for (auto& job : jobs) {
             c.check(*job);

@@ -1,5 +1,5 @@
 // Building the batch of a scan: the scanning order, the merged item, and
-// the size checks with their messages.
+// the size checks with the messages they name.
 #include "source/jobs/scan_queue.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,6 @@
 #include "fake_engine.h"
 #include "platform/win/responder.h"
 #include "source/jobs/job_list.h"
-#include "source/twain/message_boxes.h"
 #include "source/twain/text/text_ids.h"
 
 namespace jobs_test {
@@ -21,12 +20,21 @@ protected:
         job->SetScanToFile(to_file ? 1 : 0);
         return job;
     }
+    // Builds the batch; a refusal must name its message.
+    int Build(CScanQueue& queue, CJobList& list) {
+        m_refusal = -1;
+        const int built = queue.BuildBatch(list, &m_refusal);
+        EXPECT_EQ(m_refusal == 0, built == 1);
+        return built;
+    }
     std::vector<int> Tops(const CScanQueue& queue) {
         std::vector<int> tops;
         for (int i = 0; i < queue.GetCount(); ++i)
             tops.push_back(queue.GetItem(i)->GetScanRect().top);
         return tops;
     }
+
+    int m_refusal = -1;
 };
 
 TEST_F(ScanBatchTest, MultiFrameBatchSortsFilesFirstThenTopToBottom) {
@@ -39,7 +47,7 @@ TEST_F(ScanBatchTest, MultiFrameBatchSortsFilesFirstThenTopToBottom) {
     AddJob(list, 1000, false);
     AddJob(list, 2000, true);
     CScanQueue queue;
-    ASSERT_EQ(queue.BuildBatch(list), 1);
+    ASSERT_EQ(Build(queue, list), 1);
     EXPECT_EQ(Tops(queue), (std::vector<int>{2000, 1000, 3000}));
     EXPECT_EQ(queue.GetCurrentItem(), queue.GetItem(0));
     EXPECT_EQ(queue.GetItem(0)->GetSourceJob(), list.GetJob(2));
@@ -54,7 +62,7 @@ TEST_F(ScanBatchTest, PlainBatchKeepsListOrderBehindTheFileJobs) {
     AddJob(list, 2000, false);
     AddJob(list, 500, true);
     CScanQueue queue;
-    ASSERT_EQ(queue.BuildBatch(list), 1);
+    ASSERT_EQ(Build(queue, list), 1);
     EXPECT_EQ(Tops(queue), (std::vector<int>{1000, 500, 3000, 2000}));
 }
 
@@ -89,7 +97,7 @@ TEST_F(ScanBatchTest, MergedBatchPutsOneItemOfItsOwnInFront) {
     tall.SetLocked(0).SetWidth(100.0f).SetHeight(300.0f);
     film->SetScale(tall);  // 600 dpi of output height
     CScanQueue queue;
-    ASSERT_EQ(queue.BuildBatch(list), 1);
+    ASSERT_EQ(Build(queue, list), 1);
     ASSERT_EQ(queue.GetCount(), 3);
     CScanQueueItem* merged = queue.GetItem(0);
     EXPECT_EQ(queue.GetCurrentItem(), merged);
@@ -126,7 +134,7 @@ TEST_F(ScanBatchTest, OperatorModesSwitchOffDeepSamplesAndFilters) {
         job->SetScanMode(c.scan_mode);
         job->SetMoreBits(1);
         CScanQueue queue;
-        ASSERT_EQ(queue.BuildBatch(list), 1);
+        ASSERT_EQ(Build(queue, list), 1);
         EXPECT_EQ(job->GetMoreBits(), c.job_more_bits);
         EXPECT_EQ(queue.GetItem(0)->GetFilterId(), c.item_filter);
         EXPECT_EQ(job->GetFilterId(), 32846);
@@ -171,19 +179,17 @@ TEST_F(ScanBatchTest, ChecksStopAtTheFirstItemThatCannotBeScanned) {
         }
         list.SetCurrent(good);
         CScanQueue queue;
-        const int built = queue.BuildBatch(list);
+        const int built = Build(queue, list);
+        EXPECT_TRUE(warning_texts().empty());  // the caller shows the refusal
         if (c.text_id == 0) {
             EXPECT_EQ(built, 1);
             EXPECT_EQ(queue.GetCount(), 2);
-            EXPECT_TRUE(warning_texts().empty());
             continue;
         }
         EXPECT_EQ(built, 0);
+        EXPECT_EQ(m_refusal, c.text_id);
         EXPECT_EQ(queue.GetCount(), 0);
         EXPECT_EQ(list.GetCurrent(), bad);
-        const auto warnings = warning_texts();
-        ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_EQ(warnings[0], TextOrGenericError(c.text_id));
     }
 }
 

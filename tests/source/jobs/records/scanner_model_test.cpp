@@ -10,8 +10,6 @@
 #include "interfaces/status.h"
 #include "platform/win/profile.h"
 #include "platform/win/responder.h"
-#include "platform/ui/dialog.h"
-#include "source/twain/engine_error_dialog.h"
 
 namespace jobs_test {
 namespace {
@@ -294,13 +292,15 @@ TEST_F(ScannerModelTest, OpeningReleasesThePreviousScannerAndUsbBecomesFireWire)
     EXPECT_EQ(engine_state().release_calls, 2);
 }
 
-TEST_F(ScannerModelTest, OpeningFailuresAreShownAndLeaveNoScanner) {
-    struct Case { int choose; int caps; const char* kind; int shown_code; int releases; };
+// The model shows nothing itself: it names the status, which its caller
+// shows, and a failed capability read counts as a scanner of the wrong kind.
+TEST_F(ScannerModelTest, OpeningFailuresAreReportedAndLeaveNoScanner) {
+    struct Case { int choose; int caps; int reported; int releases; };
     const Case cases[] = {
-        {status::kDeviceBusy, 0, platform::responder_kind::kDialog, 2, 0},
-        {status::kTimeout, 0, platform::responder_kind::kMessageBox, 0, 0},
-        {0, status::kError, platform::responder_kind::kDialog, 4, 1},
-        {0, status::kDeviceError, platform::responder_kind::kMessageBox, 0, 1},
+        {status::kDeviceBusy, 0, status::kDeviceBusy, 0},
+        {status::kTimeout, 0, status::kTimeout, 0},
+        {0, status::kError, status::kDeviceWrongType, 1},
+        {0, status::kDeviceError, status::kDeviceError, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.choose << "/" << c.caps);
@@ -308,22 +308,15 @@ TEST_F(ScannerModelTest, OpeningFailuresAreShownAndLeaveNoScanner) {
         engine_state().choose_status = c.choose;
         engine_state().capabilities_status = c.caps;
         platform::responder_clear();
-        EXPECT_FALSE(OpenScanner(make_capabilities("Lumora 525")));
+        int failure = 0;
+        EXPECT_FALSE(OpenScanner(make_capabilities("Lumora 525"), &failure));
+        EXPECT_EQ(failure, c.reported);
         CScannerModel model;
         EXPECT_FALSE(model.IsOpen());
         EXPECT_FALSE(model.IsReady());
         EXPECT_EQ(model.GetModelId(), 35);
         EXPECT_EQ(engine_state().release_calls, c.releases);
-        bool shown = false;
-        for (const auto& record : platform::responder_log()) {
-            if (record.kind != c.kind)
-                continue;
-            shown = true;
-            if (c.shown_code > 0) {
-                EXPECT_NE(record.text.find(QVgError::ProblemText(c.shown_code)), std::string::npos);
-            }
-        }
-        EXPECT_TRUE(shown);
+        EXPECT_TRUE(platform::responder_log().empty());
     }
 }
 
@@ -331,7 +324,9 @@ TEST_F(ScannerModelTest, NotChosenOpensNothing) {
     engine_state().capabilities = make_capabilities("Lumora 525");
     CScannerModel model;
     model.SetChosenScanner(&m_record);
-    EXPECT_EQ(model.OpenChosenScanner(), 0);
+    int failure = -1;
+    EXPECT_EQ(model.OpenChosenScanner(&failure), 0);
+    EXPECT_EQ(failure, 0);
     EXPECT_EQ(engine_state().choose_calls, 0);
 }
 

@@ -1,0 +1,56 @@
+// The scanner source: answers the generic source's operations from the
+// control window, its scan queue and its preferences.
+#pragma once
+
+#include "source/twain/protocol/twain_source.h"
+
+namespace twain {
+
+class CScannerSource : public CTwainSource {
+public:
+    CScannerSource() = default;
+    ~CScannerSource() override = default;
+
+    TW_UINT16 OnCustomTriplet(const Triplet& triplet) override;
+    BOOL ProcessEvent(MSG* message) override;
+    BOOL GetProductName(std::string& name) override;
+    BOOL OnOpenDs() override;
+    BOOL OnEnableDs(BOOL show_ui, TW_HANDLE parent) override;
+    BOOL OnDisableDs(BOOL show_ui) override;
+    BOOL OnCloseDs() override;
+    BOOL GetPendingCount(int* count) override;
+    BOOL CancelTransfer(BOOL keep_queue) override;
+    BOOL ShowTransferError(int cause) override;
+    int GetBatchPendingCount() override;
+    BOOL IsSeparationMode() override;
+    // The current job and the scanner model (capability_scanner.cpp).
+    CapabilityOperations& GetCapabilityOperations() override;
+
+    // Image transfers (image_info.cpp, image_strips.cpp, image_transfer_file.cpp).
+    BOOL GetImageInfo(int* pixel_type, int* bits_per_sample, int* width, int* length, int* x_dpi, int* y_dpi,
+                      int* planar) override;
+    TW_UINT16 ReadStrip(char* buffer, int* bytes, int* x_offset, int* y_offset, int* columns, int* rows,
+                        int* bytes_per_row) override;
+    TW_UINT16 TransferNative(TW_MEMREF data) override;
+    TW_UINT16 TransferFile() override;
+
+    // Product name and version, without the network mark.
+    BOOL GetDisplayName(std::string& name);
+    BOOL IsNetworkInstall();
+
+protected:
+    void PostXferReadyToHostThread() override;
+
+private:
+    BOOL IsImageTransferableAsFile();
+    TW_UINT16 WaitForTransferFile();
+
+    // The next row and, for a quarter-turned image, column of the strip.
+    uint32_t m_next_row = 0;
+    uint32_t m_next_column = 0;
+};
+
+// A packed DIB from a BMP file in movable memory; null when unreadable.
+HGLOBAL LoadDibFile(const std::string& path);
+
+}  // namespace twain

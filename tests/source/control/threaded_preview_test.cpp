@@ -1,0 +1,272 @@
+// A preview from the engine's reader thread to the host's: the bands fill
+// the preview image, its end becomes the raw preview file, the image
+// library's converted preview and the film frames of a holder; errors and
+// stops end it the same way, each within a bounded time.
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fake_engine.h"
+#include "interfaces/engine.h"
+#include "platform/ui/message_queue.h"
+#include "platform/win/clock.h"
+#include "platform/win/responder.h"
+#include "source/control/preview_notify.h"
+#include "source/control/ventora_control.h"
+#include "source/jobs/job_context.h"
+#include "source/twain/shell/status_window.h"
+#include "source_fixture.h"
+#include "test_files.h"
+
+namespace twain_test {
+namespace {
+
+// A preview area of 2616 x 1812 units at 50 dpi: 109 pixels cut to 108,
+// of 75 lines; the request asks for 218 x 151 hundredths of an inch.
+constexpr RECT kArea{1200, 600, 1200 + 2616, 600 + 1812};
+constexpr int kDpi = 50;
+constexpr uint32_t kPixels = 108;
+constexpr uint32_t kLines = 75;
+constexpr uint32_t kRowBytes = kPixels * 3;
+
+class Preview : public SourceFixture {
+protected:
+    void SetUp() override {
+        SourceFixture::SetUp();
+        RegisterFakes(true, true);
+        world().scanners_listed = 1;
+        Load();
+        ASSERT_EQ(Open(), TWRC_SUCCESS);
+        Control().SetPreviewRect(kArea);
+        Control().SetPreviewDpi(kDpi);
+    }
+
+    QVgVentoraControl& Control() { return *GetControlWindow(); }
+    CJob& Job() { return *Control().GetCurrentJob(); }
+    std::string PreviewFile() const { return m_folder->path() + "QVgPreview"; }
+
+    // Pumps the host's messages until the finished preview has been
+    // handled (it asks the image library for the converted preview).
+    bool WaitForPreviewDone(size_t commands_before = 0) {
+        const uint64_t deadline = platform::Clock::now_ms() + 10000;
+        platform::run_until([&] { return fake_preview_log().commands.size() > commands_before; }, deadline);
+        return fake_preview_log().commands.size() > commands_before && join_fake_engine(5000);
+    }
+
+    // The preview image's bytes, line after line.
+    std::vector<uint8_t> ImageBytes() {
+        CImageBuffer& image = *Control().GetPreviewImage();
+        std::vector<uint8_t> bytes(static_cast<size_t>(image.GetBytesPerLine()) * image.GetLines());
+        if (!bytes.empty()) {
+            EXPECT_TRUE(image.ReadLine(0, bytes.data(), static_cast<int>(bytes.size())));
+        }
+        return bytes;
+    }
+
+    static std::vector<uint8_t> Scanned(uint32_t lines = kLines) {
+        std::vector<uint8_t> bytes(static_cast<size_t>(kRowBytes) * kLines, 255);
+        for (uint32_t y = 0; y < lines; ++y)
+            for (uint32_t x = 0; x < kRowBytes; ++x)
+                bytes[static_cast<size_t>(y) * kRowBytes + x] = fake_preview_byte(y, x);
+        return bytes;
+    }
+};
+
+TEST(PreviewGeometry, LinesAreWholeGroupsOfFourPixels) {
+    struct Case {
+        int width;
+        int height;
+        int dpi;
+        uint32_t bytes_per_line;
+        uint32_t lines;
+    };
+    const Case cases[] = {
+        {7200, 14040, 75, 1344, 877},  // six inches: 450 pixels, cut to 448
+        {2616, 1812, 50, 324, 75},
+        {36, 1200, 100, 0, 100},       // 3 pixels: no whole group
+        {0, 0, 100, 0, 0},
+        {1200, 1200, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.dpi);
+        EXPECT_EQ(control::PreviewBytesPerLine(c.width, c.dpi), c.bytes_per_line);
+        EXPECT_EQ(control::PreviewExpectedLines(c.height, c.dpi), c.lines);
+    }
+}
+
+TEST_F(Preview, BandsFillTheImageAndTheEndWritesTheRawPreviewFile) {
+    ASSERT_EQ(Control().start_preview(), 1);
+    ASSERT_TRUE(WaitForPreviewDone());
+
+    const FakePreviewLog log = fake_preview_log();
+    ASSERT_EQ(log.requests.size(), 1u);
+    const PreviewRequest& request = log.requests[0];
+    EXPECT_EQ(request.Left, 100);
+    EXPECT_EQ(request.Top, 50);
+    EXPECT_EQ(request.Width, 218);
+    EXPECT_EQ(request.Height, 151);
+    EXPECT_EQ(request.ResolutionX, kDpi);
+    EXPECT_EQ(request.ResolutionY, kDpi);
+    EXPECT_EQ(request.Source, QV_SOURCE_FLATBED);
+    EXPECT_EQ(request.FrameByte34, 1);
+    EXPECT_EQ(request.Byte23, 80);
+
+    EXPECT_EQ(Control().GetPreviewImage()->GetBytesPerLine(), static_cast<int>(kRowBytes));
+    EXPECT_EQ(Control().GetPreviewImage()->GetLines(), static_cast<int>(kLines));
+    EXPECT_EQ(ImageBytes(), Scanned());
+
+    // The raw preview file: the header, then the lines as they are.
+    const std::vector<uint8_t> file = read_file_bytes(PreviewFile());
+    ASSERT_EQ(file.size(), 16 + kRowBytes * kLines);
+    const std::vector<uint8_t> header(file.begin(), file.begin() + 16);
+    EXPECT_EQ(header, (std::vector<uint8_t>{kPixels, 0, 0, 0, kLines, 0, 0, 0, kDpi, 0, 24, 3, 8, 1, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 16, file.end()), Scanned());
+
+    // The job points the image library at it, which was asked to refresh.
+    EXPECT_STREQ(Job().GetScanJob()->RawFilePath, PreviewFile().c_str());
+    EXPECT_EQ(Job().GetScanJob()->RawFilePath, Control().GetEngineInterface()->GetPreviewFilePath());
+    ASSERT_EQ(log.commands, std::vector<int32_t>{QV_CMD_REFRESH_PREVIEW});
+    EXPECT_EQ(log.command_files[0], PreviewFile());
+    EXPECT_TRUE(jobs::preview_file_written());
+    // A flatbed preview is kept as it was scanned, and looks for no frames.
+    EXPECT_TRUE(file_exists(m_folder->path() + "QvPreview.tmp"));
+    EXPECT_TRUE(log.frame_holders.empty());
+
+    EXPECT_FALSE(Control().IsPreviewRunning());
+    ASSERT_NE(Control().GetStatusWindow(), nullptr);
+    EXPECT_FALSE(Control().GetStatusWindow()->IsWindowVisible());
+    EXPECT_EQ(Control().GetStatusWindow()->percent(), 100);
+    EXPECT_EQ(Control().GetErrorCode(), 0);
+}
+
+TEST_F(Preview, TheConvertedPreviewReplacesNoMoreThanTheLibraryGave) {
+    const size_t short_by = 10;
+    fake_preview_script().converted.assign(kRowBytes * kLines - short_by, 0x42);
+    ASSERT_EQ(Control().start_preview(), 1);
+    ASSERT_TRUE(WaitForPreviewDone());
+    const std::vector<uint8_t> image = ImageBytes();
+    const std::vector<uint8_t> scanned = Scanned();
+    ASSERT_EQ(image.size(), scanned.size());
+    EXPECT_EQ(std::count(image.begin(), image.end() - short_by, 0x42),
+              static_cast<long>(image.size() - short_by));
+    EXPECT_TRUE(std::equal(image.end() - short_by, image.end(), scanned.end() - short_by));
+    // The file holds the preview as scanned: it was written before.
+    const std::vector<uint8_t> file = read_file_bytes(PreviewFile());
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 16, file.end()), scanned);
+}
+
+TEST_F(Preview, AnErrorIsStoredShownAndEndsThePreview) {
+    fake_preview_script().fail_code = -12;
+    ASSERT_EQ(Control().start_preview(), 1);
+    ASSERT_TRUE(WaitForPreviewDone());
+    // The show-error timer came before the preview's end was handled.
+    EXPECT_EQ(Control().GetErrorCode(), -12);
+    EXPECT_FALSE(platform::responder_log().empty());
+    // The first band arrived; the rest of the image stayed white.
+    EXPECT_EQ(ImageBytes(), Scanned(5));
+    EXPECT_EQ(read_file_bytes(PreviewFile()).size(), 16 + kRowBytes * kLines);
+    EXPECT_FALSE(Control().IsPreviewRunning());
+    EXPECT_FALSE(Control().GetStatusWindow()->IsWindowVisible());
+    // The next preview may start.
+    fake_preview_script().fail_code = 0;
+    ASSERT_EQ(Control().start_preview(), 1);
+    ASSERT_TRUE(WaitForPreviewDone(1));
+    EXPECT_EQ(ImageBytes(), Scanned());
+}
+
+TEST_F(Preview, AStopEndsThePreviewWithoutAnError) {
+    fake_preview_script().hold_after_first_band = true;
+    ASSERT_EQ(Control().start_preview(), 1);
+    const uint64_t deadline = platform::Clock::now_ms() + 10000;
+    ASSERT_TRUE(platform::run_until([&] { return Control().IsPreviewRunning() != 0; }, deadline));
+    // One preview at a time.
+    EXPECT_EQ(Control().start_preview(), 0);
+    Control().GetEngineInterface()->StopScan();
+    ASSERT_TRUE(WaitForPreviewDone());
+    EXPECT_EQ(Control().GetErrorCode(), 0);
+    EXPECT_TRUE(platform::responder_log().empty());
+    EXPECT_EQ(ImageBytes(), Scanned(5));
+    EXPECT_FALSE(Control().IsPreviewRunning());
+    EXPECT_EQ(fake_preview_log().requests.size(), 1u);
+}
+
+TEST_F(Preview, AFilmHolderPreviewLooksForTheFramesOfItsHolder) {
+    struct Case {
+        int original;
+        int holder;  // 0: no detection
+    };
+    const Case cases[] = {
+        {32810, 0}, {32819, 1}, {32818, 2}, {32820, 3}, {32821, 4}, {32825, 4},
+    };
+    // Two frames in preview pixels at 50 dpi: 1/1200 inch is 24 times that.
+    fake_preview_script().frames = {FrameEntry{0, 0, 2, 3, 40, 50}, FrameEntry{0, 0, 50, 3, 90, 50}};
+    size_t commands = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.original);
+        CJobList& list = *Control().GetJobList();
+        list.DeleteAll();
+        list.Add(std::make_unique<CJob>());
+        Job().SetOriginal(c.original);
+        ASSERT_EQ(Control().start_preview(), 1);
+        ASSERT_TRUE(WaitForPreviewDone(commands));
+        commands = fake_preview_log().commands.size();
+        const FakePreviewLog log = fake_preview_log();
+        if (c.holder == 0) {
+            // The flatbed comes first: nothing has looked for frames yet.
+            EXPECT_TRUE(log.frame_holders.empty());
+            EXPECT_EQ(list.GetCount(), 1);
+            continue;
+        }
+        ASSERT_FALSE(log.frame_holders.empty());
+        EXPECT_EQ(log.frame_holders.back(), c.holder);
+        EXPECT_EQ(log.frame_files.back(), PreviewFile());
+        ASSERT_EQ(list.GetCount(), 2);
+        const RECT second = list.GetJob(1)->GetScanRect();
+        EXPECT_EQ(second.left, 50 * 24);
+        EXPECT_EQ(second.bottom, 50 * 24);
+        EXPECT_EQ(list.GetJob(1)->GetOriginal(), c.original);
+        EXPECT_EQ(Control().GetCurrentJob(), list.GetJob(1));
+    }
+}
+
+TEST_F(Preview, EmptyBandsAndFramesTooNarrowChangeNothing) {
+    // A frame of 3 preview pixels is not previewed: its lines cannot be
+    // counted.
+    Control().SetPreviewRect(RECT{0, 0, 72, 1200});
+    EXPECT_EQ(Control().start_preview(), 0);
+    EXPECT_TRUE(fake_preview_log().requests.empty());
+
+    // The engine takes the preview and leaves the notices to the test.
+    Control().SetPreviewRect(kArea);
+    fake_preview_script().plays = false;
+    ASSERT_EQ(Control().start_preview(), 1);
+    const std::vector<uint8_t> white = ImageBytes();
+    const uint8_t band[4] = {1, 2, 3, 4};
+    control::PreviewNotify(const_cast<uint8_t*>(band), 0, NOTIFY_PREVIEW_DATA);
+    control::PreviewNotify(nullptr, 16, NOTIFY_PREVIEW_DATA);
+    EXPECT_FALSE(Control().IsPreviewRunning());
+    EXPECT_EQ(ImageBytes(), white);
+    // Less than a line is counted as none and copies nothing.
+    control::PreviewNotify(const_cast<uint8_t*>(band), 4, NOTIFY_PREVIEW_DATA);
+    EXPECT_TRUE(Control().IsPreviewRunning());
+    EXPECT_EQ(ImageBytes(), white);
+    control::PreviewNotify(nullptr, 0, NOTIFY_PREVIEW_DONE);
+    ASSERT_TRUE(WaitForPreviewDone());
+    EXPECT_FALSE(Control().IsPreviewRunning());
+}
+
+TEST_F(Preview, AnEngineThatRefusesThePreviewIsReported) {
+    fake_preview_script().start_status = -12;
+    EXPECT_EQ(Control().start_preview(), 0);
+    EXPECT_FALSE(platform::responder_log().empty());
+    EXPECT_FALSE(control::IsPreviewActive());
+    // Nothing waits for it: the next one starts.
+    fake_preview_script().start_status = 0;
+    ASSERT_EQ(Control().start_preview(), 1);
+    ASSERT_TRUE(WaitForPreviewDone());
+}
+
+}  // namespace
+}  // namespace twain_test
