@@ -8,6 +8,7 @@
 #include <string>
 
 #include "devices/netclient/net/net_settings.h"
+#include "netshare/discovery_gate.h"
 
 namespace netshare {
 
@@ -36,8 +37,7 @@ struct ServerSettings {
     // How long the rest of a request, an acknowledgement or a send may take
     // once it has begun; between requests a session may stay idle.
     uint32_t transfer_timeout_ms = 30000;
-    // The most discovery requests answered at once.
-    int reply_thread_limit = 10;
+    DiscoveryLimits discovery;
 };
 
 // Reads both files of the current system folder.

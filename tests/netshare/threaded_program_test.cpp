@@ -32,16 +32,21 @@ protected:
     void SetUp() override {
         m_command_port = free_port(SOCK_STREAM);
         m_data_port = free_port(SOCK_STREAM);
-        const uint16_t discovery = free_port(SOCK_DGRAM);
+        m_discovery_port = free_port(SOCK_DGRAM);
         ASSERT_TRUE(m_folder.folder().write_file(
             "NetScan.ini", "[NetScan]\nCommandPort=" + std::to_string(m_command_port) +
                                "\nDataPort=" + std::to_string(m_data_port) +
-                               "\nDiscoveryPort=" + std::to_string(discovery) + "\n"));
-        ASSERT_TRUE(m_folder.folder().write_file("QVNetworkUI.ini",
-                                                 "[NetworkUI]\nBindAddress=127.0.0.1\nDataConnectionWait=2000\n"));
+                               "\nDiscoveryPort=" + std::to_string(m_discovery_port) + "\n"));
+        ASSERT_TRUE(write_settings(""));
         ASSERT_TRUE(m_folder.copy_library("qvnetworkui"));
         ASSERT_EQ(::chmod((m_folder.path() + "qvnetworkui").c_str(), 0755), 0);
     }
+    // The program's own settings, with lines of the test's after the usual.
+    bool write_settings(const std::string& extra) {
+        return m_folder.folder().write_file(
+            "QVNetworkUI.ini", "[NetworkUI]\nBindAddress=127.0.0.1\nDataConnectionWait=2000\n" + extra);
+    }
+    bool running(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
     void TearDown() override {
         for (pid_t pid : m_children) {
             ::kill(pid, SIGKILL);
@@ -78,6 +83,7 @@ protected:
     SystemFolder m_folder;
     uint16_t m_command_port = 0;
     uint16_t m_data_port = 0;
+    uint16_t m_discovery_port = 0;
     std::vector<pid_t> m_children;
 };
 
@@ -121,6 +127,45 @@ TEST_F(Program, RunsDetachedAsADaemon) {
     ASSERT_EQ(::kill(daemon, SIGTERM), 0);
     EXPECT_TRUE(eventually([&] { return !serving(); }, 10000));
     EXPECT_TRUE(eventually([&] { return log().find("Stopped") != std::string::npos; }, 5000));
+}
+
+TEST_F(Program, DiscoveryBurstsAndStrayDatagramsLeaveItAnswering) {
+    ASSERT_TRUE(write_settings("DropReportInterval=300\n"));
+    const pid_t pid = spawn({"--foreground"});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(eventually([&] { return serving(); }, 10000));
+    const size_t scanners = local_scanners().size();
+    ASSERT_EQ(scanners, 2u);
+    // The responder binds its port on a thread of its own.
+    ASSERT_TRUE(eventually([&] { return send_burst(m_discovery_port, 1, 29, scanners, 100).answered == 1; }, 10000));
+    uint8_t network = 30;
+    for (const int burst : {2, 10, 100}) {
+        SCOPED_TRACE(std::to_string(burst) + " requests at once");
+        const BurstOutcome outcome = send_burst(m_discovery_port, burst, network++, scanners);
+        EXPECT_EQ(outcome.partial, 0u);
+        EXPECT_GE(outcome.answered, static_cast<size_t>(std::min(burst, 10)));
+        ASSERT_TRUE(running(pid));
+    }
+    int sender = 1;
+    for (const DatagramCase& c : datagram_cases(scanners)) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bytes_answered(m_discovery_port, c.datagram, "127.40.0." + std::to_string(sender++)), c.answered_bytes);
+    }
+    const bool forged = send_forged(INADDR_LOOPBACK, m_discovery_port, INADDR_LOOPBACK, m_discovery_port,
+                                    datagram_cases(scanners)[3].datagram);
+    // The drops are in the log, the self-addressed one among them.
+    EXPECT_TRUE(eventually([&] { return log().find("not of a request's size") != std::string::npos; }, 5000));
+    if (forged) {
+        EXPECT_TRUE(eventually([&] { return log().find("never answered") != std::string::npos; }, 5000));
+    }
+    // A good client afterwards: a whole answer, and the scan server serves.
+    EXPECT_EQ(send_burst(m_discovery_port, 1, 41, scanners).answered, 1u);
+    Client client;
+    ASSERT_TRUE(client.connect(m_command_port));
+    ASSERT_EQ(client.open(local_scanners()[0], "Hoven", "Hoven", [&] { return m_data_port; }), 0);
+    EXPECT_EQ(client.simple(2002), std::optional<int32_t>(0));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(wait_exit(pid), 0);
 }
 
 TEST_F(Program, UnknownOptionsAreRefused) {
