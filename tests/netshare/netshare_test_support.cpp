@@ -85,6 +85,8 @@ netshare::ServerSettings loopback_settings() {
     s.net.discovery_port = 0;
     s.data_connection_wait_ms = 400;
     s.transfer_timeout_ms = 400;
+    s.login_timeout_ms = 1000;
+    s.request_timeout_ms = 400;
     return s;
 }
 
@@ -492,6 +494,80 @@ std::optional<int32_t> Client::raw_read(uint32_t length, std::vector<uint8_t>* d
     if (acknowledge && !send_u16(net::wire::kRawReadAcknowledgement))
         return std::nullopt;
     return 0;
+}
+
+namespace {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+long ms_between(SteadyTime from, SteadyTime to) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
+}
+
+// Waits up to wait_ms for the server to close fd; true when it did.
+bool dropped_within(int fd, int wait_ms) {
+    pollfd wait{fd, POLLIN, 0};
+    if (::poll(&wait, 1, wait_ms) <= 0)
+        return false;
+    uint8_t byte;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
+}
+
+// Holds the server as how says; the time of the drop, or nullopt.
+std::optional<SteadyTime> hold(Client& holder, Holding how, int drip_ms, int limit_ms,
+                               const std::vector<uint8_t>& request) {
+    const SteadyTime until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    if (how == Holding::TwoBytesOfACode && !holder.send(request.data(), 2))
+        return std::nullopt;
+    size_t sent = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        if (how == Holding::Drip && sent < request.size() && !holder.send(&request[sent++], 1))
+            return std::chrono::steady_clock::now();  // the server has gone
+        if (dropped_within(holder.fd(), how == Holding::Drip ? drip_ms : 50))
+            return std::chrono::steady_clock::now();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+HoldOutcome hold_then_serve(uint16_t port, Holding how, int drip_ms, int limit_ms, const ScannerListRecord& record,
+                            const std::string& user, const std::string& password,
+                            const std::function<uint16_t()>& data_port) {
+    HoldOutcome outcome;
+    CredentialBlock block{};
+    netshare::set_field(block.UserName, sizeof block.UserName, user);
+    netshare::set_field(block.Password, sizeof block.Password, password);
+    net::CredentialBlockBytes credentials{};
+    if (net::encipher_credentials(block, netshare::ServerSettings{}.net.credential_key, &credentials) != 0)
+        return outcome;
+    const std::vector<uint8_t> request = net::wire::encode_open_request(record, credentials);
+
+    Client holder;
+    if (!holder.connect(port))
+        return outcome;
+    const SteadyTime connected = std::chrono::steady_clock::now();
+    std::optional<SteadyTime> dropped;
+    std::thread holding([&] { dropped = hold(holder, how, drip_ms, limit_ms, request); });
+    // The holder is accepted first; the good client waits in the backlog.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Client good;
+    std::optional<int32_t> status;
+    if (good.connect(port) && good.send(request.data(), request.size()))
+        status = good.receive_status(limit_ms + 2000);
+    const SteadyTime served = std::chrono::steady_clock::now();
+    if (status == std::optional<int32_t>(0) && good.receive_status().has_value() &&
+        good.finish_open(record, data_port()) == 0)
+        (void)good.simple(net::wire::ReleaseScannerObject);
+    holding.join();
+    if (!dropped)
+        return outcome;
+    outcome.held_ms = ms_between(connected, *dropped);
+    if (status) {
+        outcome.served_after_ms = ms_between(*dropped, served);
+        outcome.served_status = *status;
+    }
+    return outcome;
 }
 
 ScanFrameParameters frame_for(uint32_t left, uint32_t top, uint32_t pixels, uint32_t lines, uint16_t dpi,

@@ -154,6 +154,27 @@ private:
     Client* m_data = nullptr;
 };
 
+// Ways a client can try to hold a server that serves one client at a time.
+enum class Holding {
+    Idle,             // connects and sends nothing
+    TwoBytesOfACode,  // sends half a request code, then nothing
+    Drip,             // sends an open request one byte at a time
+};
+
+struct HoldOutcome {
+    long held_ms = -1;          // from the connect until the server dropped it; -1 never
+    long served_after_ms = -1;  // from that drop until the client behind it had its answer
+    int32_t served_status = 1;  // that answer: status 1 of its open
+};
+
+// A holder connects as how says (a drip every drip_ms) while a good client
+// connects behind it and sends its open request; both wait up to limit_ms.
+// The good client then completes its open and releases the scanner, so the
+// server is free again when this returns.
+HoldOutcome hold_then_serve(uint16_t port, Holding how, int drip_ms, int limit_ms, const ScannerListRecord& record,
+                            const std::string& user, const std::string& password,
+                            const std::function<uint16_t()>& data_port);
+
 // The chart for a frame made by frame_for, as the modules deliver it.
 std::vector<uint8_t> expected_chart(const ScanFrameParameters& frame);
 // A final frame for a window at dpi in colour 24 (1), grey 8 (2) or line art (3).

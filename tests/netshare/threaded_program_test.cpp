@@ -168,6 +168,39 @@ TEST_F(Program, DiscoveryBurstsAndStrayDatagramsLeaveItAnswering) {
     EXPECT_EQ(wait_exit(pid), 0);
 }
 
+// With the bounds it ships with: five seconds to log in.
+TEST_F(Program, AClientThatHoldsTheServerIsDroppedAndTheNextServed) {
+    const pid_t pid = spawn({"--foreground"});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(eventually([&] { return serving(); }, 10000));
+    const ScannerListRecord record = local_scanners().at(0);
+    struct HoldCase {
+        const char* name;
+        Holding how;
+    };
+    const HoldCase cases[] = {
+        {"idle", Holding::Idle},
+        {"two bytes of a code", Holding::TwoBytesOfACode},
+        {"a byte every 4 s", Holding::Drip},
+    };
+    for (const HoldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HoldOutcome outcome = hold_then_serve(m_command_port, c.how, 4000, 12000, record, "Hoven", "Hoven",
+                                                    [&] { return m_data_port; });
+        EXPECT_GE(outcome.held_ms, 4900);
+        EXPECT_LT(outcome.held_ms, 6500);
+        EXPECT_GE(outcome.served_after_ms, 0);
+        EXPECT_LT(outcome.served_after_ms, 1000);
+        EXPECT_EQ(outcome.served_status, 0);
+        ASSERT_TRUE(running(pid));
+    }
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(wait_exit(pid), 0);
+    const std::string text = log();
+    EXPECT_NE(text.find("ended after 5 s: no login within 5000 ms"), std::string::npos) << text;
+    EXPECT_NE(text.find("Login from 127.0.0.1 as \"Hoven\": accepted"), std::string::npos) << text;
+}
+
 TEST_F(Program, UnknownOptionsAreRefused) {
     const pid_t pid = spawn({"--bogus"});
     EXPECT_EQ(wait_exit(pid), 2);
