@@ -157,7 +157,7 @@ uint32_t CDiscoveryResponder::report_drops(bool force) {
         const uint64_t due = m_last_report_ms + m_limits.report_interval_ms;
         if (!force && now < due)
             return static_cast<uint32_t>(std::min<uint64_t>(due - now, UINT32_MAX));
-        line = "Discovery dropped " + std::to_string(m_drops_unreported.total()) + " datagrams in " +
+        line = "Discovery dropped " + counted(m_drops_unreported.total(), "datagram") + " in " +
                std::to_string((now - m_last_report_ms + 999) / 1000) + " s: " + m_drops_unreported.describe();
         m_drops_unreported.clear();
         m_last_report_ms = now;

@@ -52,6 +52,10 @@ void flush_repeated_messages() {
     write_lines(holder().repeats.flush(), holder().sink);
 }
 
+std::string counted(uint64_t count, const std::string& noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 void show_message(const std::string& caption, const std::string& text) {
     log_message(caption.empty() ? text : caption + ": " + text);
 }

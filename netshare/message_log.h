@@ -5,6 +5,7 @@
 // written each time (repeat_limiter.h).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -19,6 +20,8 @@ void set_message_sink(MessageSink sink);
 void log_message(const std::string& text);
 // Writes out the counts of repeated texts still held back.
 void flush_repeated_messages();
+// "1 datagram", "3 datagrams": a count for a line of the log.
+std::string counted(uint64_t count, const std::string& noun);
 // A message box's caption and text as one line.
 void show_message(const std::string& caption, const std::string& text);
 

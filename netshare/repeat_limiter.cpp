@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "netshare/message_log.h"
+
 namespace netshare {
 
 RepeatLimiter::RepeatLimiter(uint32_t burst, uint64_t window_ms, size_t remembered)
@@ -10,7 +12,7 @@ RepeatLimiter::RepeatLimiter(uint32_t burst, uint64_t window_ms, size_t remember
 void RepeatLimiter::summarise(const Seen& seen, std::vector<std::string>* out) const {
     if (seen.held == 0)
         return;
-    out->push_back("Repeated " + std::to_string(seen.held) + (seen.held == 1 ? " more time" : " more times") + " within " +
+    out->push_back("Repeated " + counted(seen.held, "more time") + " within " +
                    std::to_string((m_window_ms + 999) / 1000) + " s: " + seen.text);
 }
 

@@ -254,6 +254,10 @@ int32_t CScanServer::CheckLogin(const ScannerListRecord& record, const uint8_t* 
     std::memset(credentials->Password, 0, sizeof credentials->Password);
 
     std::lock_guard<std::mutex> guard(m_state.lock);
+    if (m_state.user_file_refused) {
+        end_because("no account can log in while the user file is refused");
+        return status::kInvalidUser;
+    }
     const UserRecord* account = nullptr;
     for (const UserRecord& user : m_state.users) {
         if (equal_ignoring_case(field_text(user.user_name, sizeof user.user_name), name)) {

@@ -7,12 +7,15 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <iterator>
 
+#include "interfaces/status.h"
+#include "netshare/nud_codec.h"
 #include "netshare/scanner_id.h"
 #include "tests/netshare/netshare_test_support.h"
 
@@ -199,6 +202,61 @@ TEST_F(Program, AClientThatHoldsTheServerIsDroppedAndTheNextServed) {
     const std::string text = log();
     EXPECT_NE(text.find("ended after 5 s: no login within 5000 ms"), std::string::npos) << text;
     EXPECT_NE(text.find("Login from 127.0.0.1 as \"Hoven\": accepted"), std::string::npos) << text;
+}
+
+TEST_F(Program, ADamagedUserFileLetsNoOneInAndTheLogSaysWhy) {
+    std::vector<uint8_t> damaged = netshare::encode_users({account("Hoven", "Hoven", netshare::kPermissionScan)});
+    damaged[0] = 5;  // five records announced, one there
+    ASSERT_TRUE(m_folder.folder().write_file("NetShare/User.nud", std::string(damaged.begin(), damaged.end())));
+    const pid_t pid = spawn({"--foreground"});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(eventually([&] { return serving(); }, 10000));
+    const ScannerListRecord record = local_scanners().at(0);
+    // Neither the account the file held nor the default account.
+    for (const char* user : {"Hoven", "hoven"}) {
+        Client client;
+        ASSERT_TRUE(client.connect(m_command_port));
+        EXPECT_EQ(client.open_until_data(record, user, "Hoven"), status::kInvalidUser);
+        EXPECT_TRUE(client.closed_by_server());
+    }
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(wait_exit(pid), 0);
+    const std::string text = log();
+    const std::string path = m_folder.path() + "NetShare/User.nud";
+    EXPECT_NE(text.find("Refused " + path + ": its record count does not fit the file"), std::string::npos) << text;
+    EXPECT_NE(text.find("No account can log in until " + path + " is repaired"), std::string::npos) << text;
+    EXPECT_NE(text.find("no account can log in while the user file is refused"), std::string::npos) << text;
+    // The damaged file is kept for its repair.
+    EXPECT_EQ(file_text(path), std::string(damaged.begin(), damaged.end()));
+}
+
+TEST_F(Program, PasswordsInTheClearAreStoredAsDigestsAtStart) {
+    netshare::UserRecord clear;
+    netshare::set_field(clear.user_name, sizeof clear.user_name, "Hoven");
+    netshare::set_field(reinterpret_cast<char*>(clear.password), sizeof clear.password, "Plain-Hoven");
+    clear.permissions = netshare::kPermissionScan;
+    const std::vector<uint8_t> bytes = netshare::encode_users({clear});
+    const std::string path = m_folder.path() + "NetShare/User.nud";
+    ASSERT_TRUE(m_folder.folder().write_file("NetShare/User.nud", std::string(bytes.begin(), bytes.end())));
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    const pid_t pid = spawn({"--foreground"});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(eventually([&] { return serving(); }, 10000));
+    const std::string stored = file_text(path);
+    EXPECT_EQ(stored.size(), bytes.size());
+    EXPECT_EQ(stored.find("Plain-Hoven"), std::string::npos);
+    EXPECT_EQ(stored[4 + 32], '\x01') << "a digest entry";
+    struct stat info{};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // The password still works, now against its digest.
+    Client client;
+    ASSERT_TRUE(client.connect(m_command_port));
+    EXPECT_EQ(client.open(local_scanners().at(0), "Hoven", "Plain-Hoven", [&] { return m_data_port; }), 0);
+    EXPECT_EQ(client.simple(2002), std::optional<int32_t>(0));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(wait_exit(pid), 0);
+    EXPECT_NE(log().find("Stored 1 password of " + path + " as digests"), std::string::npos) << log();
 }
 
 TEST_F(Program, UnknownOptionsAreRefused) {

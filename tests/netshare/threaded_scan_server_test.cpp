@@ -4,14 +4,17 @@
 // every kind of misbehaving client.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "devices/netclient/net/wire_codec.h"
 #include "interfaces/status.h"
 #include "netshare/async_read.h"
 #include "netshare/loc_text.h"
+#include "netshare/message_log.h"
 #include "netshare/scan_server.h"
 #include "netshare/scanner_id.h"
 #include "platform/win/library.h"
@@ -79,6 +82,29 @@ TEST_F(ScanServer, ShareAllSharesWithEveryAccountButKeepsTheLoginCheck) {
         ASSERT_TRUE(client.connect(port()));
         EXPECT_EQ(client.open_until_data(m_firewire, c.user, c.password), c.expected);
     }
+}
+
+TEST_F(ScanServer, NoAccountLogsInWhileTheUserFileIsRefused) {
+    std::vector<std::string> lines;
+    std::mutex mutex;
+    netshare::set_message_sink([&](const std::string& text) {
+        std::lock_guard<std::mutex> guard(mutex);
+        lines.push_back(text);
+    });
+    {
+        std::lock_guard<std::mutex> guard(m_state.lock);
+        m_state.user_file_refused = true;
+        m_state.share_all = true;
+    }
+    Client client;
+    ASSERT_TRUE(client.connect(port()));
+    EXPECT_EQ(client.open_until_data(m_firewire, "Alice", "s3cret!"), status::kInvalidUser);
+    EXPECT_TRUE(client.closed_by_server());
+    ASSERT_TRUE(session_ended_after(0));
+    netshare::set_message_sink(nullptr);
+    const std::string want = "ended after 0 s: no account can log in while the user file is refused";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.find(want) != std::string::npos; }));
 }
 
 TEST_F(ScanServer, ASecondClientWaitsUntilTheFirstSessionEnds) {
