@@ -13,7 +13,15 @@ namespace netshare {
 // rename fails; the old file is then untouched and no temporary is left.
 [[nodiscard]] bool replace_file(const std::string& path, const std::vector<uint8_t>& contents);
 
-// The whole file; false when it cannot be opened or read.
+enum class FileRead {
+    Read,
+    Missing,     // no such file
+    Unreadable,  // there, but not a file that can be opened and read
+};
+
+// The whole file; *contents is replaced only when it was read.
+[[nodiscard]] FileRead read_file_if_there(const std::string& path, std::vector<uint8_t>* contents);
+// The same, true only when it was read.
 [[nodiscard]] bool read_file(const std::string& path, std::vector<uint8_t>* contents);
 
 }  // namespace netshare

@@ -104,6 +104,7 @@ int run_program(int argc, char** argv) {
         log_message(std::string("Stopping on ") + (received == SIGINT ? "SIGINT" : "SIGTERM"));
         service.stop();
     }
+    flush_repeated_messages();
     log_message("Stopped");
     set_message_sink(nullptr);
     return result;

@@ -1,6 +1,7 @@
 #include "netshare/host_identity.h"
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,6 +30,22 @@ HostIdentity this_host() {
         identity.address = dotted;
     ::freeaddrinfo(found);
     return identity;
+}
+
+bool is_this_machine(uint32_t address) {
+    if ((address >> 24) == 127)
+        return true;
+    ifaddrs* interfaces = nullptr;
+    if (::getifaddrs(&interfaces) != 0)
+        return false;
+    bool found = false;
+    for (const ifaddrs* i = interfaces; i != nullptr && !found; i = i->ifa_next) {
+        if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET)
+            continue;
+        found = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr) == address;
+    }
+    ::freeifaddrs(interfaces);
+    return found;
 }
 
 }  // namespace netshare

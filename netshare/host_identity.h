@@ -1,7 +1,9 @@
 // This machine as discovery replies name it: its host name and the first
-// IPv4 address that name resolves to, as dotted text.
+// IPv4 address that name resolves to, as dotted text; and whether an
+// address is this machine's own.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace netshare {
@@ -12,5 +14,9 @@ struct HostIdentity {
 };
 
 HostIdentity this_host();
+
+// Whether address (IPv4, host order) is one of this machine's: a loopback
+// address or the address of one of its interfaces.
+bool is_this_machine(uint32_t address);
 
 }  // namespace netshare

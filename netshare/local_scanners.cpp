@@ -1,5 +1,7 @@
 #include "netshare/local_scanners.h"
 
+#include <mutex>
+
 #include "platform/win/library.h"
 
 namespace netshare {
@@ -23,6 +25,11 @@ private:
 }  // namespace
 
 ListingResult list_local_scanners(std::vector<ScannerListRecord>* records) {
+    // The store merges and the reply threads list from their own threads;
+    // one listing at a time keeps a chooser that holds one list per
+    // process from handing one caller's list to another.
+    static std::mutex one_at_a_time;
+    std::lock_guard<std::mutex> guard(one_at_a_time);
     records->clear();
     LoadedLibrary chooser(kLocalChooserName);
     if (!chooser.get())

@@ -18,7 +18,8 @@ enum class ListingResult {
     ChooserFailed,   // QVcGetScannerList failed
 };
 
-// Every local scanner: an all-zero filter and no maximum count.
+// Every local scanner: an all-zero filter and no maximum count. Callers on
+// any thread; listings run one at a time.
 ListingResult list_local_scanners(std::vector<ScannerListRecord>* records);
 
 }  // namespace netshare

@@ -5,6 +5,10 @@
 
 #include <ctime>
 #include <mutex>
+#include <vector>
+
+#include "netshare/repeat_limiter.h"
+#include "platform/win/clock.h"
 
 namespace netshare {
 namespace {
@@ -12,6 +16,7 @@ namespace {
 struct SinkHolder {
     std::mutex mutex;
     MessageSink sink;
+    RepeatLimiter repeats;
 };
 
 SinkHolder& holder() {
@@ -19,21 +24,36 @@ SinkHolder& holder() {
     return h;
 }
 
+void write_lines(const std::vector<std::string>& lines, const MessageSink& sink) {
+    if (!sink)
+        return;
+    for (const std::string& line : lines)
+        sink(line);
+}
+
 }  // namespace
 
 void set_message_sink(MessageSink sink) {
     std::lock_guard<std::mutex> guard(holder().mutex);
     holder().sink = std::move(sink);
+    // A new sink starts with nothing held back from the last one.
+    holder().repeats = RepeatLimiter();
 }
 
+// Lines go out under the lock, so the counts of a text and the lines of
+// other threads keep their order. No sink logs.
 void log_message(const std::string& text) {
-    MessageSink sink;
-    {
-        std::lock_guard<std::mutex> guard(holder().mutex);
-        sink = holder().sink;
-    }
-    if (sink)
-        sink(text);
+    std::lock_guard<std::mutex> guard(holder().mutex);
+    write_lines(holder().repeats.offer(text, platform::Clock::now_ms()), holder().sink);
+}
+
+void flush_repeated_messages() {
+    std::lock_guard<std::mutex> guard(holder().mutex);
+    write_lines(holder().repeats.flush(), holder().sink);
+}
+
+std::string counted(uint64_t count, const std::string& noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 void show_message(const std::string& caption, const std::string& text) {

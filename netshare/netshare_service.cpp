@@ -24,7 +24,7 @@ NetShareService::NetShareService(const ServerSettings& settings)
     : m_settings(settings),
       m_store(settings.data_folder, settings.default_user, settings.default_password),
       m_server(m_state, settings),
-      m_responder(settings.net.discovery_port, settings.bind_address, settings.reply_thread_limit) {}
+      m_responder(settings.net.discovery_port, settings.bind_address, settings.discovery) {}
 
 NetShareService::~NetShareService() {
     stop();

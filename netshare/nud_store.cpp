@@ -11,22 +11,40 @@
 namespace netshare {
 namespace {
 
+enum class NudRead { Read, Missing, Refused };
+
 // Reads one file into *records through decode, holding the lock only for
-// the swap. A file that exists but is damaged is reported.
+// the swap. A file that is there but cannot be read or is damaged is
+// refused and reported.
 template <typename Record, typename Decode>
-bool read_into(const std::string& path, std::mutex& lock, std::vector<Record>& records, Decode decode) {
+NudRead read_into(const std::string& path, std::mutex& lock, std::vector<Record>& records, Decode decode) {
     std::vector<uint8_t> bytes;
-    if (!read_file(path, &bytes))
-        return false;
+    const FileRead got = read_file_if_there(path, &bytes);
+    if (got == FileRead::Missing)
+        return NudRead::Missing;
+    if (got == FileRead::Unreadable) {
+        log_message("Refused " + path + ": it cannot be read");
+        return NudRead::Refused;
+    }
     std::vector<Record> decoded;
     const NudDecode result = decode(bytes.data(), bytes.size(), &decoded);
+    if (result == NudDecode::NoCount)
+        log_message("Refused " + path + ": it is too short to hold its record count");
     if (result == NudDecode::BadCount)
-        log_message("Refused " + path + ": its record count does not fit the file; the data in use are kept");
+        log_message("Refused " + path + ": its record count does not fit the file");
     if (result != NudDecode::Ok)
-        return false;
+        return NudRead::Refused;
     std::lock_guard<std::mutex> guard(lock);
     records = std::move(decoded);
-    return true;
+    return NudRead::Read;
+}
+
+size_t clear_entries(SharedState& state) {
+    std::lock_guard<std::mutex> guard(state.lock);
+    size_t clear = 0;
+    for (const UserRecord& user : state.users)
+        clear += is_digest_entry(user.password) ? 0 : 1;
+    return clear;
 }
 
 bool acceptable_name(const std::string& name) {
@@ -53,26 +71,65 @@ UserRecord CNudStore::default_account() const {
 }
 
 bool CNudStore::LoadAll(SharedState& state) {
-    if (!ReadUsers(state)) {
+    switch (read_into(user_path(), state.lock, state.users, decode_users)) {
+    case NudRead::Read:
+        store_clear_passwords_as_digests(state);
+        break;
+    case NudRead::Missing: {
+        // The first start: the default account stands in until the
+        // accounts are first written.
         const UserRecord account = default_account();
         std::lock_guard<std::mutex> guard(state.lock);
         state.users.assign(1, account);
+        break;
+    }
+    case NudRead::Refused: {
+        // Standing in the default account here would let anyone who knows
+        // it in, whatever the damaged file said.
+        {
+            std::lock_guard<std::mutex> guard(state.lock);
+            state.users.clear();
+            state.user_file_refused = true;
+        }
+        log_message("No account can log in until " + user_path() + " is repaired");
+        break;
+    }
     }
     (void)ReadScanners(state);
     (void)MergeLocalScanners(state);
     return ReadBookings(state);
 }
 
+void CNudStore::store_clear_passwords_as_digests(SharedState& state) {
+    const size_t clear = clear_entries(state);
+    if (clear == 0)
+        return;
+    // The write turns every clear entry into a digest first.
+    const bool written = WriteUsers(state);
+    const size_t left = clear_entries(state);
+    if (written && left == 0) {
+        log_message("Stored " + counted(clear, "password") + " of " + user_path() + " as digests");
+        return;
+    }
+    log_message(user_path() + " still holds " + counted(written ? left : clear, "password") +
+                " in the clear: they could not be stored as digests");
+}
+
 bool CNudStore::ReadUsers(SharedState& state) {
-    return read_into(user_path(), state.lock, state.users, decode_users);
+    if (read_into(user_path(), state.lock, state.users, decode_users) != NudRead::Read)
+        return false;
+    // Read whole again: repaired.
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.user_file_refused = false;
+    return true;
 }
 
 bool CNudStore::ReadScanners(SharedState& state) {
-    return read_into(scanner_path(), state.lock, state.scanners, decode_scanners);
+    return read_into(scanner_path(), state.lock, state.scanners, decode_scanners) == NudRead::Read;
 }
 
 bool CNudStore::ReadBookings(SharedState& state) {
-    return read_into(booking_path(), state.lock, state.bookings, decode_bookings);
+    return read_into(booking_path(), state.lock, state.bookings, decode_bookings) == NudRead::Read;
 }
 
 bool CNudStore::WriteUsers(SharedState& state) {
@@ -83,7 +140,12 @@ bool CNudStore::WriteUsers(SharedState& state) {
             (void)upgrade_entry(user.password);  // a failure keeps the clear entry for the next write
         bytes = encode_users(state.users);
     }
-    return replace_file(user_path(), bytes);
+    if (!replace_file(user_path(), bytes))
+        return false;
+    // The file now holds the accounts in use: repaired.
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.user_file_refused = false;
+    return true;
 }
 
 bool CNudStore::WriteScanners(SharedState& state) {

@@ -1,7 +1,8 @@
 // CNudStore: reads and writes the sharing program's three data files in its
 // data folder, adds the local scanners the scanner file does not know yet,
-// and makes the default account when there is no user file. Every change of
-// the arrays holds the shared lock.
+// and makes the default account when there is no user file yet. A user file
+// that is there but damaged is refused, and then no account logs in until
+// it is repaired. Every change of the arrays holds the shared lock.
 #pragma once
 
 #include <cstdint>
@@ -18,19 +19,23 @@ public:
     // folder: where the files live, with a trailing '/'.
     CNudStore(std::string folder, std::string default_user, std::string default_password);
 
-    // Users (the default account when the file cannot be read), scanners
-    // with the local ones merged in, bookings. True when Booking.nud was read.
+    // Users (the default account when there is no user file yet; none,
+    // and the user file marked refused, when it is damaged; passwords
+    // still in the clear rewritten as digests), scanners with the local
+    // ones merged in, bookings. True when Booking.nud was read.
     bool LoadAll(SharedState& state);
 
-    // True when the count was read and the records taken; otherwise the
-    // array keeps what it held, and a damaged file is reported.
+    // True when the count was read and the records taken (a user file so
+    // read is no longer refused); otherwise the array keeps what it held,
+    // and a damaged file is reported.
     bool ReadUsers(SharedState& state);
     bool ReadScanners(SharedState& state);
     bool ReadBookings(SharedState& state);
 
     // Replace one file atomically; false when it cannot be written, and the
     // file keeps its previous contents. Accounts still holding a password in
-    // the clear are stored as digests from now on.
+    // the clear are stored as digests from now on; a user file written is
+    // no longer refused.
     bool WriteUsers(SharedState& state);
     bool WriteScanners(SharedState& state);
     bool WriteBookings(SharedState& state);
@@ -55,6 +60,10 @@ public:
     std::string booking_path() const { return m_folder + m_booking_name; }
 
 private:
+    // Stores the accounts whose passwords are still in the clear as
+    // digests, in memory and on disk, and says so in the log.
+    void store_clear_passwords_as_digests(SharedState& state);
+
     std::string m_folder;
     std::string m_default_user;
     std::string m_default_password;

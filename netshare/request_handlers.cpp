@@ -9,7 +9,9 @@
 #include "devices/netclient/net/wire_codec.h"
 #include "interfaces/status.h"
 #include "netshare/async_read.h"
+#include "netshare/message_log.h"
 #include "netshare/scan_server.h"
+#include "netshare/session_log.h"
 #include "netshare/socket_source.h"
 
 namespace netshare {
@@ -35,13 +37,17 @@ int32_t CScanServer::OnCreateScannerObject(const ParsedRequest& r) {
         free_module();
         async_read::release_all();
     }
+    m_logged_in = false;
     CredentialBlock credentials{};
     const int32_t login = CheckLogin(r.record, r.credentials.data(), &credentials);
+    const std::string user = field_text(credentials.UserName, sizeof credentials.UserName);
+    log_message(login_line(m_client_address, user, login));
     if (login != status::kOk) {
+        end_because("login refused (" + std::to_string(login) + ")");
         (void)send_status(login);
         return login;
     }
-    m_session_user = field_text(credentials.UserName, sizeof credentials.UserName);
+    m_session_user = user;
     ShowListStatus(true);
 
     const int32_t opened = OpenScannerObject(r.record);
@@ -50,23 +56,32 @@ int32_t CScanServer::OnCreateScannerObject(const ParsedRequest& r) {
         m_scanner_open = true;
     if (!send_status(opened))
         return kSendFailed;
-    if (opened != status::kOk)
+    if (opened != status::kOk) {
+        end_because("the scanner could not be opened (" + std::to_string(opened) + ")");
         return opened;
+    }
 
     m_data.set_reuse_address(net::ReuseAddress::Yes);
     const char* address = m_settings.bind_address.empty() ? nullptr : m_settings.bind_address.c_str();
-    if (m_data.Listen(SOCK_STREAM, m_settings.net.data_port, address) != 0)
+    if (m_data.Listen(SOCK_STREAM, m_settings.net.data_port, address) != 0) {
+        end_because("the data port could not be opened");
         return kSendFailed;
+    }
     m_data_port = m_data.local_port();
     if (!send_status(status::kOk))
         return kSendFailed;
-    if (!wait_for_data_connection())
+    if (!wait_for_data_connection()) {
+        end_because("no data connection within " + std::to_string(m_settings.data_connection_wait_ms) + " ms");
         return kSendFailed;
+    }
 
+    start_request_deadline();
     SocketSource source(m_command);
     ScannerListRecord again{};
-    if (read_open_record(source, &again) != net::wire::ParseResult::Ok)
+    if (read_open_record(source, &again) != net::wire::ParseResult::Ok) {
+        end_because_receive_failed();
         return kReceiveFailed;
+    }
     again.Credentials = nullptr;
     m_session_record = again;
     ShowCurrentScanner();
@@ -76,7 +91,10 @@ int32_t CScanServer::OnCreateScannerObject(const ParsedRequest& r) {
         return kSendFailed;
     uint8_t handle[4];
     net::wire::put_u32_be(handle, net::wire::kConnectionHandle);
-    return sent_or_failed(send(handle, sizeof handle));
+    if (!send(handle, sizeof handle))
+        return kSendFailed;
+    m_logged_in = true;
+    return status::kOk;
 }
 
 int32_t CScanServer::OnReleaseScannerObject() {
@@ -139,10 +157,13 @@ int32_t CScanServer::OnRawRead(const ParsedRequest& r) {
     net::wire::put_u32_be(reply.data(), length);
     if (!send(reply.data(), 4 + size_t{length}))
         return kSendFailed;
+    start_request_deadline();
     SocketSource source(m_command);
     uint16_t acknowledgement = 0;
-    if (!net::wire::read_u16(source, &acknowledgement))
+    if (!net::wire::read_u16(source, &acknowledgement)) {
+        end_because_receive_failed();
         return kReceiveFailed;
+    }
     bool first;
     bool complete;
     {

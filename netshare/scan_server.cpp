@@ -10,8 +10,10 @@
 #include "devices/netclient/net/credentials.h"
 #include "interfaces/status.h"
 #include "netshare/async_read.h"
+#include "netshare/message_log.h"
 #include "netshare/password_entry.h"
 #include "netshare/scanner_id.h"
+#include "netshare/session_log.h"
 #include "netshare/socket_source.h"
 #include "netshare/text_ids.h"
 #include "platform/ui/resources.h"
@@ -92,33 +94,102 @@ void CScanServer::Stop() {
 
 void CScanServer::run_session() {
     m_client_address = m_command.peer_address();
+    m_logged_in = false;
+    m_end_reason.clear();
+    const uint64_t accepted = platform::Clock::now_ms();
+    log_message(session_began_line(m_client_address));
+    // A client that stops taking a reply may not hold the server either.
+    m_command.set_send_timeout(m_settings.transfer_timeout_ms);
+    m_command.set_receive_timeout(0);
     for (;;) {
-        // Between requests a client may stay idle as long as it likes.
-        m_command.set_receive_timeout(0);
-        const uint32_t code = m_command.ReceiveLong();  // 0xFFFFFFFF when the client is gone
-        m_command.set_receive_timeout(m_settings.transfer_timeout_ms);
+        uint32_t code = 0;
+        if (!receive_code(accepted, &code)) {
+            end_because_receive_failed();
+            break;
+        }
         if (dispatch(code) != 0)
             break;
     }
+    m_command.set_receive_deadline(0);
+    if (m_stopping)
+        m_end_reason = "the server stopped";
+    log_message(session_ended_line(m_client_address, (platform::Clock::now_ms() - accepted) / 1000,
+                                   m_end_reason.empty() ? "ended by its last request" : m_end_reason));
     if (!m_state.exiting)
         EndSession();
     ++m_sessions_ended;
+}
+
+bool CScanServer::receive_code(uint64_t accepted_ms, uint32_t* code) {
+    uint8_t bytes[4];
+    int32_t length = sizeof bytes;
+    if (!m_logged_in) {
+        m_command.set_receive_deadline(accepted_ms + m_settings.login_timeout_ms);
+        if (m_command.Receive(bytes, &length) != 0)
+            return false;
+        *code = net::wire::get_u32_be(bytes);
+        return true;
+    }
+    // Between requests a logged-in client may stay idle as long as it likes.
+    m_command.set_receive_deadline(0);
+    length = 1;
+    if (m_command.Receive(bytes, &length) != 0)
+        return false;
+    start_request_deadline();
+    length = 3;
+    if (m_command.Receive(bytes + 1, &length) != 0)
+        return false;
+    *code = net::wire::get_u32_be(bytes);
+    return true;
+}
+
+void CScanServer::start_request_deadline() {
+    m_command.set_receive_deadline(platform::Clock::now_ms() + m_settings.request_timeout_ms);
+}
+
+void CScanServer::end_because(const std::string& reason) {
+    if (m_end_reason.empty())
+        m_end_reason = reason;
+}
+
+void CScanServer::end_because_receive_failed() {
+    switch (m_command.last_receive_end()) {
+    case net::ReceiveEnd::TimedOut:
+        end_because(m_logged_in ? "the request was not complete within " +
+                                      std::to_string(m_settings.request_timeout_ms) + " ms"
+                                : "no login within " + std::to_string(m_settings.login_timeout_ms) + " ms");
+        return;
+    case net::ReceiveEnd::PeerClosed: end_because("the client closed the connection"); return;
+    case net::ReceiveEnd::Failed:
+    case net::ReceiveEnd::Complete: end_because("the connection failed"); return;
+    }
 }
 
 int32_t CScanServer::dispatch(uint32_t code) {
     const bool known = code >= net::wire::CreateScannerObject && code <= net::wire::GetCalibrationModule;
     const uint32_t handled = known ? code : uint32_t{net::wire::ReleaseScannerObject};
     // No module is bound outside an open session: nothing to call.
-    if (handled != net::wire::CreateScannerObject && !m_entries.bound())
+    if (handled != net::wire::CreateScannerObject && !m_entries.bound()) {
+        end_because("request " + std::to_string(code) + " before an open");
         return status::kLibraryNotLoaded;
+    }
     try {
         ParsedRequest request;
         SocketSource source(m_command);
-        if (read_request_items(handled, source, &request) != net::wire::ParseResult::Ok)
+        const net::wire::ParseResult parsed = read_request_items(handled, source, &request);
+        if (parsed == net::wire::ParseResult::TooLong)
+            end_because("request " + std::to_string(code) + " announced a length beyond its bound");
+        if (parsed != net::wire::ParseResult::Ok) {
+            end_because_receive_failed();
             return status::kNetDroppedConnection;
+        }
         switch (handled) {
         case net::wire::CreateScannerObject: return OnCreateScannerObject(request);
-        case net::wire::ReleaseScannerObject: (void)OnReleaseScannerObject(); return status::kError;
+        case net::wire::ReleaseScannerObject:
+            end_because(known ? "the client released the scanner"
+                              : "unknown request " + std::to_string(code) + ", taken as a release");
+            (void)OnReleaseScannerObject();
+            return status::kError;
         case net::wire::ReserveScanner: return OnReserveScanner();
         case net::wire::ReleaseScanner: return OnReleaseScanner();
         case net::wire::SetScanFrameParameter: return OnSetScanFrameParameter(request);
@@ -134,6 +205,7 @@ int32_t CScanServer::dispatch(uint32_t code) {
         default: return OnGetCalibrationModule();
         }
     } catch (const std::bad_alloc&) {
+        end_because("out of memory for request " + std::to_string(code));
         return status::kNoMemory;
     }
 }
@@ -182,6 +254,10 @@ int32_t CScanServer::CheckLogin(const ScannerListRecord& record, const uint8_t* 
     std::memset(credentials->Password, 0, sizeof credentials->Password);
 
     std::lock_guard<std::mutex> guard(m_state.lock);
+    if (m_state.user_file_refused) {
+        end_because("no account can log in while the user file is refused");
+        return status::kInvalidUser;
+    }
     const UserRecord* account = nullptr;
     for (const UserRecord& user : m_state.users) {
         if (equal_ignoring_case(field_text(user.user_name, sizeof user.user_name), name)) {
@@ -318,7 +394,10 @@ void CScanServer::ReportProgress(bool show) {
 
 bool CScanServer::send(const void* data, size_t length) {
     int32_t sent = static_cast<int32_t>(length);
-    return length <= INT32_MAX && m_command.Send(data, &sent) == 0;
+    if (length <= INT32_MAX && m_command.Send(data, &sent) == 0)
+        return true;
+    end_because("a reply could not be sent");
+    return false;
 }
 
 bool CScanServer::send_status(int32_t value) {

@@ -53,7 +53,20 @@ public:
 
 private:
     void run_session();
+    // The next request code: before the login within the login deadline
+    // from the accept, afterwards whenever the client likes, the rest of
+    // the request then within the request deadline. False when the
+    // connection ended or a deadline passed.
+    bool receive_code(uint64_t accepted_ms, uint32_t* code);
+    // Gives the rest of the current request (or an acknowledgement) the
+    // request deadline from now.
+    void start_request_deadline();
     int32_t dispatch(uint32_t code);
+    // The reason the session ends, for its last log line; the first
+    // reason given stands.
+    void end_because(const std::string& reason);
+    // The reason a receive on the command connection failed.
+    void end_because_receive_failed();
     void EndSession();
     void CloseScanner();
     void free_module();
@@ -106,6 +119,9 @@ private:
     net::CNetSocket m_command;
     net::CNetSocket m_data;
     uint32_t m_client_address = 0;
+    // Set once request 2001 has opened the scanner for the client.
+    bool m_logged_in = false;
+    std::string m_end_reason;
 
     HMODULE m_module = nullptr;
     DeviceEntries m_entries;

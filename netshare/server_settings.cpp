@@ -66,6 +66,9 @@ ServerSettings read_server_settings() {
     (void)parse_hex(read_text("UsbAs1394ProductId"), &s.usb_as_1394_product_id);
     read_ms("DataConnectionWait", &s.data_connection_wait_ms);
     read_ms("TransferTimeout", &s.transfer_timeout_ms);
+    read_ms("LoginTimeout", &s.login_timeout_ms);
+    read_ms("RequestTimeout", &s.request_timeout_ms);
+    read_ms("DropReportInterval", &s.discovery.report_interval_ms);
     return s;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "devices/netclient/net/net_settings.h"
+#include "netshare/discovery_gate.h"
 
 namespace netshare {
 
@@ -33,11 +34,19 @@ struct ServerSettings {
     uint32_t usb_as_1394_product_id = 0x1130;
     // How long the client has to open the data connection during an open.
     uint32_t data_connection_wait_ms = 5000;
-    // How long the rest of a request, an acknowledgement or a send may take
-    // once it has begun; between requests a session may stay idle.
+    // The server serves one client at a time, so no client may hold it
+    // without logging in: from the accept, the whole open request must
+    // have arrived within this time.
+    uint32_t login_timeout_ms = 5000;
+    // Once the first byte of a request has arrived, the whole request (and
+    // an acknowledgement the server waits for) must arrive within this
+    // time, plus a second for each MiB a request carries. Between requests
+    // a logged-in session may stay idle: the data source keeps its scanner
+    // open while its user works.
+    uint32_t request_timeout_ms = 10000;
+    // The longest wait for the client to take more of a reply.
     uint32_t transfer_timeout_ms = 30000;
-    // The most discovery requests answered at once.
-    int reply_thread_limit = 10;
+    DiscoveryLimits discovery;
 };
 
 // Reads both files of the current system folder.

@@ -21,6 +21,8 @@ struct SharedState {
     // Shares every scanner with every account; the login still checks the
     // account, its password and its Scan right.
     bool share_all = false;
+    // User.nud was there at start but damaged: no account may log in.
+    bool user_file_refused = false;
     // Before the first session a text that matches no scanner id.
     std::string session_scanner_id = std::string(1, '\xFF');
     std::string selected_scanner_id;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "devices/choosers/local_enumeration.h"
@@ -22,8 +23,15 @@ struct Enumerator {
 // listing never given back) is deleted then, and frees its configuration
 // libraries through the loader, whose state must still exist: the loader is
 // touched before this holder is built, so it is torn down after it.
+// A process may list from several threads at once (the sharing program
+// answers discovery requests in parallel): the enumerator and the arrays
+// handed out are touched only under the holder's lock.
 struct EnumeratorHolder {
+    std::mutex mutex;
     std::unique_ptr<Enumerator> enumerator;
+    // The arrays handed out and not yet given back, so a release can tell
+    // one of ours from any other pointer.
+    std::vector<ScannerListRecord*> handed_out;
 };
 
 EnumeratorHolder& holder() {
@@ -33,14 +41,12 @@ EnumeratorHolder& holder() {
     return instance;
 }
 
-// The arrays handed out and not yet given back, so a release can tell
-// one of ours from any other pointer.
-std::vector<ScannerListRecord*> g_handed_out;
-
 }  // namespace
 
 int32_t get_scanner_list(ScannerListFilter* filter, ScannerListRecord** list, int16_t* count) {
-    std::unique_ptr<Enumerator>& enumerator = holder().enumerator;
+    EnumeratorHolder& h = holder();
+    std::lock_guard<std::mutex> guard(h.mutex);
+    std::unique_ptr<Enumerator>& enumerator = h.enumerator;
     if (!enumerator)
         enumerator = std::make_unique<Enumerator>();
     enumerator->records.clear();
@@ -62,7 +68,7 @@ int32_t get_scanner_list(ScannerListFilter* filter, ScannerListRecord** list, in
         wanted = static_cast<size_t>(*count);
     auto* array = new ScannerListRecord[wanted];
     std::copy(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(wanted), array);
-    g_handed_out.push_back(array);
+    h.handed_out.push_back(array);
     *list = array;
     *count = static_cast<int16_t>(wanted);
     return QVD_OK;
@@ -71,18 +77,24 @@ int32_t get_scanner_list(ScannerListFilter* filter, ScannerListRecord** list, in
 int32_t release_scanner_list(ScannerListRecord** list) {
     if (!list || !*list)
         return QVD_FAILURE;
-    for (auto it = g_handed_out.begin(); it != g_handed_out.end(); ++it) {
+    EnumeratorHolder& h = holder();
+    std::lock_guard<std::mutex> guard(h.mutex);
+    for (auto it = h.handed_out.begin(); it != h.handed_out.end(); ++it) {
         if (*it != *list)
             continue;
         delete[] *it;
-        g_handed_out.erase(it);
-        holder().enumerator.reset();
+        h.handed_out.erase(it);
+        h.enumerator.reset();
         return QVD_OK;
     }
     // Not an array of ours: nothing is freed.
     return QVD_FAILURE;
 }
 
-void discard_enumerator() { holder().enumerator.reset(); }
+void discard_enumerator() {
+    EnumeratorHolder& h = holder();
+    std::lock_guard<std::mutex> guard(h.mutex);
+    h.enumerator.reset();
+}
 
 }  // namespace chooser

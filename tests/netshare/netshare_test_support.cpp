@@ -6,8 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <cstring>
 #include <thread>
 
@@ -30,6 +32,8 @@ const char kModuleIni[] =
     "[SCSI]\nLLMODULE =QVScsi.dll\n";
 
 namespace {
+
+constexpr int kFirstAnswerWaitMs = 3000;
 
 const char* const kLibraries[] = {"libQVLocalChooser.so", "libSetupApi.so",   "libCfgMgr32.so",
                                   "libSTI.so",            "libQVFireWire.so", "libQVScsi.so",
@@ -82,6 +86,8 @@ netshare::ServerSettings loopback_settings() {
     s.net.discovery_port = 0;
     s.data_connection_wait_ms = 400;
     s.transfer_timeout_ms = 400;
+    s.login_timeout_ms = 1000;
+    s.request_timeout_ms = 400;
     return s;
 }
 
@@ -107,6 +113,179 @@ bool eventually(const std::function<bool()>& pred, int timeout_ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+Requester::Requester(const std::string& address) : m_address(address) {
+    m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (m_fd < 0)
+        return;
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, address.c_str(), &from.sin_addr) != 1 ||
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+Requester::~Requester() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool Requester::send_request(uint16_t port, uint32_t vendor) {
+    ScannerListFilter filter{};
+    filter.NetworkFlag = 1;
+    filter.VendorId = vendor;
+    const net::wire::ScannerListFilterBytes bytes = net::wire::encode_scanner_list_filter(filter);
+    return send(port, bytes.data(), bytes.size());
+}
+
+bool Requester::send(uint16_t port, const void* data, size_t size) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return ::sendto(m_fd, data, size, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) == static_cast<ssize_t>(size);
+}
+
+std::vector<std::vector<uint8_t>> Requester::replies(int quiet_ms) {
+    // A responder that never falls quiet still lets the test go on.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<std::vector<uint8_t>> got;
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd wait{m_fd, POLLIN, 0};
+        if (::poll(&wait, 1, quiet_ms) <= 0)
+            return got;
+        std::vector<uint8_t> datagram(65536);
+        const ssize_t n = ::recv(m_fd, datagram.data(), datagram.size(), 0);
+        if (n < 0)
+            return got;
+        datagram.resize(static_cast<size_t>(n));
+        got.push_back(std::move(datagram));
+    }
+    return got;
+}
+
+BurstOutcome send_burst(uint16_t port, int count, uint8_t network, size_t scanners, int quiet_ms) {
+    std::vector<std::unique_ptr<Requester>> requesters;
+    for (int i = 0; i < count; ++i)
+        requesters.push_back(std::make_unique<Requester>("127." + std::to_string(network) + "." +
+                                                         std::to_string(i / 250) + "." + std::to_string(1 + i % 250)));
+    for (const auto& r : requesters)
+        if (!r->valid() || !r->send_request(port))
+            return BurstOutcome{0, static_cast<size_t>(count)};
+
+    std::vector<pollfd> waits;
+    for (const auto& r : requesters)
+        waits.push_back(pollfd{r->fd(), POLLIN, 0});
+    std::vector<std::vector<size_t>> sizes(requesters.size());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The first answer may wait for a listing of the scanners; after it the
+    // answers come close together.
+    int wait_ms = kFirstAnswerWaitMs;
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (pollfd& w : waits)
+            w.revents = 0;
+        if (::poll(waits.data(), waits.size(), wait_ms) <= 0)
+            break;
+        wait_ms = quiet_ms;
+        for (size_t i = 0; i < waits.size(); ++i) {
+            if ((waits[i].revents & POLLIN) == 0)
+                continue;
+            uint8_t datagram[2048];
+            const ssize_t n = ::recv(waits[i].fd, datagram, sizeof datagram, MSG_DONTWAIT);
+            if (n >= 0)
+                sizes[i].push_back(static_cast<size_t>(n));
+        }
+    }
+    BurstOutcome outcome;
+    for (const std::vector<size_t>& got : sizes) {
+        if (got.empty())
+            continue;
+        const bool whole = got.size() == scanners &&
+                           std::all_of(got.begin(), got.end(), [](size_t n) { return n == 192; });
+        ++(whole ? outcome.answered : outcome.partial);
+    }
+    return outcome;
+}
+
+std::vector<DatagramCase> datagram_cases(size_t scanners) {
+    ScannerListFilter filter{};
+    filter.NetworkFlag = 1;
+    const net::wire::ScannerListFilterBytes request = net::wire::encode_scanner_list_filter(filter);
+    const std::vector<uint8_t> exact(request.begin(), request.end());
+    std::vector<uint8_t> unknown_type = exact;
+    unknown_type[7] = 7;  // connection type 7
+    std::vector<uint8_t> unterminated = exact;
+    std::fill(unterminated.begin() + 16, unterminated.begin() + 48, 'V');  // vendor text fills its field
+    std::vector<uint8_t> longer = exact;
+    longer.push_back(0);
+    std::vector<uint8_t> largest(65507, 0);
+    std::copy(exact.begin(), exact.end(), largest.begin());
+    return {
+        {"0 bytes", {}, 0},
+        {"1 byte", {1}, 0},
+        {"79 bytes", std::vector<uint8_t>(exact.begin(), exact.end() - 1), 0},
+        {"80 bytes", exact, scanners * 192},
+        {"81 bytes", longer, 0},
+        {"65507 bytes, a request at its head", largest, 0},
+        {"a reply record sent back", std::vector<uint8_t>(192, 0), 0},
+        {"80 bytes, unknown connection type", unknown_type, 0},
+        {"80 bytes, vendor text without its end", unterminated, 0},
+    };
+}
+
+size_t bytes_answered(uint16_t port, const std::vector<uint8_t>& datagram, const std::string& address) {
+    Requester requester(address);
+    if (!requester.send(port, datagram.data(), datagram.size()))
+        return SIZE_MAX;
+    size_t bytes = 0;
+    for (const std::vector<uint8_t>& reply : requester.replies(300))
+        bytes += reply.size();
+    return bytes;
+}
+
+namespace {
+
+uint16_t ones_complement_sum(const uint8_t* data, size_t size, uint32_t sum = 0) {
+    for (size_t i = 0; i + 1 < size; i += 2)
+        sum += (uint32_t{data[i]} << 8) | data[i + 1];
+    if (size % 2)
+        sum += uint32_t{data[size - 1]} << 8;
+    while (sum >> 16)
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    return static_cast<uint16_t>(sum);
+}
+
+}  // namespace
+
+bool send_forged(uint32_t from_address, uint16_t from_port, uint32_t to_address, uint16_t to_port,
+                 const std::vector<uint8_t>& payload) {
+    const int fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_RAW);
+    if (fd < 0)
+        return false;
+    std::vector<uint8_t> packet(20 + 8 + payload.size(), 0);
+    uint8_t* ip = packet.data();
+    ip[0] = 0x45;                                          // version 4, 5 words of header
+    net::wire::put_u16_be(ip + 2, static_cast<uint16_t>(packet.size()));
+    ip[8] = 64;                                            // time to live
+    ip[9] = IPPROTO_UDP;
+    net::wire::put_u32_be(ip + 12, from_address);
+    net::wire::put_u32_be(ip + 16, to_address);
+    net::wire::put_u16_be(ip + 10, static_cast<uint16_t>(~ones_complement_sum(ip, 20)));
+    uint8_t* udp = ip + 20;
+    net::wire::put_u16_be(udp + 0, from_port);
+    net::wire::put_u16_be(udp + 2, to_port);
+    net::wire::put_u16_be(udp + 4, static_cast<uint16_t>(8 + payload.size()));
+    std::copy(payload.begin(), payload.end(), udp + 8);    // checksum 0: none, as IPv4 allows
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(to_address);
+    const bool sent = ::sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
+                      static_cast<ssize_t>(packet.size());
+    ::close(fd);
+    return sent;
 }
 
 Client::~Client() {
@@ -316,6 +495,80 @@ std::optional<int32_t> Client::raw_read(uint32_t length, std::vector<uint8_t>* d
     if (acknowledge && !send_u16(net::wire::kRawReadAcknowledgement))
         return std::nullopt;
     return 0;
+}
+
+namespace {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+long ms_between(SteadyTime from, SteadyTime to) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
+}
+
+// Waits up to wait_ms for the server to close fd; true when it did.
+bool dropped_within(int fd, int wait_ms) {
+    pollfd wait{fd, POLLIN, 0};
+    if (::poll(&wait, 1, wait_ms) <= 0)
+        return false;
+    uint8_t byte;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
+}
+
+// Holds the server as how says; the time of the drop, or nullopt.
+std::optional<SteadyTime> hold(Client& holder, Holding how, int drip_ms, int limit_ms,
+                               const std::vector<uint8_t>& request) {
+    const SteadyTime until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    if (how == Holding::TwoBytesOfACode && !holder.send(request.data(), 2))
+        return std::nullopt;
+    size_t sent = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        if (how == Holding::Drip && sent < request.size() && !holder.send(&request[sent++], 1))
+            return std::chrono::steady_clock::now();  // the server has gone
+        if (dropped_within(holder.fd(), how == Holding::Drip ? drip_ms : 50))
+            return std::chrono::steady_clock::now();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+HoldOutcome hold_then_serve(uint16_t port, Holding how, int drip_ms, int limit_ms, const ScannerListRecord& record,
+                            const std::string& user, const std::string& password,
+                            const std::function<uint16_t()>& data_port) {
+    HoldOutcome outcome;
+    CredentialBlock block{};
+    netshare::set_field(block.UserName, sizeof block.UserName, user);
+    netshare::set_field(block.Password, sizeof block.Password, password);
+    net::CredentialBlockBytes credentials{};
+    if (net::encipher_credentials(block, netshare::ServerSettings{}.net.credential_key, &credentials) != 0)
+        return outcome;
+    const std::vector<uint8_t> request = net::wire::encode_open_request(record, credentials);
+
+    Client holder;
+    if (!holder.connect(port))
+        return outcome;
+    const SteadyTime connected = std::chrono::steady_clock::now();
+    std::optional<SteadyTime> dropped;
+    std::thread holding([&] { dropped = hold(holder, how, drip_ms, limit_ms, request); });
+    // The holder is accepted first; the good client waits in the backlog.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Client good;
+    std::optional<int32_t> status;
+    if (good.connect(port) && good.send(request.data(), request.size()))
+        status = good.receive_status(limit_ms + 2000);
+    const SteadyTime served = std::chrono::steady_clock::now();
+    if (status == std::optional<int32_t>(0) && good.receive_status().has_value() &&
+        good.finish_open(record, data_port()) == 0)
+        (void)good.simple(net::wire::ReleaseScannerObject);
+    holding.join();
+    if (!dropped)
+        return outcome;
+    outcome.held_ms = ms_between(connected, *dropped);
+    if (status) {
+        outcome.served_after_ms = ms_between(*dropped, served);
+        outcome.served_status = *status;
+    }
+    return outcome;
 }
 
 ScanFrameParameters frame_for(uint32_t left, uint32_t top, uint32_t pixels, uint32_t lines, uint16_t dpi,

@@ -52,6 +52,59 @@ uint16_t free_port(int type);
 // Polls pred every millisecond until it holds or timeout_ms pass.
 bool eventually(const std::function<bool()>& pred, int timeout_ms = 3000);
 
+// A discovery requester: a UDP socket on a loopback address of its own
+// (127.0.0.0/8 is all this machine's), so a test can play many machines.
+class Requester {
+public:
+    explicit Requester(const std::string& address = "127.0.0.1");
+    ~Requester();
+    Requester(const Requester&) = delete;
+    Requester& operator=(const Requester&) = delete;
+
+    bool valid() const { return m_fd >= 0; }
+    const std::string& address() const { return m_address; }
+    // A well-formed request (an all-zero filter but for the values given).
+    bool send_request(uint16_t port, uint32_t vendor = 0);
+    bool send(uint16_t port, const void* data, size_t size);
+    // The datagrams that arrive until none has come for quiet_ms (at most
+    // ten seconds in all).
+    std::vector<std::vector<uint8_t>> replies(int quiet_ms = 300);
+    int fd() const { return m_fd; }
+
+private:
+    std::string m_address;
+    int m_fd = -1;
+};
+
+// What the requesters of one burst received, gathered together until no
+// datagram has come for quiet_ms (at most ten seconds in all).
+struct BurstOutcome {
+    size_t answered = 0;   // requesters that got a whole reply set
+    size_t partial = 0;    // requesters that got anything else
+};
+
+// count well-formed requests sent at once to port, each from an address of
+// its own in 127.<network>.0.0/16; a whole set is scanners datagrams of 192
+// bytes.
+BurstOutcome send_burst(uint16_t port, int count, uint8_t network, size_t scanners, int quiet_ms = 300);
+
+// Datagrams of every telling size and form, with the bytes a responder
+// with scanners scanners answers to each.
+struct DatagramCase {
+    std::string name;
+    std::vector<uint8_t> datagram;
+    size_t answered_bytes;
+};
+std::vector<DatagramCase> datagram_cases(size_t scanners);
+// The bytes answered to datagram sent from address (a sender of its own,
+// clear of every rate).
+size_t bytes_answered(uint16_t port, const std::vector<uint8_t>& datagram, const std::string& address);
+
+// Sends one UDP datagram with a forged sender through a raw socket (all
+// addresses host order). False when this process may not open one.
+bool send_forged(uint32_t from_address, uint16_t from_port, uint32_t to_address, uint16_t to_port,
+                 const std::vector<uint8_t>& payload);
+
 // One client connection to the server, with bounded receives.
 class Client {
 public:
@@ -100,6 +153,27 @@ private:
     int m_fd = -1;
     Client* m_data = nullptr;
 };
+
+// Ways a client can try to hold a server that serves one client at a time.
+enum class Holding {
+    Idle,             // connects and sends nothing
+    TwoBytesOfACode,  // sends half a request code, then nothing
+    Drip,             // sends an open request one byte at a time
+};
+
+struct HoldOutcome {
+    long held_ms = -1;          // from the connect until the server dropped it; -1 never
+    long served_after_ms = -1;  // from that drop until the client behind it had its answer
+    int32_t served_status = 1;  // that answer: status 1 of its open
+};
+
+// A holder connects as how says (a drip every drip_ms) while a good client
+// connects behind it and sends its open request; both wait up to limit_ms.
+// The good client then completes its open and releases the scanner, so the
+// server is free again when this returns.
+HoldOutcome hold_then_serve(uint16_t port, Holding how, int drip_ms, int limit_ms, const ScannerListRecord& record,
+                            const std::string& user, const std::string& password,
+                            const std::function<uint16_t()>& data_port);
 
 // The chart for a frame made by frame_for, as the modules deliver it.
 std::vector<uint8_t> expected_chart(const ScanFrameParameters& frame);

@@ -3,12 +3,18 @@
 // kept, and writes that are atomic, owner-only and store digests.
 #include "netshare/nud_store.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <dirent.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include "netshare/atomic_file.h"
 #include "netshare/message_log.h"
+#include "netshare/netshare_service.h"
 #include "netshare/nud_codec.h"
 #include "netshare/password_entry.h"
 #include "netshare/scanner_id.h"
@@ -20,8 +26,11 @@ using namespace netshare;
 using namespace netshare_test;
 
 class NudStoreTest : public ::testing::Test {
-protected:
-    void SetUp() override {
+public:
+    void SetUp() override { keep_messages(); }
+    // A new sink also forgets the lines the log's repeat limit has seen.
+    void keep_messages() {
+        m_messages.clear();
         set_message_sink([this](const std::string& text) { m_messages.push_back(text); });
     }
     void TearDown() override { set_message_sink(nullptr); }
@@ -82,6 +91,95 @@ TEST_F(NudStoreTest, ADamagedFileIsRefusedWithAMessageAndTheDataInUseKept) {
     std::vector<uint8_t> on_disk;
     ASSERT_TRUE(read_file(s.user_path(), &on_disk));
     EXPECT_EQ(on_disk, bad);
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<void(NudStoreTest&, const std::string& path)> make;
+};
+
+TEST_F(NudStoreTest, AUserFileThatIsThereButDamagedLetsNoAccountIn) {
+    const std::vector<uint8_t> good = encode_users({account("Hoven", "Hoven", kPermissionScan)});
+    std::vector<uint8_t> overcounted = good;
+    overcounted[0] = 2;
+    const DamageCase cases[] = {
+        {"a count beyond its records", [&](NudStoreTest& t, const std::string&) { t.write("User.nud", overcounted); }},
+        {"a negative count", [&](NudStoreTest& t, const std::string&) { t.write("User.nud", {0xFF, 0xFF, 0xFF, 0xFF}); }},
+        {"two bytes", [&](NudStoreTest& t, const std::string&) { t.write("User.nud", {1, 0}); }},
+        {"empty", [&](NudStoreTest& t, const std::string&) { t.write("User.nud", {}); }},
+        {"a folder",
+         [](NudStoreTest& t, const std::string& path) {
+             ASSERT_TRUE(make_private_folder(t.folder()));
+             ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+         }},
+        {"a link to a good file",
+         [&](NudStoreTest& t, const std::string& path) {
+             t.write("elsewhere.nud", good);
+             ASSERT_EQ(::symlink((t.folder() + "elsewhere.nud").c_str(), path.c_str()), 0);
+         }},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        keep_messages();
+        SharedState state;
+        CNudStore s = store();
+        c.make(*this, s.user_path());
+        (void)s.LoadAll(state);
+        EXPECT_TRUE(state.users.empty());
+        EXPECT_TRUE(state.user_file_refused);
+        ASSERT_EQ(m_messages.size(), 2u);
+        EXPECT_EQ(m_messages[0].rfind("Refused " + s.user_path() + ": ", 0), 0u) << m_messages[0];
+        EXPECT_EQ(m_messages[1], "No account can log in until " + s.user_path() + " is repaired");
+        // The local scanners are still known, for the accounts to come.
+        EXPECT_EQ(state.scanners.size(), 2u);
+        std::filesystem::remove_all(folder());
+    }
+    // Written again, the file is repaired.
+    SharedState state;
+    state.user_file_refused = true;
+    state.users = {account("Alice", "pw", kPermissionScan)};
+    CNudStore s = store();
+    ASSERT_TRUE(make_private_folder(folder()));
+    ASSERT_TRUE(s.WriteUsers(state));
+    EXPECT_FALSE(state.user_file_refused);
+}
+
+TEST_F(NudStoreTest, PasswordsInTheClearAreStoredAsDigestsAtStart) {
+    UserRecord legacy;
+    set_field(legacy.user_name, 32, "legacy");
+    set_field(reinterpret_cast<char*>(legacy.password), 32, "plain-text");
+    legacy.permissions = kPermissionScan;
+    UserRecord empty_password;
+    set_field(empty_password.user_name, 32, "nopass");
+    const UserRecord hashed = account("Bob", "bob-pw", kPermissionScan);
+    write("User.nud", encode_users({legacy, hashed, empty_password}));
+    CNudStore s = store();
+    ASSERT_EQ(::chmod(s.user_path().c_str(), 0644), 0);
+    (void)s.LoadAll(m_state);
+
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "Stored 2 passwords of " + s.user_path() + " as digests");
+    struct stat info{};
+    ASSERT_EQ(::stat(s.user_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(read_file(s.user_path(), &bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("plain-text"), std::string::npos);
+    std::vector<UserRecord> on_disk;
+    ASSERT_EQ(decode_users(bytes.data(), bytes.size(), &on_disk), NudDecode::Ok);
+    ASSERT_EQ(on_disk.size(), 3u);
+    for (const UserRecord& user : on_disk)
+        EXPECT_TRUE(is_digest_entry(user.password)) << user.user_name;
+    EXPECT_TRUE(verify_password(on_disk[0].password, "plain-text"));
+    EXPECT_EQ(std::memcmp(on_disk[1].password, hashed.password, kPasswordEntrySize), 0) << "a digest stays as it was";
+    EXPECT_TRUE(verify_password(on_disk[2].password, ""));
+    EXPECT_FALSE(verify_password(on_disk[2].password, "x"));
+
+    // Nothing is left in the clear for the next start.
+    keep_messages();
+    SharedState again;
+    (void)s.LoadAll(again);
+    EXPECT_TRUE(m_messages.empty());
 }
 
 TEST_F(NudStoreTest, WritesAreOwnerOnlyAtomicAndStoreDigestsForClearPasswords) {

@@ -1,6 +1,8 @@
 // The discovery responder over UDP on loopback: one datagram per local
 // scanner in the discovery form with this machine's address and name,
-// whatever the request's filter says, and a clean stop.
+// whatever the request's filter says; nothing for a datagram that is not a
+// request or comes from where no answer may go; bursts from many senders
+// at once answered at most once each; and a clean stop.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -8,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <memory>
 #include <thread>
 
 #include "devices/netclient/net/wire_codec.h"
@@ -21,57 +24,42 @@
 namespace {
 
 using namespace netshare_test;
+using netshare::DropReason;
 
 class Discovery : public ::testing::Test {
 protected:
-    void start(SystemFolder& folder) {
+    void start(SystemFolder& folder, const netshare::DiscoveryLimits& limits = {}) {
         (void)folder;
         netshare::register_program_strings();
-        m_thread = std::thread([this] { m_result = m_responder.Start(); });
-        ASSERT_TRUE(eventually([this] { return m_responder.bound_port() != 0; }));
-        m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        ASSERT_GE(m_socket, 0);
+        m_responder = std::make_unique<netshare::CDiscoveryResponder>(0, "127.0.0.1", limits);
+        m_thread = std::thread([this] { m_result = m_responder->Start(); });
+        ASSERT_TRUE(eventually([this] { return m_responder->bound_port() != 0; }));
     }
     void TearDown() override {
-        m_responder.Stop();
+        if (m_responder)
+            m_responder->Stop();
         if (m_thread.joinable())
             m_thread.join();
         EXPECT_EQ(m_result, 0);
-        if (m_socket >= 0)
-            ::close(m_socket);
         netshare::set_message_sink(nullptr);
     }
-    void request(uint32_t vendor) {
-        ScannerListFilter filter{};
-        filter.VendorId = vendor;
-        const net::wire::ScannerListFilterBytes bytes = net::wire::encode_scanner_list_filter(filter);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(m_responder.bound_port());
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::sendto(m_socket, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
-                  static_cast<ssize_t>(bytes.size()));
+    uint16_t port() const { return m_responder->bound_port(); }
+    void keep_messages() {
+        netshare::set_message_sink([this](const std::string& text) {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_messages.push_back(text);
+        });
     }
-    // Replies until none comes within quiet_ms.
-    std::vector<std::vector<uint8_t>> replies(int quiet_ms = 500) {
-        std::vector<std::vector<uint8_t>> got;
-        for (;;) {
-            pollfd wait{m_socket, POLLIN, 0};
-            if (::poll(&wait, 1, quiet_ms) <= 0)
-                return got;
-            std::vector<uint8_t> datagram(512);
-            const ssize_t n = ::recv(m_socket, datagram.data(), datagram.size(), 0);
-            if (n < 0)
-                return got;
-            datagram.resize(static_cast<size_t>(n));
-            got.push_back(datagram);
-        }
+    std::vector<std::string> messages() {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_messages;
     }
 
-    netshare::CDiscoveryResponder m_responder{0, "127.0.0.1", 10};
+    std::unique_ptr<netshare::CDiscoveryResponder> m_responder;
     std::thread m_thread;
     int32_t m_result = -1;
-    int m_socket = -1;
+    std::mutex m_mutex;
+    std::vector<std::string> m_messages;
 };
 
 TEST_F(Discovery, EveryLocalScannerIsAnsweredWhateverTheFilter) {
@@ -80,8 +68,9 @@ TEST_F(Discovery, EveryLocalScannerIsAnsweredWhateverTheFilter) {
     const std::vector<ScannerListRecord> local = local_scanners();
     ASSERT_EQ(local.size(), 2u);
     const netshare::HostIdentity host = netshare::this_host();
-    request(0x4242);  // a vendor no local scanner has
-    const std::vector<std::vector<uint8_t>> got = replies();
+    Requester requester;
+    ASSERT_TRUE(requester.send_request(port(), 0x4242));  // a vendor no local scanner has
+    const std::vector<std::vector<uint8_t>> got = requester.replies(500);
     ASSERT_EQ(got.size(), 2u);
     for (size_t i = 0; i < got.size(); ++i) {
         ASSERT_EQ(got[i].size(), 192u);
@@ -100,26 +89,123 @@ TEST_F(Discovery, EveryLocalScannerIsAnsweredWhateverTheFilter) {
 
 TEST_F(Discovery, WithoutTheChooserEachRequestReportsAndNothingIsSent) {
     SystemFolder folder(false);
-    std::vector<std::string> messages;
-    std::mutex mutex;
-    netshare::set_message_sink([&](const std::string& text) {
-        std::lock_guard<std::mutex> guard(mutex);
-        messages.push_back(text);
-    });
+    keep_messages();
     start(folder);
-    request(0);
-    request(0);
-    EXPECT_TRUE(replies(300).empty());
-    EXPECT_TRUE(eventually([&] {
-        std::lock_guard<std::mutex> guard(mutex);
-        return messages.size() == 2;
+    Requester requester;
+    ASSERT_TRUE(requester.send_request(port()));
+    ASSERT_TRUE(requester.send_request(port()));
+    EXPECT_TRUE(requester.replies(300).empty());
+    EXPECT_TRUE(eventually([&] { return messages().size() == 2; }));
+}
+
+TEST_F(Discovery, OnlyADatagramOfARequestsSizeAndFormIsAnswered) {
+    SystemFolder folder;
+    start(folder);
+    int sender = 1;
+    for (const DatagramCase& c : datagram_cases(2)) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bytes_answered(port(), c.datagram, "127.0.2." + std::to_string(sender++)), c.answered_bytes);
+    }
+    EXPECT_EQ(m_responder->dropped(DropReason::WrongSize), 6u);
+    EXPECT_EQ(m_responder->dropped(DropReason::Malformed), 2u);
+    EXPECT_EQ(m_responder->admitted_requests(), 1u);
+}
+
+TEST_F(Discovery, BurstsFromManySendersAreAnsweredAtMostOnceEachAndListedOnce) {
+    SystemFolder folder;
+    start(folder);
+    uint8_t network = 10;
+    for (const int burst : {2, 10, 100}) {
+        SCOPED_TRACE(std::to_string(burst) + " requests at once");
+        const uint32_t admitted_before = m_responder->admitted_requests();
+        const uint32_t listings_before = m_responder->listings();
+        const BurstOutcome outcome = send_burst(port(), burst, network++, 2);
+        EXPECT_EQ(outcome.partial, 0u);
+        // Ten reply threads are free when a burst begins.
+        EXPECT_GE(outcome.answered, static_cast<size_t>(std::min(burst, 10)));
+        const uint32_t admitted = m_responder->admitted_requests() - admitted_before;
+        EXPECT_EQ(outcome.answered, admitted);
+        // One listing serves the requests of a burst.
+        EXPECT_LE(m_responder->listings() - listings_before, 2u);
+        ASSERT_TRUE(eventually([this] { return m_responder->reply_threads() == 0; }));
+    }
+    // Whatever was dropped was dropped for a limit, and a sender that comes
+    // afterwards is answered in full.
+    EXPECT_EQ(m_responder->dropped(DropReason::WrongSize) + m_responder->dropped(DropReason::Malformed) +
+                  m_responder->dropped(DropReason::Unanswerable),
+              0u);
+    EXPECT_EQ(send_burst(port(), 1, 20, 2).answered, 1u);
+}
+
+TEST_F(Discovery, OneSenderIsAnsweredAFewTimesThenAtItsRate) {
+    SystemFolder folder;
+    netshare::DiscoveryLimits limits;
+    limits.source_burst = 3;
+    limits.source_interval_ms = 400;
+    start(folder, limits);
+    Requester requester("127.0.3.1");
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(requester.send_request(port()));
+    EXPECT_EQ(requester.replies(300).size(), 3u * 2);
+    EXPECT_EQ(m_responder->dropped(DropReason::SenderRate), 9u);
+    // Another sender is not held back by this one.
+    EXPECT_EQ(send_burst(port(), 1, 21, 2).answered, 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    ASSERT_TRUE(requester.send_request(port()));
+    EXPECT_EQ(requester.replies(300).size(), 2u);
+}
+
+TEST_F(Discovery, ARequestForgedFromTheResponderItselfGetsNoReply) {
+    SystemFolder folder;
+    start(folder);
+    const DatagramCase request = datagram_cases(2)[3];
+    ASSERT_EQ(request.name, "80 bytes");
+    if (!send_forged(INADDR_LOOPBACK, port(), INADDR_LOOPBACK, port(), request.datagram))
+        GTEST_SKIP() << "no raw socket for a forged sender here";
+    ASSERT_TRUE(eventually([this] { return m_responder->dropped(DropReason::Unanswerable) == 1; }));
+    // A forged multicast sender is refused the same way.
+    ASSERT_TRUE(send_forged(0xE0000001u, 4000, INADDR_LOOPBACK, port(), request.datagram));
+    ASSERT_TRUE(eventually([this] { return m_responder->dropped(DropReason::Unanswerable) == 2; }));
+    EXPECT_EQ(m_responder->admitted_requests(), 0u);
+    // The responder still answers a real requester.
+    EXPECT_EQ(send_burst(port(), 1, 22, 2).answered, 1u);
+}
+
+TEST_F(Discovery, DropsAreLoggedNowAndThenWithTheirReasons) {
+    SystemFolder folder;
+    keep_messages();
+    netshare::DiscoveryLimits limits;
+    limits.report_interval_ms = 200;
+    limits.source_burst = 1;
+    start(folder, limits);
+    Requester requester("127.0.4.1");
+    const uint8_t stray[3] = {1, 2, 3};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(requester.send(port(), stray, sizeof stray));
+    ASSERT_TRUE(requester.send_request(port()));
+    ASSERT_TRUE(requester.send_request(port()));
+    std::string report;
+    ASSERT_TRUE(eventually([&] {
+        for (const std::string& m : messages())
+            if (m.find("Discovery dropped") != std::string::npos)
+                report = m;
+        return !report.empty();
     }));
+    EXPECT_NE(report.find("dropped 4 datagrams"), std::string::npos) << report;
+    EXPECT_NE(report.find("3 not of a request's size"), std::string::npos) << report;
+    EXPECT_NE(report.find("1 over a sender's rate"), std::string::npos) << report;
+    // Without further drops nothing more is logged.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    size_t reports = 0;
+    for (const std::string& m : messages())
+        reports += m.find("Discovery dropped") != std::string::npos;
+    EXPECT_EQ(reports, 1u);
 }
 
 TEST_F(Discovery, StoppingWhileWaitingEndsTheLoop) {
     SystemFolder folder;
     start(folder);
-    EXPECT_EQ(m_responder.Stop(), 0);
+    EXPECT_EQ(m_responder->Stop(), 0);
     m_thread.join();
     EXPECT_EQ(m_result, 0);
 }

@@ -4,20 +4,24 @@
 // every kind of misbehaving client.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "devices/netclient/net/wire_codec.h"
 #include "interfaces/status.h"
 #include "netshare/async_read.h"
 #include "netshare/loc_text.h"
+#include "netshare/message_log.h"
 #include "netshare/scan_server.h"
 #include "netshare/scanner_id.h"
 #include "platform/win/library.h"
 #include "platform/win/named_lock.h"
 #include "tests/netshare/fake_device_module.h"
 #include "tests/netshare/netshare_test_support.h"
+#include "tests/netshare/scan_server_fixture.h"
 
 namespace {
 
@@ -25,69 +29,7 @@ using netshare::kPermissionManage;
 using netshare::kPermissionScan;
 using namespace netshare_test;
 
-class ScanServer : public ::testing::Test {
-protected:
-    void SetUp() override {
-        netshare::register_program_strings();
-        const std::vector<ScannerListRecord> records = local_scanners();
-        ASSERT_EQ(records.size(), 2u);
-        m_firewire = records[0];
-        m_scsi = records[1];
-        ASSERT_EQ(m_firewire.ConnectionType, QV_CONNECTION_IEEE1394);
-        m_state.users = {account("Alice", "s3cret!", kPermissionScan), account("Carol", "carol", kPermissionManage),
-                         account("Bob", "bob-pw", kPermissionScan)};
-        m_state.scanners = {scanner(netshare::scanner_id_text(m_firewire), {"alice"}),
-                            scanner(netshare::scanner_id_text(m_scsi), {"Bob"})};
-        // The server loads and frees its device module for each session; a
-        // test that then scans locally would load it again while the server's
-        // thread may still be unloading it. Held here, the module stays
-        // mapped and the sessions only count references.
-        m_pinned_module = platform::LoadLibraryA("QVFireWire.dll");
-        ASSERT_NE(m_pinned_module, nullptr);
-        m_server = std::make_unique<netshare::CScanServer>(m_state, loopback_settings());
-        m_thread = std::thread([this] { m_serve_result = m_server->Serve(); });
-        ASSERT_TRUE(eventually([this] { return m_server->listening_port() != 0; }));
-    }
-    void TearDown() override {
-        m_server->Stop();
-        m_thread.join();
-        if (m_pinned_module != nullptr)
-            platform::FreeLibrary(m_pinned_module);
-        EXPECT_EQ(m_serve_result, 0);
-        EXPECT_EQ(netshare::async_read::buffers_held(), 0u);
-    }
-
-    uint16_t port() const { return m_server->listening_port(); }
-    std::function<uint16_t()> data_port() {
-        return [this] { return m_server->data_port(); };
-    }
-    int32_t open_alice(Client& client) {
-        if (!client.connect(port()))
-            return -2000;
-        return client.open(m_firewire, "Alice", "s3cret!", data_port());
-    }
-    // A fresh client can open the scanner and release it again: the server
-    // is serving and nobody holds the scanner.
-    void expect_serving() {
-        Client client;
-        ASSERT_EQ(open_alice(client), 0);
-        EXPECT_EQ(client.simple(net::wire::ReleaseScannerObject), std::optional<int32_t>(0));
-        EXPECT_TRUE(client.closed_by_server());
-    }
-    // Waits for the session count to pass before.
-    bool session_ended_after(uint32_t before, int timeout_ms = 3000) {
-        return eventually([&] { return m_server->sessions_ended() > before; }, timeout_ms);
-    }
-
-    SystemFolder m_folder;
-    netshare::SharedState m_state;
-    ScannerListRecord m_firewire{};
-    ScannerListRecord m_scsi{};
-    std::unique_ptr<netshare::CScanServer> m_server;
-    std::thread m_thread;
-    HMODULE m_pinned_module = nullptr;
-    int32_t m_serve_result = -1;
-};
+class ScanServer : public ScanServerFixture {};
 
 struct LoginCase {
     const char* name;
@@ -140,6 +82,29 @@ TEST_F(ScanServer, ShareAllSharesWithEveryAccountButKeepsTheLoginCheck) {
         ASSERT_TRUE(client.connect(port()));
         EXPECT_EQ(client.open_until_data(m_firewire, c.user, c.password), c.expected);
     }
+}
+
+TEST_F(ScanServer, NoAccountLogsInWhileTheUserFileIsRefused) {
+    std::vector<std::string> lines;
+    std::mutex mutex;
+    netshare::set_message_sink([&](const std::string& text) {
+        std::lock_guard<std::mutex> guard(mutex);
+        lines.push_back(text);
+    });
+    {
+        std::lock_guard<std::mutex> guard(m_state.lock);
+        m_state.user_file_refused = true;
+        m_state.share_all = true;
+    }
+    Client client;
+    ASSERT_TRUE(client.connect(port()));
+    EXPECT_EQ(client.open_until_data(m_firewire, "Alice", "s3cret!"), status::kInvalidUser);
+    EXPECT_TRUE(client.closed_by_server());
+    ASSERT_TRUE(session_ended_after(0));
+    netshare::set_message_sink(nullptr);
+    const std::string want = "ended after 0 s: no account can log in while the user file is refused";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.find(want) != std::string::npos; }));
 }
 
 TEST_F(ScanServer, ASecondClientWaitsUntilTheFirstSessionEnds) {

@@ -5,8 +5,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include <cstring>
 
+#include "devices/choosers/network/discovery_reply.h"
 #include "devices/netclient/net/net_settings.h"
 #include "devices/netclient/net/socket_wait.h"
 #include "devices/netclient/net/wire_records.h"
@@ -31,13 +31,6 @@ ssize_t receive_datagram(int fd, uint8_t* buffer, size_t size, uint32_t timeout_
     socklen_t sender_length = sizeof *sender;
     return ::recvfrom(fd, buffer, size, MSG_TRUNC | MSG_DONTWAIT, reinterpret_cast<sockaddr*>(sender),
                       &sender_length);
-}
-
-// The texts of a record from the network end within their fields, whatever
-// the sender put there: the data source reads them as C strings.
-template <size_t N>
-void terminate(char (&text)[N]) {
-    text[N - 1] = '\0';
 }
 
 }  // namespace
@@ -81,17 +74,10 @@ int32_t NetworkScannerFinder::get_scanner_list(const ScannerListFilter* filter, 
         sockaddr_in sender{};
         const ssize_t length =
             receive_datagram(socket.get(), reply, sizeof reply, settings.discovery_timeout_ms, &sender);
-        if (length != static_cast<ssize_t>(kScannerListRecordSize))
-            break;
         ScannerListRecord record{};
-        decode_scanner_list_record(reply, RecordChannel::Discovery, &record);
-        terminate(record.VendorText);
-        terminate(record.ProductText);
-        terminate(record.ServerHostName);
-        terminate(record.InstanceTail);
-        // The address the answer came from is the one to connect to.
-        std::memset(record.ServerAddress, 0, sizeof record.ServerAddress);
-        ::inet_ntop(AF_INET, &sender.sin_addr, record.ServerAddress, sizeof record.ServerAddress);
+        if (length < 0 ||
+            !parse_discovery_reply(reply, static_cast<size_t>(length), ntohl(sender.sin_addr.s_addr), &record))
+            break;
         found.push_back(record);
     }
     m_records = std::move(found);

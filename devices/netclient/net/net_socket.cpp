@@ -17,6 +17,7 @@
 
 #include "devices/netclient/net/socket_wait.h"
 #include "interfaces/status.h"
+#include "platform/win/clock.h"
 
 namespace net {
 namespace {
@@ -291,26 +292,40 @@ int32_t CNetSocket::Receive(void* buffer, int32_t* length) {
     if (total <= 0)
         return kOk;
     Lease lease(*this, m_data);
-    if (buffer == nullptr || lease.fd() < 0) {
+    const auto fail = [&](ReceiveEnd end) {
+        m_last_receive_end = end;
         *length = kTransferFailed;
         return kReceiveFailed;
-    }
+    };
+    if (buffer == nullptr || lease.fd() < 0)
+        return fail(ReceiveEnd::Failed);
     auto* bytes = static_cast<uint8_t*>(buffer);
     int32_t received = 0;
     while (received < total) {
-        if (wait_for_socket(lease.fd(), POLLIN, m_receive_timeout_ms) != SocketWait::Ready) {
-            *length = kTransferFailed;
-            return kReceiveFailed;
+        uint32_t wait_ms = m_receive_timeout_ms;
+        if (m_receive_deadline_ms != 0) {
+            const uint64_t now = platform::Clock::now_ms();
+            if (now >= m_receive_deadline_ms)
+                return fail(ReceiveEnd::TimedOut);
+            const uint64_t left = m_receive_deadline_ms - now;
+            if (wait_ms == 0 || left < wait_ms)
+                wait_ms = static_cast<uint32_t>(std::min<uint64_t>(left, UINT32_MAX));
         }
+        const SocketWait waited = wait_for_socket(lease.fd(), POLLIN, wait_ms);
+        if (waited == SocketWait::TimedOut)
+            return fail(ReceiveEnd::TimedOut);
+        if (waited != SocketWait::Ready)
+            return fail(ReceiveEnd::Failed);
         const ssize_t n = ::recv(lease.fd(), bytes + received, static_cast<size_t>(total - received), MSG_DONTWAIT);
         if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
-        if (n <= 0) {
-            *length = kTransferFailed;
-            return kReceiveFailed;
-        }
+        if (n == 0)
+            return fail(ReceiveEnd::PeerClosed);
+        if (n < 0)
+            return fail(ReceiveEnd::Failed);
         received += static_cast<int32_t>(n);
     }
+    m_last_receive_end = ReceiveEnd::Complete;
     return kOk;
 }
 

@@ -18,6 +18,14 @@ namespace net {
 // earlier session linger (the per-session data port).
 enum class ReuseAddress { No, Yes };
 
+// How the last Receive ended.
+enum class ReceiveEnd {
+    Complete,
+    PeerClosed,  // the peer closed the connection (or it was shut down here)
+    TimedOut,    // a wait for more bytes or the receive deadline ran out
+    Failed,      // no connection, or the connection failed
+};
+
 class CNetSocket {
 public:
     static constexpr int kInvalidSocket = -1;
@@ -69,6 +77,12 @@ public:
     void set_accept_timeout(uint32_t ms) { m_accept_timeout_ms = ms; }
     void set_connect_timeout(uint32_t ms) { m_connect_timeout_ms = ms; }
     void set_reuse_address(ReuseAddress reuse) { m_reuse_address = reuse; }
+    // A time on the injectable clock by which every Receive must be done,
+    // however the bytes trickle in; 0 for none. A receive time-out still
+    // bounds each wait within it.
+    void set_receive_deadline(uint64_t deadline_ms) { m_receive_deadline_ms = deadline_ms; }
+    uint64_t receive_deadline() const { return m_receive_deadline_ms; }
+    ReceiveEnd last_receive_end() const { return m_last_receive_end; }
 
     // The port the listening (else the data) socket is bound to; 0 if none.
     uint16_t local_port() const;
@@ -109,6 +123,8 @@ private:
     uint32_t m_send_timeout_ms = 0;
     uint32_t m_accept_timeout_ms = 0;
     uint32_t m_connect_timeout_ms = 0;
+    uint64_t m_receive_deadline_ms = 0;
+    ReceiveEnd m_last_receive_end = ReceiveEnd::Complete;
     ReuseAddress m_reuse_address = ReuseAddress::No;
     uint32_t m_discarded = 0;
 };

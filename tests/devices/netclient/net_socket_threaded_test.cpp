@@ -33,6 +33,16 @@ std::future<ReceiveResult> receive_async(CNetSocket& socket, std::vector<uint8_t
     });
 }
 
+// Waits for a receive that a step of the manual clock should have ended.
+// Should the wait have missed the step, moves the clock far enough that
+// the receive ends before the future is dropped.
+bool ended_after_step(std::future<ReceiveResult>& done) {
+    const bool woke = done.wait_for(kDeadline) == std::future_status::ready;
+    if (!woke)
+        platform::Clock::advance(1000000);
+    return woke;
+}
+
 TEST(NetSocketThreaded, CloseFromAnotherThreadWakesABlockedReceive) {
     struct CloseCase {
         const char* name;
@@ -113,13 +123,52 @@ TEST(NetSocketThreaded, ReceiveTimeOutFollowsAManualClock) {
     platform::Clock::advance(999);
     EXPECT_NE(done.wait_for(std::chrono::milliseconds(50)), std::future_status::ready);
     platform::Clock::advance(1);
-    const bool woke = done.wait_for(kDeadline) == std::future_status::ready;
-    // Should the wait have missed the step, move the clock far enough that
-    // the receive ends before the future is dropped.
-    if (!woke)
-        platform::Clock::advance(1000000);
-    EXPECT_TRUE(woke);
+    EXPECT_TRUE(ended_after_step(done));
     EXPECT_EQ(done.get().result, -100);
+}
+
+// A peer that trickles a byte in before each wait runs out is still held
+// to the deadline of the whole receive.
+TEST(NetSocketThreaded, AReceiveDeadlineBoundsTheWholeReceiveOfATrickle) {
+    LoopbackPair pair;
+    ASSERT_TRUE(net_test::connect_pair(pair));
+    platform::ScopedClock clock(platform::ClockMode::Manual);
+    pair.server.set_receive_timeout(1000);
+    pair.server.set_receive_deadline(platform::Clock::now_ms() + 1500);
+    std::vector<uint8_t> buffer(4);
+    std::atomic<bool> started{false};
+    auto done = receive_async(pair.server, buffer, started);
+    ASSERT_TRUE(net_test::eventually([&] { return started.load(); }));
+    for (int i = 0; i < 3; ++i) {
+        const uint8_t byte = static_cast<uint8_t>(0x41 + i);
+        int32_t one = 1;
+        ASSERT_EQ(pair.client.Send(&byte, &one), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_NE(done.wait_for(std::chrono::milliseconds(0)), std::future_status::ready);
+        platform::Clock::advance(i < 2 ? 600 : 299);
+    }
+    EXPECT_NE(done.wait_for(std::chrono::milliseconds(50)), std::future_status::ready);
+    platform::Clock::advance(1);
+    EXPECT_TRUE(ended_after_step(done));
+    EXPECT_EQ(done.get().result, -100);
+    EXPECT_EQ(pair.server.last_receive_end(), net::ReceiveEnd::TimedOut);
+    EXPECT_EQ(buffer[2], 0x43) << "the bytes that came are kept";
+
+    // Past the deadline nothing is waited for; without one the receive
+    // completes, and a peer that goes tells so.
+    int32_t length = 1;
+    EXPECT_EQ(pair.server.Receive(buffer.data(), &length), -100);
+    pair.server.set_receive_deadline(0);
+    const uint8_t byte = 0x44;
+    int32_t one = 1;
+    ASSERT_EQ(pair.client.Send(&byte, &one), 0);
+    length = 1;
+    EXPECT_EQ(pair.server.Receive(buffer.data(), &length), 0);
+    EXPECT_EQ(pair.server.last_receive_end(), net::ReceiveEnd::Complete);
+    EXPECT_FALSE(pair.client.Shutdown());
+    length = 1;
+    EXPECT_EQ(pair.server.Receive(buffer.data(), &length), -100);
+    EXPECT_EQ(pair.server.last_receive_end(), net::ReceiveEnd::PeerClosed);
 }
 
 }  // namespace
