@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "imaging/memory_utilities.h"
 #include "imaging/palette.h"
 #include "interfaces/status.h"
 
@@ -23,8 +24,7 @@ void ColourReduction::begin(bool fixed_palette, uint16_t count) {
 }
 
 void ColourReduction::end() {
-    m_cache.clear();
-    m_cache.shrink_to_fit();
+    m_cache.reset();
     for (auto& line : m_error) {
         line.clear();
         line.shrink_to_fit();
@@ -63,22 +63,48 @@ uint8_t ColourReduction::NearestPaletteIndex(const ScanJob& job, uint16_t key) {
             }
         }
     }
-    if (!m_cache.empty())
+    if (m_cache)
         m_cache[key] = static_cast<uint8_t>(best);
     return static_cast<uint8_t>(best);
 }
 
-void ColourReduction::MapStripByCache(const ScanJob& job, uint8_t* strip, size_t pixels) {
-    uint8_t* cache = m_cache.data();
-    // Index i goes to byte i, which its pixel at 3i has already passed.
-    for (size_t i = 0; i < pixels; ++i) {
-        const uint8_t* p = strip + 3 * i;
-        const uint16_t key = colour_key(p[0], p[1], p[2]);
-        uint8_t index = cache[key];
-        if (index == kUnknown)
-            index = NearestPaletteIndex(job, key);
-        strip[i] = index;
+bool ColourReduction::prepare_cache(const ScanJob& job) {
+    if (!m_cache) {
+        m_cache = AllocFilled(kCacheSize, kUnknown);
+        return m_cache != nullptr;
     }
+    if (job.LinesDone == 0)
+        FillBytes(m_cache.get(), kCacheSize, kUnknown);
+    return true;
+}
+
+uint8_t ColourReduction::cached_index(const ScanJob& job, const uint8_t* pixel) {
+    const uint16_t key = colour_key(pixel[0], pixel[1], pixel[2]);
+    const uint8_t index = m_cache[key];
+    return index == kUnknown ? NearestPaletteIndex(job, key) : index;
+}
+
+void ColourReduction::MapStripByCache(const ScanJob& job, uint8_t* strip, size_t pixels) {
+    // Index i goes to byte i, which its pixel at 3i has already passed.
+    for (size_t i = 0; i < pixels; ++i)
+        strip[i] = cached_index(job, strip + 3 * i);
+}
+
+int32_t ColourReduction::map_strip_to_colours(const ScanJob& job, uint8_t* strip) {
+    if (!prepare_cache(job))
+        return status::kNoMemory;
+    const uint8_t* red = job.Palette;
+    const uint8_t* green = job.Palette + 256;
+    const uint8_t* blue = job.Palette + 512;
+    const size_t pixels = static_cast<size_t>(job.Width) * static_cast<size_t>(std::max(0, job.StripLines));
+    // Each pixel's three bytes are read before they are written over.
+    for (uint8_t* p = strip; p != strip + 3 * pixels; p += 3) {
+        const uint8_t index = cached_index(job, p);
+        p[0] = red[index];
+        p[1] = green[index];
+        p[2] = blue[index];
+    }
+    return status::kOk;
 }
 
 void ColourReduction::DitherStripFixed(const ScanJob& job, uint8_t* strip, int width, int lines) {
@@ -111,9 +137,9 @@ void ColourReduction::DitherStripFixed(const ScanJob& job, uint8_t* strip, int w
 int32_t ColourReduction::ReduceStripColours(const ScanJob& job, uint8_t* strip) {
     const int width = static_cast<int>(job.Width);
     const int lines = job.StripLines;
+    if (!prepare_cache(job))
+        return status::kNoMemory;
     try {
-        if (job.LinesDone == 0 || m_cache.empty())
-            m_cache.assign(kCacheSize, kUnknown);
         if (m_fixed && (job.LinesDone == 0 || m_error[0].empty())) {
             for (auto& line : m_error)
                 line.assign(static_cast<size_t>(width) + 2, 0);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "imaging/image_utilities.h"
 #include "source/jobs/tone/gamma_slider_tables.h"
 #include "source/jobs/tone/lk_table.h"
 
@@ -147,10 +148,7 @@ void compose_tables(uint8_t* c, const uint8_t* a, const uint8_t* b) {
     std::memcpy(c, result, 256);
 }
 
-void reverse_table(uint8_t* t) {
-    for (int x = 0; x < 128; ++x)
-        std::swap(t[x], t[255 - x]);
-}
+void reverse_table(uint8_t* t) { ReverseBytes(t, 256); }
 
 void spline_table(uint8_t* t, const int32_t* xs_in, const int32_t* ys_in, int count) {
     count = std::max(1, std::min(count, 20));

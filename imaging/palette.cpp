@@ -9,32 +9,49 @@
 namespace imaging {
 namespace {
 
-constexpr int kKeys = 32768;
+// The key layout of one precision: bits per component, red most
+// significant. Every step of the builder works through it, so the two
+// precisions follow the same rules.
+struct KeyLayout {
+    int bits;
+    int keys() const { return 1 << (3 * bits); }
+    int max_component() const { return (1 << bits) - 1; }
+    int component(uint16_t key, int axis) const { return (key >> ((2 - axis) * bits)) & max_component(); }
+    // Bit replication: 5 bits as c x 8 + c / 4, 4 bits as c x 17.
+    uint8_t expand(int c) const {
+        return static_cast<uint8_t>(bits == 5 ? c * 8 + c / 4 : c * 17);
+    }
+    // Means of the cut scale back by the dropped bits: 8 for 5, 16 for 4.
+    uint64_t mean_scale() const { return uint64_t{1} << (8 - bits); }
+};
+
+KeyLayout layout_of(PalettePrecision precision) {
+    return KeyLayout{precision == PalettePrecision::FourBits ? 4 : 5};
+}
 
 struct KeyCount {
     uint16_t key;
     uint64_t count;
 };
 
-int component(uint16_t key, int axis) { return (key >> (10 - 5 * axis)) & 31; }
-
-uint8_t expand5(int c) { return static_cast<uint8_t>(c * 8 + c / 4); }
-
-PaletteEntry exact_entry(uint16_t key) {
-    return PaletteEntry{expand5(component(key, 0)), expand5(component(key, 1)), expand5(component(key, 2))};
+PaletteEntry exact_entry(const KeyLayout& layout, uint16_t key) {
+    return PaletteEntry{layout.expand(layout.component(key, 0)), layout.expand(layout.component(key, 1)),
+                        layout.expand(layout.component(key, 2))};
 }
 
 struct Box {
-    int min[3] = {31, 31, 31};
+    int min[3];
     int max[3] = {0, 0, 0};
 };
 
-Box box_of(const KeyCount* begin, const KeyCount* end) {
+Box box_of(const KeyLayout& layout, const KeyCount* begin, const KeyCount* end) {
     Box box;
+    for (int a = 0; a < 3; ++a)
+        box.min[a] = layout.max_component();
     for (const KeyCount* k = begin; k != end; ++k)
         for (int a = 0; a < 3; ++a) {
-            box.min[a] = std::min(box.min[a], component(k->key, a));
-            box.max[a] = std::max(box.max[a], component(k->key, a));
+            box.min[a] = std::min(box.min[a], layout.component(k->key, a));
+            box.max[a] = std::max(box.max[a], layout.component(k->key, a));
         }
     return box;
 }
@@ -50,55 +67,57 @@ int longest_side(const Box& box) {
 
 // Sort key of the axis-major orders: red (r, g, b), green (g, b, r), blue
 // (b, r, g).
-int major_order(uint16_t key, int axis) {
-    const int a = component(key, axis);
-    const int b = component(key, (axis + 1) % 3);
-    const int c = component(key, (axis + 2) % 3);
-    return a << 10 | b << 5 | c;
+int major_order(const KeyLayout& layout, uint16_t key, int axis) {
+    const int a = layout.component(key, axis);
+    const int b = layout.component(key, (axis + 1) % 3);
+    const int c = layout.component(key, (axis + 2) % 3);
+    return a << (2 * layout.bits) | b << layout.bits | c;
 }
 
-void sort_by_axis(KeyCount* begin, KeyCount* end, int axis) {
-    std::stable_sort(begin, end, [axis](const KeyCount& x, const KeyCount& y) {
-        return major_order(x.key, axis) < major_order(y.key, axis);
+void sort_by_axis(const KeyLayout& layout, KeyCount* begin, KeyCount* end, int axis) {
+    std::stable_sort(begin, end, [&layout, axis](const KeyCount& x, const KeyCount& y) {
+        return major_order(layout, x.key, axis) < major_order(layout, y.key, axis);
     });
 }
 
-PaletteEntry average(const KeyCount* begin, const KeyCount* end) {
+PaletteEntry average(const KeyLayout& layout, const KeyCount* begin, const KeyCount* end) {
     uint64_t n = 0;
     uint64_t s[3] = {0, 0, 0};
     for (const KeyCount* k = begin; k != end; ++k) {
         n += k->count;
         for (int a = 0; a < 3; ++a)
-            s[a] += k->count * static_cast<uint64_t>(component(k->key, a));
+            s[a] += k->count * static_cast<uint64_t>(layout.component(k->key, a));
     }
     if (n == 0)
         return PaletteEntry{};
-    return PaletteEntry{static_cast<uint8_t>(8 * s[0] / n), static_cast<uint8_t>(8 * s[1] / n),
-                        static_cast<uint8_t>(8 * s[2] / n)};
+    const uint64_t scale = layout.mean_scale();
+    return PaletteEntry{static_cast<uint8_t>(scale * s[0] / n), static_cast<uint8_t>(scale * s[1] / n),
+                        static_cast<uint8_t>(scale * s[2] / n)};
 }
 
-void cut(KeyCount* begin, KeyCount* end, int level, std::vector<PaletteEntry>& out) {
+void cut(const KeyLayout& layout, KeyCount* begin, KeyCount* end, int level, std::vector<PaletteEntry>& out) {
     const ptrdiff_t k = end - begin;
     if (k == 0)
         return;
-    const Box box = box_of(begin, end);
+    const Box box = box_of(layout, begin, end);
     if (level == 7) {
         const int axis = longest_side(box);
         const int mid = (box.max[axis] + box.min[axis]) / 2;
-        KeyCount* split = std::stable_partition(
-            begin, end, [axis, mid](const KeyCount& key) { return component(key.key, axis) <= mid; });
-        out.push_back(average(begin, split));
-        out.push_back(average(split, end));
+        KeyCount* split = std::stable_partition(begin, end, [&layout, axis, mid](const KeyCount& key) {
+            return layout.component(key.key, axis) <= mid;
+        });
+        out.push_back(average(layout, begin, split));
+        out.push_back(average(layout, split, end));
         return;
     }
     if (level == 4 || level == 6) {
-        sort_by_axis(begin, end, longest_side(box));
+        sort_by_axis(layout, begin, end, longest_side(box));
     } else if (level == 5 && longest_side(box) == 0) {
-        sort_by_axis(begin, end, 0);
+        sort_by_axis(layout, begin, end, 0);
     }
     KeyCount* middle = begin + k / 2;
-    cut(begin, middle, level + 1, out);
-    cut(middle, end, level + 1, out);
+    cut(layout, begin, middle, level + 1, out);
+    cut(layout, middle, end, level + 1, out);
 }
 
 }  // namespace
@@ -114,17 +133,24 @@ std::vector<PaletteEntry> MakeFixedPalette() {
     return palette;
 }
 
+uint16_t palette_key(uint8_t r, uint8_t g, uint8_t b, PalettePrecision precision) {
+    if (precision == PalettePrecision::FiveBits)
+        return colour_key(r, g, b);
+    return static_cast<uint16_t>((r >> 4) << 8 | (g >> 4) << 4 | (b >> 4));
+}
+
 int32_t MedianCutPalette(const uint8_t* pixels, int width, const int32_t area[4],
-                         std::vector<PaletteEntry>* palette) {
+                         std::vector<PaletteEntry>* palette, PalettePrecision precision) {
+    const KeyLayout layout = layout_of(precision);
     try {
-        std::vector<uint64_t> counts(kKeys, 0);
+        std::vector<uint64_t> counts(static_cast<size_t>(layout.keys()), 0);
         for (int32_t y = area[1]; y < area[3]; ++y) {
             const uint8_t* p = pixels + (static_cast<size_t>(y) * width + area[0]) * 3;
             for (int32_t x = area[0]; x < area[2]; ++x, p += 3)
-                ++counts[colour_key(p[0], p[1], p[2])];
+                ++counts[palette_key(p[0], p[1], p[2], precision)];
         }
         std::vector<KeyCount> keys;  // ascending key order
-        for (int key = 0; key < kKeys; ++key)
+        for (int key = 0; key < layout.keys(); ++key)
             if (counts[key])
                 keys.push_back(KeyCount{static_cast<uint16_t>(key), counts[key]});
         std::vector<KeyCount> by_count = keys;
@@ -133,12 +159,12 @@ int32_t MedianCutPalette(const uint8_t* pixels, int width, const int32_t area[4]
         palette->clear();
         if (keys.size() <= 256) {
             for (const KeyCount& k : by_count)
-                palette->push_back(exact_entry(k.key));
+                palette->push_back(exact_entry(layout, k.key));
             return status::kOk;
         }
         for (size_t i = 0; i < 127; ++i)
-            palette->push_back(exact_entry(by_count[i].key));
-        cut(keys.data(), keys.data() + keys.size(), 1, *palette);
+            palette->push_back(exact_entry(layout, by_count[i].key));
+        cut(layout, keys.data(), keys.data() + keys.size(), 1, *palette);
         return status::kOk;
     } catch (const std::bad_alloc&) {
         palette->clear();

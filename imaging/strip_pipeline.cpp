@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "imaging/memory_utilities.h"
 #include "imaging/job_fields.h"
 #include "imaging/lut_chain.h"
 #include "imaging/negative_film.h"
@@ -189,8 +190,8 @@ int ScanPipeline::orient(uint32_t code, int lines, int lines_done) {
     const bool final_strip = lines_done + total >= m_real_lines;
     const int take = final_strip ? (total + 7) / 8 * 8 : total / 8 * 8;
     if (take > total)
-        std::memset(assembly + static_cast<size_t>(total) * m_out_line, 0xFF,
-                    static_cast<size_t>(take - total) * m_out_line);
+        FillBytes(assembly + static_cast<size_t>(total) * m_out_line, static_cast<size_t>(take - total) * m_out_line,
+                  0xFF);
     if (take > 0) {
         orient_bits(code, assembly, m_out_line, m_width, take, m_work.data());
         std::memcpy(d, assembly, static_cast<size_t>(m_width) * (take / 8));

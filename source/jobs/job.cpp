@@ -590,6 +590,17 @@ BOOL CJob::UsesHighResLens() const {
     return inside && model.GetOpticalResolution(FALSE) < GetResolutionDpi();
 }
 
+BOOL CJob::IsFrameInLensArea() const {
+    CScannerModel model;
+    if (model.GetModelId() != CScannerModel::kLumora900 || !model.IsLensOffsetValid(model.GetLensOffset()))
+        return FALSE;
+    const RECT lens = model.GetScanArea1200(CScannerModel::kKindTransparency, TRUE);
+    const RECT frame =
+        m_rotation == 0.0f ? m_scan_rect : CScanFrame(m_scan_rect, m_rotation, 0.0f).GetBoundingRect();
+    return frame.left >= lens.left && frame.top >= lens.top && frame.right <= lens.right &&
+           frame.bottom <= lens.bottom;
+}
+
 RECT CJob::GetOrientedScanRect() {
     if (m_rotation == 0.0f)
         return m_scan_rect;

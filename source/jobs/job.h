@@ -254,6 +254,11 @@ public:
     std::string GetSizeText() const;
     RECT GetScanArea() const;
     BOOL UsesHighResLens() const;
+    // Whether the frame (when turned, its bounding box) lies wholly in the
+    // area the high-resolution lens covers: the transparency area moved to
+    // the model's lens offset. Only a model with a valid lens offset has
+    // one; for every other model, and without a scanner, FALSE.
+    BOOL IsFrameInLensArea() const;
     RECT GetScanRectInPreviewPixels(BOOL oriented);
     RECT GetOrientedScanRect();
 

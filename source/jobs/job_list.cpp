@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <new>
 
 #include "platform/win/files.h"
 
@@ -24,6 +25,29 @@ CJobList::~CJobList() { DeleteAll(); }
 void CJobList::DeleteAll() {
     m_current = nullptr;
     m_jobs.clear();
+}
+
+BOOL CJobList::CopyListToBackup() {
+    // Built aside first, so a copy that runs out of memory leaves the
+    // earlier backup whole.
+    std::vector<std::unique_ptr<CJob>> copies;
+    try {
+        copies.reserve(m_jobs.size());
+        for (const auto& job : m_jobs) {
+            auto copy = std::make_unique<CJob>(*job);
+            *copy->GetScanJob() = *job->GetScanJob();
+            copies.push_back(std::move(copy));
+        }
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    m_backup = std::move(copies);
+    m_backup_current = IndexOf(m_current);
+    return TRUE;
+}
+
+const CJob* CJobList::backup_job(int index) const {
+    return index >= 0 && index < backup_count() ? m_backup[index].get() : nullptr;
 }
 
 CJob* CJobList::Add(std::unique_ptr<CJob> job) {

@@ -17,6 +17,16 @@ public:
     virtual ~CJobList();
 
     void DeleteAll();
+    // Replaces the backup by a copy of every job, each with all its settings
+    // and a scan record of its own holding what the job's record holds, and
+    // remembers which job is current. DeleteAll leaves the backup alone. On
+    // running out of memory the earlier backup stays and the answer is FALSE.
+    BOOL CopyListToBackup();
+    int backup_count() const { return static_cast<int>(m_backup.size()); }
+    const CJob* backup_job(int index) const;
+    // The index of the job that was current, -1 without one.
+    int backup_current() const { return m_backup_current; }
+
     CJob* GetCurrent() const { return m_current; }
     // Takes the job; a full path already in use is first replaced by a
     // unique name in the same folder. The job becomes current.
@@ -40,4 +50,6 @@ public:
 private:
     std::vector<std::unique_ptr<CJob>> m_jobs;
     CJob* m_current = nullptr;
+    std::vector<std::unique_ptr<CJob>> m_backup;
+    int m_backup_current = -1;
 };

@@ -43,6 +43,35 @@ TEST(ColourReduction, NearestEntryRules) {
     EXPECT_EQ(reduction.NearestPaletteIndex(*job, imaging::colour_key(0, 99, 0)), 1);
 }
 
+// The mapping writes each pixel's nearest palette colour in place: the
+// colour of the index the scan's own mapping picks for it.
+TEST(ColourReduction, ColourMappingWritesThePaletteColours) {
+    auto job = palette_job({{200, 40, 40}, {10, 220, 30}, {0, 0, 0}, {255, 255, 255}});
+    job->Width = 3;
+    job->Lines = 2;
+    job->StripLines = 2;
+    job->LinesDone = 0;
+    const std::vector<uint8_t> pixels = {201, 41, 42, 12, 218, 29, 3, 2, 1, 250, 250, 250, 128, 128, 128, 90, 200, 20};
+    std::vector<uint8_t> strip = pixels;
+    strip.push_back(0xEE);  // past the strip: never written
+    imaging::ColourReduction reduction;
+    reduction.begin(false, 4);
+    ASSERT_EQ(reduction.map_strip_to_colours(*job, strip.data()), status::kOk);
+    EXPECT_EQ(strip, (std::vector<uint8_t>{200, 40, 40, 10, 220, 30, 0, 0, 0, 255, 255, 255, 200, 40, 40, 10, 220,
+                                           30, 0xEE}));
+
+    std::vector<uint8_t> indices = pixels;
+    imaging::ColourReduction scan;
+    scan.begin(false, 4);
+    ASSERT_EQ(scan.ReduceStripColours(*job, indices.data()), status::kOk);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(strip[3 * i], job->Palette[indices[i]]);
+        EXPECT_EQ(strip[3 * i + 1], job->Palette[256 + indices[i]]);
+        EXPECT_EQ(strip[3 * i + 2], job->Palette[512 + indices[i]]);
+    }
+}
+
 TEST(ColourReduction, FixedPaletteWhiteAndBlackAreExact) {
     auto job = palette_job(imaging::MakeFixedPalette());
     job->Width = 9;

@@ -44,7 +44,7 @@ TEST_F(Exports, UnknownCommandsDoNothing) {
     EXPECT_EQ(m_process(9, nullptr), status::kError);
 }
 
-TEST_F(Exports, FrameListFindsNothingYet) {
+TEST_F(Exports, FrameListOfAMissingPreviewIsEmptyAndScannerIdIsTaken) {
     FrameEntry frames[QV_FRAME_ENTRY_CAPACITY];
     std::memset(frames, 0x33, sizeof frames);
     int16_t count = 7;

@@ -37,23 +37,48 @@ Preview preview_of(const Canvas& c, int scale) {
 int centre_x(const FrameRect& r) { return (r.left + r.right) / 2; }
 int centre_y(const FrameRect& r) { return (r.top + r.bottom) / 2; }
 
-// A vertical strip holder: the rail down the middle with five marks 45
-// apart, film on the left (and on the right when asked).
-Canvas strip_holder(bool film_right, const int (&gaps)[4] = {45, 45, 45, 45}, int marks = 5) {
+struct MarkAt {
+    int x, y;
+};
+
+// A vertical strip holder: the rail down the middle with its marks, film
+// on the left (and on the right when asked).
+Canvas strip_holder_with(bool film_right, const std::vector<MarkAt>& marks) {
     Canvas c(120, 280, 255);
     c.fill(8, 0, 50, 280, 100);
     if (film_right)
         c.fill(70, 0, 112, 280, 100);
     c.fill(52, 4, 68, 276, 0);
+    for (const MarkAt& m : marks)
+        c.strip_mark(m.x, m.y);
+    return c;
+}
+
+// Marks in the rail's middle from y = 40 on, with these gaps (45 after
+// the fourth).
+Canvas strip_holder(bool film_right, const int (&gaps)[4] = {45, 45, 45, 45}, int marks = 5) {
+    std::vector<MarkAt> at;
     int y = 40;
     for (int k = 0; k < marks; ++k) {
-        c.strip_mark(60, y);
-        if (k < 4)
-            y += gaps[k];
-        else
-            y += 45;
+        at.push_back({60, y});
+        y += k < 4 ? gaps[k] : 45;
     }
-    return c;
+    return strip_holder_with(film_right, at);
+}
+
+std::vector<FrameRect> strip_frames(const Canvas& c, int scale) {
+    const Preview p = preview_of(c, scale);
+    std::vector<FrameRect> frames;
+    EXPECT_EQ(FindStripFrames(p.source, frames), status::kOk);
+    return frames;
+}
+
+// Five marks at these x values, 45 apart from y = 55 on.
+std::vector<MarkAt> column_of(const int (&xs)[5]) {
+    std::vector<MarkAt> at;
+    for (int k = 0; k < 5; ++k)
+        at.push_back({xs[k], 55 + 45 * k});
+    return at;
 }
 
 TEST(StripFinder, FiveRegularMarksPlaceTwelveFrames) {
@@ -101,6 +126,32 @@ TEST(StripFinder, GapsMustBeMultiplesOfThePitch) {
         ASSERT_EQ(FindStripFrames(p.source, frames), status::kOk);
         EXPECT_EQ(frames.size(), c.frames);
     }
+}
+
+// A mark within 2 of two lines' keys joins both: the four marks at 60
+// complete the line of the mark at 62 (regular) as well as that of the
+// mark at 58 (its first gap of 60 makes it irregular), so a strip is found
+// along the second line; its x values, as drawn, average 60.4 and count as
+// 60.
+TEST(StripFinder, AMarkNearTwoLinesJoinsBoth) {
+    std::vector<MarkAt> marks = {{58, 40}};
+    const std::vector<MarkAt> line = column_of({62, 60, 60, 60, 60});
+    marks.insert(marks.end(), line.begin(), line.end());
+    const std::vector<FrameRect> frames = strip_frames(strip_holder_with(true, marks), 10);
+    ASSERT_EQ(frames.size(), 12u);
+    EXPECT_EQ(frames, strip_frames(strip_holder_with(true, column_of({60, 60, 60, 60, 60})), 10));
+}
+
+// The mean of the five x values rounds up only past one half: marks drawn
+// at an average of 60.4 place the frames as marks at 60 do, 60.6 as marks
+// at 61. Five whole values never average exactly one half.
+TEST(StripFinder, TheMeanRoundsUpPastAHalf) {
+    const std::vector<FrameRect> at_60 = strip_frames(strip_holder_with(true, column_of({60, 60, 60, 60, 60})), 10);
+    const std::vector<FrameRect> at_61 = strip_frames(strip_holder_with(true, column_of({61, 61, 61, 61, 61})), 10);
+    ASSERT_EQ(at_60.size(), 12u);
+    ASSERT_NE(at_60, at_61);
+    EXPECT_EQ(strip_frames(strip_holder_with(true, column_of({60, 61, 61, 60, 60})), 10), at_60);
+    EXPECT_EQ(strip_frames(strip_holder_with(true, column_of({61, 61, 61, 60, 60})), 10), at_61);
 }
 
 // At 300 dpi a vertical strip's frames are 282 x 408, the other side 486
@@ -262,6 +313,78 @@ TEST(TrayFinder, TheCompanionSetsTheRowPitch) {
             EXPECT_EQ(frames[1].top - frames[0].top, c.pitch);
         }
     }
+}
+
+// A tray whose body is one even grey from body_left on, under a black top
+// band that carries the column mark and a black band across the companion:
+// every slide position holds a slide and no opening has an edge, so each
+// side of every opening moves in by 5 and the frames show exactly where
+// the grid put its positions. The mark is anchored at (mark_x + 5, 19),
+// its companion 6 to the left and distance + 5 below.
+Canvas even_tray(int width, int height, int body_left, int mark_x, int companion_distance) {
+    Canvas c(width, height, 255);
+    const int hy = 14;
+    const int ky = hy + companion_distance + 5;
+    c.fill(0, 0, width, 26, 0);
+    c.fill(body_left, 26, width, height, 90);
+    c.fill(mark_x, hy, mark_x + 4, hy + 4, 255);
+    c.fill(0, ky - 10, width, ky + 16, 0);
+    c.fill(mark_x - 7, ky, mark_x - 2, ky + 5, 255);
+    return c;
+}
+
+// The frame of the slide position (x, y) in an even tray: the portrait
+// opening (equal edge sums), each side in by 5, carried to the preview and
+// moved in by one 30-dpi step.
+FrameRect even_slide(int x, int y, const DetectionImage& image, const DetectionSource& source) {
+    const FrameRect f = carry_rect(FrameRect{x + 1 + 5, y - 4 + 5, x + 39 - 5, y + 45 - 5}, image, source);
+    return FrameRect{f.left + 1, f.top + 1, f.right - 1, f.bottom - 1};
+}
+
+// The slide positions of columns anchored at these x values, rows 59
+// apart from the anchor row 19, column by column.
+std::vector<FrameRect> even_slides(const std::vector<int>& anchors, int rows, const Preview& p) {
+    DetectionImage image;
+    EXPECT_EQ(BuildDetectionImage(p.source, image), status::kOk);
+    std::vector<FrameRect> frames;
+    for (int x : anchors)
+        for (int k = 0; k < rows; ++k)
+            frames.push_back(even_slide(x + 5 + 8, 19 + 5 + 8 + 59 * k, image, p.source));
+    return frames;
+}
+
+// Up to a detection image 256 wide the three-column tray starts at x 0;
+// wider, at the tray's left edge (here 10) + 17.
+TEST(TrayFinder, TheThreeColumnOriginMovesToTheTrayEdgePast256) {
+    struct Case {
+        int width;  // the detection image is 2 wider
+        int mark_x;
+        int anchor_x;  // of the matched column 1, or 0 for none
+    };
+    const Case cases[] = {{254, 85, 90}, {254, 112, 0}, {256, 112, 117}, {256, 85, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "L " << c.width + 2 << ", mark at " << c.mark_x);
+        const Preview p = preview_of(even_tray(c.width, 290, 10, c.mark_x, 246), 1);
+        std::vector<FrameRect> frames;
+        const int32_t result = FindFramesByTemplate(p.source, frames);
+        if (c.anchor_x == 0) {
+            EXPECT_EQ(result, 1);
+            EXPECT_TRUE(frames.empty());
+            continue;
+        }
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(frames, even_slides({c.anchor_x - 82, c.anchor_x, c.anchor_x + 82}, 4, p));
+    }
+}
+
+// A four-column tray (its companion 483 + 5 below) whose mark is found in
+// column 2: columns 0 and 1 lie 165 and 82 to its left, each moved one
+// pixel right, column 3 82 to its right; eight slides a column.
+TEST(TrayFinder, AFourColumnMatchInColumnTwoPlacesTheOtherColumns) {
+    const Preview p = preview_of(even_tray(331, 530, 0, 180, 483), 1);
+    std::vector<FrameRect> frames;
+    ASSERT_EQ(FindFramesByTemplate(p.source, frames), 0);
+    EXPECT_EQ(frames, even_slides({185 - 165 + 1, 185 - 82 + 1, 185, 185 + 82}, 8, p));
 }
 
 TEST(TrayFinder, NoMarksAndNoCornerPairsFindNothing) {

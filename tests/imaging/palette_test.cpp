@@ -161,4 +161,78 @@ TEST(Palette, MedianCutOf1024KeysByHand) {
             }
 }
 
+// Colours that differ only below 1/16 of the range share a 4-bit key: the
+// 4-bit builder merges them, the 5-bit one keeps them apart.
+TEST(Palette, FourBitKeysMergeColoursThatDifferBelowASixteenth) {
+    const Image image = image_of({{{0x10, 0x20, 0x30}, 3},
+                                  {{0x1F, 0x2F, 0x3F}, 2},
+                                  {{0x18, 0x27, 0x31}, 1},
+                                  {{0xF0, 0x05, 0x9A}, 4},
+                                  {{0xFE, 0x0A, 0x9F}, 1},
+                                  {{0x00, 0x00, 0x0F}, 2}},
+                                 13);
+    using imaging::PalettePrecision;
+    struct KeyCase {
+        uint8_t r, g, b;
+        uint16_t four, five;
+    };
+    const KeyCase keys[] = {
+        {0x10, 0x20, 0x30, 0x123, 2 << 10 | 4 << 5 | 6}, {0x1F, 0x2F, 0x3F, 0x123, 3 << 10 | 5 << 5 | 7},
+        {0x18, 0x27, 0x31, 0x123, 3 << 10 | 4 << 5 | 6}, {0xF0, 0x05, 0x9A, 0xF09, 30 << 10 | 0 << 5 | 19},
+        {0xFE, 0x0A, 0x9F, 0xF09, 31 << 10 | 1 << 5 | 19}, {0x00, 0x00, 0x0F, 0x000, 1},
+    };
+    for (const KeyCase& k : keys) {
+        SCOPED_TRACE(testing::Message() << int(k.r) << "," << int(k.g) << "," << int(k.b));
+        EXPECT_EQ(imaging::palette_key(k.r, k.g, k.b, PalettePrecision::FourBits), k.four);
+        EXPECT_EQ(imaging::palette_key(k.r, k.g, k.b, PalettePrecision::FiveBits), k.five);
+    }
+    const int32_t area[4] = {0, 0, image.width, 1};
+    std::vector<PaletteEntry> four;
+    ASSERT_EQ(imaging::MedianCutPalette(image.pixels.data(), image.width, area, &four, PalettePrecision::FourBits),
+              status::kOk);
+    // Most frequent first; components expanded as c4 x 17.
+    ASSERT_EQ(four.size(), 3u);
+    EXPECT_EQ((std::array<int, 3>{four[0].red, four[0].green, four[0].blue}), (std::array<int, 3>{17, 34, 51}));
+    EXPECT_EQ((std::array<int, 3>{four[1].red, four[1].green, four[1].blue}), (std::array<int, 3>{255, 0, 153}));
+    EXPECT_EQ((std::array<int, 3>{four[2].red, four[2].green, four[2].blue}), (std::array<int, 3>{0, 0, 0}));
+    std::vector<PaletteEntry> five;
+    ASSERT_EQ(imaging::MedianCutPalette(image.pixels.data(), image.width, area, &five), status::kOk);
+    EXPECT_EQ(five.size(), 6u);
+}
+
+TEST(Palette, FourBitMedianCutOf512KeysByHand) {
+    // Every (r4, g4) with blue 0 and 1, one pixel each, the low bits of
+    // every component varied so that only the high four can count.
+    std::vector<uint8_t> px;
+    for (int r = 0; r < 16; ++r)
+        for (int g = 0; g < 16; ++g)
+            for (int b = 0; b < 2; ++b)
+                px.insert(px.end(), {static_cast<uint8_t>(16 * r + (7 * g + b) % 16),
+                                     static_cast<uint8_t>(16 * g + (5 * r) % 16), static_cast<uint8_t>(16 * b + 9)});
+    const int32_t area[4] = {0, 0, 512, 1};
+    std::vector<PaletteEntry> palette;
+    ASSERT_EQ(imaging::MedianCutPalette(px.data(), 512, area, &palette, imaging::PalettePrecision::FourBits),
+              status::kOk);
+    ASSERT_EQ(palette.size(), 255u);
+    // All counts tie: the 127 first keys in ascending order, as c4 x 17.
+    for (int i = 0; i < 127; ++i) {
+        ASSERT_EQ(palette[i].red, 17 * (i / 32)) << i;
+        ASSERT_EQ(palette[i].green, 17 * (i / 2 % 16)) << i;
+        ASSERT_EQ(palette[i].blue, 17 * (i % 2)) << i;
+    }
+    // Levels 1-3 cut red into eight pairs; levels 4-6 cut green (the
+    // longest side) into eight pairs; level 7 halves red at its middle.
+    // Each half's mean as floor(16 x S / N): red 2c or 2c + 1, green
+    // 2a + 0.5, blue 0.5.
+    for (int c = 0; c < 8; ++c)
+        for (int a = 0; a < 8; ++a)
+            for (int half = 0; half < 2; ++half) {
+                const PaletteEntry& e = palette[127 + 16 * c + 2 * a + half];
+                SCOPED_TRACE(testing::Message() << c << "," << a << "," << half);
+                EXPECT_EQ(e.red, 32 * c + 16 * half);
+                EXPECT_EQ(e.green, 32 * a + 8);
+                EXPECT_EQ(e.blue, 8);
+            }
+}
+
 }  // namespace

@@ -97,5 +97,60 @@ TEST_F(JobListTest, RemovingTheCurrentJobHandsItOver) {
     EXPECT_EQ(list.GetCount(), 0);
 }
 
+// The backup holds copies: every setting, a record of its own with the
+// record's contents, and which job was current; later changes to the list
+// do not reach it, and the next copy replaces it.
+TEST_F(JobListTest, TheBackupCopiesEveryJobWithItsSettings) {
+    CJobList list;
+    EXPECT_TRUE(list.CopyListToBackup());  // as the list is made: empty
+    EXPECT_EQ(list.backup_count(), 0);
+    EXPECT_EQ(list.backup_current(), -1);
+
+    CJob* plain = list.Add(std::make_unique<CJob>());
+    CJob* edited = list.Add(std::make_unique<CJob>());
+    edited->SetBrightness(-20);
+    edited->SetScanRect(600, 700, 4800, 5900);
+    edited->SetRotation(12.5f);
+    edited->SetHighlight(201, QChannel::kRed);
+    edited->GetCurve(QChannel::kBlue).AddPoint(100, 140, TRUE);
+    edited->SetJobPath("/elsewhere/");
+    edited->BuildScanJob(0);
+    CJob* third = list.Add(std::make_unique<CJob>());
+    third->SetScanMode(job_ids::kModeGrey);
+    list.SetCurrent(edited);
+
+    ASSERT_TRUE(list.CopyListToBackup());
+    ASSERT_EQ(list.backup_count(), 3);
+    EXPECT_EQ(list.backup_current(), 1);
+    const CJob* sources[] = {plain, edited, third};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const CJob* copy = list.backup_job(i);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy, sources[i]);
+        EXPECT_TRUE(copy->same_settings(*sources[i]));
+        EXPECT_EQ(copy->GetFullPath(), sources[i]->GetFullPath());
+        EXPECT_NE(copy->GetScanJob(), sources[i]->GetScanJob());
+        EXPECT_EQ(copy->GetScanJob(), copy->own_scan_job());
+    }
+    const CJob* copy = list.backup_job(1);
+    EXPECT_EQ(copy->GetBrightness(), -20);
+    EXPECT_EQ(copy->GetCurve(QChannel::kBlue).GetCount(), 3);
+    // The record as the edited job built it, not a fresh one.
+    EXPECT_EQ(copy->GetScanJob()->RotationAngle, 12);
+    EXPECT_EQ(copy->GetScanJob()->Highlight[QV_TONE_RED], edited->GetScanJob()->Highlight[QV_TONE_RED]);
+    EXPECT_EQ(copy->GetScanJob()->Rect, edited->GetScanJob()->Rect);
+    EXPECT_EQ(list.backup_job(3), nullptr);
+
+    edited->SetBrightness(35);
+    list.DeleteAll();
+    EXPECT_EQ(list.backup_count(), 3);
+    EXPECT_EQ(list.backup_job(1)->GetBrightness(), -20);
+    list.Add(std::make_unique<CJob>());
+    ASSERT_TRUE(list.CopyListToBackup());
+    EXPECT_EQ(list.backup_count(), 1);
+    EXPECT_EQ(list.backup_current(), 0);
+}
+
 }  // namespace
 }  // namespace jobs_test

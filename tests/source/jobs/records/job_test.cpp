@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_engine.h"
+#include "platform/win/profile.h"
 #include "source/jobs/scanner_model.h"
 
 namespace jobs_test {
@@ -336,6 +337,54 @@ TEST_F(JobTest, OrientedFrameIsTheRotatedBoundingBox) {
     EXPECT_EQ(shown.left, 50);
     EXPECT_EQ(shown.right, 150);
     EXPECT_EQ(GetMinFrameSize().cx, 120);
+}
+
+// The lens area is the transparency area (3060, 600, 6660, 11400) moved to
+// the model's lens offset: with 3100 it runs from 3100 to 6700. A frame,
+// or a turned frame's bounding box, lies in it only when wholly inside.
+TEST_F(JobTest, FramesInTheLensAreaOfAModelWithALensOffset) {
+    struct Frame {
+        const char* name;
+        RECT rect;
+        float rotation;
+        bool inside;
+    };
+    const Frame frames[] = {
+        {"inside", {3200, 1000, 5000, 4000}, 0.0f, true},
+        {"the whole area, edges included", {3100, 600, 6700, 11400}, 0.0f, true},
+        {"across the lens offset, inside the unmoved area", {3080, 1000, 5000, 4000}, 0.0f, false},
+        {"across the bottom", {3200, 11000, 5000, 11500}, 0.0f, false},
+        {"across the right", {6000, 1000, 6701, 4000}, 0.0f, false},
+        {"outside", {100, 100, 1000, 1000}, 0.0f, false},
+        {"a quarter turn stays inside", {3150, 1000, 5150, 3000}, 90.0f, true},
+        {"turned by 45 degrees reaches past the offset", {3150, 1000, 5150, 3000}, 45.0f, false},
+    };
+    struct Scanner {
+        const char* product;
+        const char* offset;
+        bool has_lens_area;
+    };
+    const Scanner scanners[] = {
+        {"Lumora 900", "3100", true},
+        {"Lumora 900", "0", false},     // not a valid offset
+        {"Lumora 900", "3203", false},  // beyond the tolerance
+        {"Lumora 525", "3100", false},  // no high-resolution lens
+    };
+    for (const Scanner& scanner : scanners) {
+        platform::WriteProfileStringA("NELO", "LM900HiLensOffset", scanner.offset);
+        ASSERT_TRUE(OpenScanner(make_capabilities(scanner.product)));
+        for (const Frame& f : frames) {
+            SCOPED_TRACE(testing::Message() << scanner.product << " at " << scanner.offset << ": " << f.name);
+            CJob job;
+            job.SetScanRect(f.rect.left, f.rect.top, f.rect.right, f.rect.bottom);
+            job.SetRotation(f.rotation);
+            EXPECT_EQ(job.IsFrameInLensArea(), scanner.has_lens_area && f.inside ? TRUE : FALSE);
+        }
+    }
+    CScannerModel().CloseScanner();
+    CJob job;
+    job.SetScanRect(3200, 1000, 5000, 4000);
+    EXPECT_FALSE(job.IsFrameInLensArea());
 }
 
 }  // namespace
