@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const kLibraries[] = {"libQVLocalChooser.so", "libSetupApi.so", "libCfgMgr32.so"};
+const char* const kLibraries[] = {"libQVLocalChooser.so", "libSetupApi.so", "libCfgMgr32.so", "libSimScanner.so"};
 
 TEST(LocalChooserThreads, ParallelListingsEachGetTheWholeList) {
     ::unsetenv("VENTORA_HOME");
