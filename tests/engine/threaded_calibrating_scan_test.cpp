@@ -56,6 +56,7 @@ class CalibratingScan : public ::testing::Test {
 protected:
     void SetUp() override {
         ::unsetenv("VENTORA_HOME");
+        ASSERT_TRUE(m_folder.copy_platform_libraries(VENTORA_SYSTEM_DIR));
         for (const char* name : {"libqvusb220.so", "libQVDSP.so", "libQVFileFormat.so"})
             ASSERT_TRUE(m_folder.copy_in(std::string(VENTORA_SYSTEM_DIR) + name, name)) << name;
         ASSERT_TRUE(m_folder.write_file("SimScanner.ini", calusb_test::kSimulator));
