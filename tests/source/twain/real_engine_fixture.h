@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "interfaces/engine.h"
+#include "platform/win/unique_handle.h"
 #include "source/control/ventora_control.h"
 #include "source_fixture.h"
 
@@ -13,6 +15,20 @@ namespace twain_test {
 
 // The SCSI scanner of the shipped simulator, alone.
 extern const char kScsiSimulator[];
+
+// A front on the real engine, registered in the loader in its place: it
+// forwards every entry, and changes each frame of the batches it is handed
+// before the engine sees them, for frames the data source never asks for.
+class EngineFront {
+public:
+    using Rewrite = void (*)(ScanBatchEntry& entry);
+    // Loads the engine of folder; false when it or an entry is missing.
+    bool install(const std::string& folder, Rewrite rewrite);
+
+private:
+    static int32_t rewritten_scan(ScanBatchHeader* header, EngineNotifyProc notify, int32_t user);
+    platform::UniqueDl m_engine;
+};
 
 class RealEngineSource : public SourceFixture {
 protected:

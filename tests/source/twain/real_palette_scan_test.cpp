@@ -2,7 +2,6 @@
 // library and writer: the memory transfer of the strips with the source's
 // palette, written by the host, and the jobs scanned to TIFF and BMP files
 // by the engine with the frame's own palette. Pillow reads every file.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,7 +16,6 @@
 #include "platform/ui/message_queue.h"
 #include "platform/win/clock.h"
 #include "platform/win/memory.h"
-#include "platform/win/unique_handle.h"
 #include "real_engine_fixture.h"
 
 namespace twain_test {
@@ -103,43 +101,10 @@ double mean_distance(const PillowImage& image, const PillowImage& colour) {
     return total / static_cast<double>(colour.indices.size());
 }
 
-// The data source asks the image library for the adaptive palette only
-// (output 2); the fixed one (output 3), which the library also knows, is
-// asked for by this front on the real engine. It forwards every entry and
-// rewrites the kind of palette in the batch it is handed.
-class FixedPaletteFront {
-public:
-    bool install(const std::string& folder) {
-        m_engine.reset(::dlopen((folder + "libQVEngine.so").c_str(), RTLD_NOW | RTLD_LOCAL));
-        if (m_engine.get() == nullptr)
-            return false;
-        std::vector<platform::FakeEntry> entries;
-        for (const char* name : kEntries)
-            entries.push_back({name, ::dlsym(m_engine.get(), name)});
-        s_scan_async = reinterpret_cast<ScanAsync>(::dlsym(m_engine.get(), "QVeScanAsync"));
-        for (platform::FakeEntry& entry : entries)
-            if (std::string(entry.name) == "QVeScanAsync")
-                entry.address = reinterpret_cast<void*>(&scan_with_fixed_palette);
-        platform::register_fake_module("QVEngine", entries);
-        return s_scan_async != nullptr;
-    }
-
-private:
-    using ScanAsync = int32_t (*)(ScanBatchHeader*, EngineNotifyProc, int32_t);
-    static constexpr const char* kEntries[] = {
-        "QVeInitEngine", "QVeReleaseEngine", "QVeChooseScanner", "QVeReleaseScanner", "QVeScan",
-        "QVeScanAsync", "QVePreview", "QVePreviewAsync", "QVeStopScan", "QVeGetStatus", "QVeSetStatus",
-        "QVeGetScannerCapabilities", "QVeGetEngineInfo", "QVeProcessImage", "QVeGenerateScanFrameList",
-        "QVeScanProof", "QVeRegisterNotification"};
-    static int32_t scan_with_fixed_palette(ScanBatchHeader* header, EngineNotifyProc notify, int32_t user) {
-        for (ScanBatchEntry* e = header != nullptr ? header->FirstEntry : nullptr; e != nullptr; e = e->Next)
-            if (e->Job.OutputColor == 2)
-                e->Job.OutputColor = 3;
-        return s_scan_async(header, notify, user);
-    }
-    static inline ScanAsync s_scan_async = nullptr;
-    platform::UniqueDl m_engine;
-};
+void use_fixed_palette(ScanBatchEntry& entry) {
+    if (entry.Job.OutputColor == 2)
+        entry.Job.OutputColor = 3;
+}
 
 struct Strips {
     TW_IMAGEINFO info{};
@@ -154,7 +119,10 @@ protected:
             GTEST_SKIP() << "Debian's /usr/bin/python3 with python3-pil is needed";
         RealEngineSource::SetUp();
         const bool fixed = GetParam() == 3;
-        SetUpWith(kScsiSimulator, [&] { return !fixed || m_front.install(m_folder->path()); });
+        // The data source asks the image library for the adaptive palette
+        // only (output 2); the fixed one (output 3), which the library also
+        // knows, is asked for by a front on the engine.
+        SetUpWith(kScsiSimulator, [&] { return !fixed || m_front.install(m_folder->path(), &use_fixed_palette); });
         ASSERT_TRUE(Preview(kPreviewArea, kPreviewDpi));
         Job().SetScanRect(kArea.left, kArea.top, kArea.right, kArea.bottom);
         Job().SetScanMode(job_ids::kMode256Colors);
@@ -178,16 +146,18 @@ protected:
             strip.Memory.TheMem = buffer.data();
             const TW_UINT16 rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip);
             ASSERT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) << "strip " << n << " answered " << rc;
-            ASSERT_EQ(strip.BytesPerRow, row);
-            ASSERT_LE(strip.YOffset + strip.Rows, static_cast<TW_UINT32>(out.info.ImageLength));
-            std::copy_n(buffer.begin(), static_cast<size_t>(strip.Rows) * row,
-                        out.indices.begin() + static_cast<long>(strip.YOffset) * row);
+            // Copies: the record is packed, its fields may lie unaligned.
+            const TW_UINT32 bytes_per_row = strip.BytesPerRow, rows = strip.Rows, first = strip.YOffset;
+            ASSERT_EQ(bytes_per_row, row);
+            ASSERT_LE(first + rows, static_cast<TW_UINT32>(out.info.ImageLength));
+            std::copy_n(buffer.begin(), static_cast<size_t>(rows) * row, out.indices.begin() + static_cast<long>(first) * row);
             if (rc == TWRC_XFERDONE)
                 break;
         }
         TW_PENDINGXFERS pending{};
         EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
-        EXPECT_EQ(pending.Count, 0);
+        const TW_UINT16 count = pending.Count;
+        EXPECT_EQ(count, 0);
         TW_USERINTERFACE ui{};
         EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
         ASSERT_TRUE(platform::run_until([&] { return !Control().IsScanning(); },
@@ -244,16 +214,19 @@ protected:
         EXPECT_EQ(Control().GetErrorCode(), 0);
     }
 
-    FixedPaletteFront m_front;
+    EngineFront m_front;
 };
 
 TEST_P(RealPaletteScan, MemoryTransferAndScansToFilesCarryTheFramesIndices) {
     Strips strips;
     ReceiveByMemory(strips);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(strips.info.PixelType, TWPT_PALETTE);
-    EXPECT_EQ(strips.info.BitsPerPixel, 8);
-    ASSERT_EQ(strips.palette.NumColors, 256);
+    const int width = strips.info.ImageWidth, height = strips.info.ImageLength;
+    const int pixel_type = strips.info.PixelType, bits = strips.info.BitsPerPixel;
+    const int colours = strips.palette.NumColors;
+    EXPECT_EQ(pixel_type, TWPT_PALETTE);
+    EXPECT_EQ(bits, 8);
+    ASSERT_EQ(colours, 256);
     std::vector<int> described;
     for (const TW_ELEMENT8& colour : strips.palette.Colors)
         for (int value : {colour.Channel1, colour.Channel2, colour.Channel3})
@@ -266,8 +239,8 @@ TEST_P(RealPaletteScan, MemoryTransferAndScansToFilesCarryTheFramesIndices) {
         WriteAsHost(strips, format, m_folder->path() + name);
         const PillowImage image = read_with_pillow(m_folder->path() + name);
         EXPECT_EQ(image.mode, "P");
-        EXPECT_EQ(image.width, strips.info.ImageWidth);
-        EXPECT_EQ(image.height, strips.info.ImageLength);
+        EXPECT_EQ(image.width, width);
+        EXPECT_EQ(image.height, height);
         EXPECT_EQ(image.palette, described);
         EXPECT_EQ(image.indices, std::vector<int>(strips.indices.begin(), strips.indices.end()));
     }
@@ -288,8 +261,8 @@ TEST_P(RealPaletteScan, MemoryTransferAndScansToFilesCarryTheFramesIndices) {
         ScanToFile(format, name);
         const PillowImage image = read_with_pillow(m_folder->path() + name);
         EXPECT_EQ(image.mode, "P");
-        EXPECT_EQ(image.width, strips.info.ImageWidth);
-        EXPECT_EQ(image.height, strips.info.ImageLength);
+        EXPECT_EQ(image.width, width);
+        EXPECT_EQ(image.height, height);
         EXPECT_EQ(image.indices, std::vector<int>(strips.indices.begin(), strips.indices.end()));
         if (GetParam() == 3)
             EXPECT_EQ(image.palette, cube);
