@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -104,7 +103,6 @@ bool scan_page(const Entries& e, const ScannerListRecord& chosen, std::vector<ui
 }  // namespace
 
 int main() {
-    ::unsetenv("VENTORA_HOME");
     platform::TempSystemFolder folder;
     for (const char* name : {"libQVFireWire.so", "libSTI.so", "libQVBridgeUSB.so", "libSimScanner.so"}) {
         if (!folder.copy_in(std::string(VENTORA_SYSTEM_DIR) + name, name)) {

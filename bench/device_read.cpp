@@ -5,7 +5,6 @@
 // a page in memory); the reassembly alone over raw lines drawn beforehand;
 // and the resident memory as the page goes by, which must stay flat.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -125,9 +124,8 @@ void reassemble_page(const std::vector<uint8_t>& raw_band, std::vector<uint8_t>&
 }  // namespace
 
 int main() {
-    // The modules read their system folder where they lie: a private one
-    // with the module, the still-image service and one scanner that opens.
-    ::unsetenv("VENTORA_HOME");
+    // A private system folder with the module, the still-image service and
+    // one scanner that opens.
     platform::TempSystemFolder folder;
     if (!bench::copy_system_files(folder, {"libQVFireWire.so", "libSTI.so", "libSimScanner.so"}, "bench_device_read"))
         return 1;

@@ -5,7 +5,6 @@
 // and the resident memory as the page goes by, which must stay flat.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -238,7 +237,6 @@ bool bare_scan(const std::string& out_path, const ScanJob& job, double* seconds)
 }  // namespace
 
 int main() {
-    ::unsetenv("VENTORA_HOME");
     platform::TempSystemFolder folder;
     if (!bench::copy_system_files(folder, {"libQVEngine.so", "libQVDSP.so", "libQVGammaCalibration.so", "libQVFileFormat.so",
                              "libQVFireWire.so", "libSTI.so", "NeloModules.ini", "NeloFilmType.ini",

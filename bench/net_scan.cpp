@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -81,10 +80,8 @@ bool scan_page(const net_test::DeviceProcs& e, std::vector<uint8_t>& chunk, std:
 }  // namespace
 
 int main() {
-    // The modules read their system folder where they lie: a private one
-    // with both modules, the still-image service, one scanner and the
-    // client's settings pointing at the server below.
-    ::unsetenv("VENTORA_HOME");
+    // A private system folder with both modules, the still-image service,
+    // one scanner and the client's settings pointing at the server below.
     platform::TempSystemFolder folder;
     if (!bench::copy_system_files(folder, {"libQVFireWire.so", "libSTI.so", "libQVNetScan.so", "libSimScanner.so"}, "bench_net_scan"))
         return 1;

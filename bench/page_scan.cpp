@@ -22,6 +22,10 @@ ScanFrameParameters colour_frame_600(uint32_t pixels, uint32_t lines) {
 
 bool copy_system_files(platform::TempSystemFolder& folder, std::initializer_list<const char*> names,
                        const char* bench_name) {
+    if (!folder.copy_platform_libraries(VENTORA_SYSTEM_DIR)) {
+        std::fprintf(stderr, "%s: the platform libraries are not built\n", bench_name);
+        return false;
+    }
     for (const char* name : names) {
         if (!folder.copy_in(std::string(VENTORA_SYSTEM_DIR) + name, name)) {
             std::fprintf(stderr, "%s: %s is not built\n", bench_name, name);

@@ -17,8 +17,9 @@ constexpr uint32_t kPageHeight = 7016;  // 297 mm
 // colour, in the fine mode.
 ScanFrameParameters colour_frame_600(uint32_t pixels, uint32_t lines);
 
-// Copies the named files of the build's system folder into folder; false,
-// with a message naming the benchmark, when one of them is not built.
+// Copies the platform libraries and the named files of the build's system
+// folder into folder; false, with a message naming the benchmark, when one
+// of them is not built.
 bool copy_system_files(platform::TempSystemFolder& folder, std::initializer_list<const char*> names,
                        const char* bench_name);
 

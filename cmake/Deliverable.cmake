@@ -23,6 +23,23 @@ function(ventora_deliverable target)
     LINK_DEPENDS ${map})
   target_link_options(${target} PRIVATE
     -Wl,--version-script=${map} -Wl,--no-undefined -Wl,-z,defs)
+  # The tests check the built library's symbol table against the list.
+  set_property(GLOBAL APPEND PROPERTY VENTORA_DELIVERABLES ${target})
+  set_target_properties(${target} PROPERTIES VENTORA_EXPORTS "${D_EXPORTS}")
+endfunction()
+
+# ventora_program(<target>)
+#
+# Puts an executable into the system folder beside the libraries it loads.
+# A program exports nothing of its own: without the version script the
+# standard library's template instances that the platform libraries also
+# name would leave it and bind in their place.
+function(ventora_program target)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${VENTORA_SYSTEM_DIR}
+    LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/program.map)
+  target_link_options(${target} PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/program.map)
+  set_property(GLOBAL APPEND PROPERTY VENTORA_PROGRAMS ${target})
 endfunction()
 
 # A static library of code that several deliverables carry (or that the
@@ -46,4 +63,31 @@ function(ventora_test target)
     VENTORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}/")
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120 LABELS "${T_LABELS}")
+endfunction()
+
+# ventora_platform_library(<target> OUTPUT <file stem> SOURCES <src>... LIBS <lib>... [PRIVATE_LIBS <lib>...])
+#
+# A stand-in layer whose state is one per process (memory handles, windows,
+# queues, timers, the clock, the responder, the registry, the loader): one
+# shared library in the system folder, which every deliverable, program and
+# test links and finds beside itself through $ORIGIN, so that a handle made
+# in one deliverable is good in every other. It exports the platform
+# namespace and nothing of the standard library's. Once loaded it stays for
+# the life of the process, as the operating system's own libraries do, so
+# its tables outlive every library that unloads.
+function(ventora_platform_library target)
+  cmake_parse_arguments(P "" "OUTPUT" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  set(map ${CMAKE_SOURCE_DIR}/cmake/platform_library.map)
+  add_library(${target} SHARED ${P_SOURCES})
+  target_link_libraries(${target} PUBLIC ${P_LIBS} PRIVATE ${P_PRIVATE_LIBS})
+  ventora_source_headers(${target} PUBLIC ${P_SOURCES})
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${P_OUTPUT}
+    PREFIX "lib"
+    LIBRARY_OUTPUT_DIRECTORY ${VENTORA_SYSTEM_DIR}
+    CXX_VISIBILITY_PRESET default
+    LINK_DEPENDS ${map})
+  target_link_options(${target} PRIVATE
+    -Wl,--version-script=${map} -Wl,--no-undefined -Wl,-z,defs -Wl,-z,nodelete)
+  set_property(GLOBAL APPEND PROPERTY VENTORA_PLATFORM_LIBRARIES ${target})
 endfunction()

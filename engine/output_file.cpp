@@ -180,15 +180,7 @@ int32_t ScanEngine::OpenOutputFile(const ScanJob& job, FileFormatRecord* record,
         return QV_FILEFORMAT_CREATE_FAILED;
     }
     outputFile = platform::file_descriptor_of(m_output_handle);
-    int32_t rc = CallFileFormat(FILEFORMAT_BEGIN, outputFile, record);
-    if (rc == QV_FILEFORMAT_NO_PALETTE && (palette_kind == 2 || palette_kind == 3)) {
-        // A grey ramp or a black-and-white pair is what the colour mode
-        // means anyway; a writer that cannot read our block (it lives in
-        // another module's memory table) takes the mode's own.
-        record->palette_entries = 0;
-        record->palette = nullptr;
-        rc = CallFileFormat(FILEFORMAT_BEGIN, outputFile, record);
-    }
+    const int32_t rc = CallFileFormat(FILEFORMAT_BEGIN, outputFile, record);
     outputRecord = *record;
     if (rc == QV_FILEFORMAT_OK)
         return status::kOk;

@@ -24,11 +24,9 @@ Registry& registry() {
 }
 
 // Unregisters a thread's queue when the thread ends, so posts to an ended
-// thread fail instead of piling up. A thread-specific key does this rather
-// than a thread_local object: the window layer lives inside libraries that
-// hosts unload, and a thread_local destructor registered from such a library
-// (for instance while it unloads) would run after its code is gone. The key
-// is deleted when the library's statics are destroyed, before it is unmapped.
+// thread fail instead of piling up. The key is deleted with this layer's
+// statics as the process exits; a thread that ends after that keeps its
+// entry in a registry nothing reads any more.
 void forget_queue(void* value) {
     const auto thread_id = static_cast<DWORD>(reinterpret_cast<uintptr_t>(value));
     Registry& r = registry();

@@ -126,6 +126,9 @@ HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
+// The window in front of the process's others: the first visible top-level
+// window of the z-order; null when none is shown.
+HWND GetForegroundWindow();
 BOOL BringWindowToTop(HWND hwnd);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 

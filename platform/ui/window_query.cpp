@@ -222,6 +222,17 @@ HWND FindWindowA(LPCSTR className, LPCSTR title) {
     return nullptr;
 }
 
+HWND GetForegroundWindow() {
+    Store& s = ui_detail::store();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    for (HWND h : s.top_level) {
+        auto w = ui_detail::find_locked(s, h);
+        if (w && !w->destroying && (w->style & WS_VISIBLE))
+            return h;
+    }
+    return nullptr;
+}
+
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
     auto w = ui_detail::find_window(hwnd);
     if (!w)

@@ -29,18 +29,22 @@ constexpr char kSourceManagerName[] = "twain_32";
 // The C library orders dlopen and dlclose under a lock that ThreadSanitizer
 // cannot see, so a library loaded again where an unloaded one lay looks as if
 // its start-up raced with the old one's last users (its destructors
-// included). Each load and unload is ordered after the ones before it through
-// one address that every copy of this layer in the process shares: the C
-// library's environ. Nothing happens in other builds.
+// included). Each load and unload of the process's one loader is ordered
+// after the ones before it through one address. Nothing happens in other
+// builds.
+#if defined(__SANITIZE_THREAD__)
+char g_loader_order;
+#endif
+
 void loader_order_acquire() {
 #if defined(__SANITIZE_THREAD__)
-    __tsan_acquire(static_cast<void*>(&environ));
+    __tsan_acquire(&g_loader_order);
 #endif
 }
 
 void loader_order_release() {
 #if defined(__SANITIZE_THREAD__)
-    __tsan_release(static_cast<void*>(&environ));
+    __tsan_release(&g_loader_order);
 #endif
 }
 

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -33,6 +34,10 @@ Responder& responder() {
     static Responder r;
     return r;
 }
+
+// Constant-initialised, so the window layer may install its finder while
+// the libraries load, before any static of this one is made.
+std::atomic<OwnerFinder> g_owner_finder{nullptr};
 
 std::string text_of(LPCSTR text) { return text ? text : ""; }
 
@@ -182,8 +187,16 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     request.caption = text_of(caption);
     request.style = style;
     request.owner = owner;
+    if (owner == nullptr) {
+        if (OwnerFinder finder = g_owner_finder.load())
+            request.owner = finder();
+    }
     request.default_answer = default_message_box_answer(style);
     return responder_request(request);
+}
+
+void responder_set_owner_finder(OwnerFinder finder) {
+    g_owner_finder.store(finder);
 }
 
 BOOL MessageBeep(UINT type) {

@@ -99,7 +99,13 @@ void responder_set_unscripted_handler(UnscriptedHandler handler);
 void responder_set_launches(bool enabled);
 
 // Style MB_* picks the default button (MB_DEFBUTTON1..3) when unscripted.
+// A box asked for without an owner is logged with the owner that the
+// finder names (see responder_set_owner_finder).
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
+// The window layer, when a process has one, names the window an ownerless
+// message box comes up over; without a finder such a box has no owner.
+using OwnerFinder = HWND (*)();
+void responder_set_owner_finder(OwnerFinder finder);
 BOOL MessageBeep(UINT type);
 // "open" on a file or address: posix_spawnp("xdg-open", argv), never a
 // shell. Values above 32 mean success, as on Win32.

@@ -16,6 +16,9 @@
 namespace platform {
 namespace {
 
+// The libraries of the process-wide layers, as the build names them.
+const char* const kPlatformLibraries[] = {"libventora_win.so", "libventora_ui.so", "libventora_icm.so"};
+
 int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
     ::remove(path);
     return 0;
@@ -61,6 +64,14 @@ bool TempSystemFolder::copy_in(const std::string& source_path, const std::string
         return false;
     // Keep the execute bits: a copied library or helper must stay runnable.
     return ::chmod((m_path + name).c_str(), st.st_mode & 0777) == 0;
+}
+
+bool TempSystemFolder::copy_platform_libraries(const std::string& system_folder) {
+    for (const char* name : kPlatformLibraries) {
+        if (!copy_in(system_folder + name, name))
+            return false;
+    }
+    return true;
 }
 
 bool TempSystemFolder::write_file(const std::string& name, const std::string& contents) {

@@ -19,6 +19,10 @@ public:
     // Copies source_path in as name (which may hold sub-folders, e.g.
     // "color/sRGB.icm"; they are created). False when the copy failed.
     bool copy_in(const std::string& source_path, const std::string& name);
+    // Copies in the platform libraries from system_folder (with its trailing
+    // separator): a folder that holds deliverables or programs holds the
+    // libraries they load beside themselves. False when a copy failed.
+    bool copy_platform_libraries(const std::string& system_folder);
     // Writes contents as name, creating sub-folders. False on failure.
     bool write_file(const std::string& name, const std::string& contents);
 

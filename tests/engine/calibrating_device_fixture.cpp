@@ -2,7 +2,6 @@
 #include "tests/engine/calibrating_device_fixture.h"
 
 #include <dlfcn.h>
-#include <stdlib.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -48,7 +47,6 @@ ScanFrameParameters test_frame() {
 }
 
 void CalibratingDevice::SetUp() {
-    ::unsetenv("VENTORA_HOME");
     for (const char* name : {"libqvusb220.so", "libQVAfeCal.so", "libQVAfeCalPart.so"})
         ASSERT_TRUE(m_folder.copy_in(std::string(VENTORA_SYSTEM_DIR) + name, name)) << name;
     ASSERT_TRUE(m_folder.write_file("SimScanner.ini", kSimulator));

@@ -1,8 +1,6 @@
 // The engine tests' system folder and notification recorder.
 #include "tests/engine/engine_fixture.h"
 
-#include <stdlib.h>
-
 #include <atomic>
 #include <cstring>
 
@@ -105,8 +103,7 @@ std::vector<int32_t> NoticeRecorder::folded_codes() {
 }
 
 void RealSystem::SetUp() {
-    // Each library finds its system folder where it lies.
-    ::unsetenv("VENTORA_HOME");
+    ASSERT_TRUE(m_folder.copy_platform_libraries(VENTORA_SYSTEM_DIR));
     for (const char* name : kLibraries)
         ASSERT_TRUE(m_folder.copy_in(std::string(VENTORA_SYSTEM_DIR) + name, name)) << name;
     ASSERT_TRUE(m_folder.copy_in(std::string(VENTORA_SYSTEM_DIR) + "NeloModules.ini", "NeloModules.ini"));

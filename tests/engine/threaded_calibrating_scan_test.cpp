@@ -5,8 +5,6 @@
 // loads only when this computer's module ini lists it.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -55,7 +53,7 @@ int32_t fake_calibrate(CalibrateScannerRecord* record) {
 class CalibratingScan : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::unsetenv("VENTORA_HOME");
+        ASSERT_TRUE(m_folder.copy_platform_libraries(VENTORA_SYSTEM_DIR));
         for (const char* name : {"libqvusb220.so", "libQVDSP.so", "libQVFileFormat.so"})
             ASSERT_TRUE(m_folder.copy_in(std::string(VENTORA_SYSTEM_DIR) + name, name)) << name;
         ASSERT_TRUE(m_folder.write_file("SimScanner.ini", calusb_test::kSimulator));
@@ -189,7 +187,6 @@ TEST_F(CalibratingScan, PreviewAndTwoFramesEachCalibrateOnceAndGiveTheChart) {
 class SharedCalibrationName : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::unsetenv("VENTORA_HOME");
         ASSERT_TRUE(m_folder.copy_in(std::string(VENTORA_SYSTEM_DIR) + "libQVNetScan.so", "libQVNetScan.so"));
         ASSERT_TRUE(m_folder.copy_in(std::string(VENTORA_SYSTEM_DIR) + "libQVAfeCal.so", "libQVAfeCal.so"));
         engine::reset_binding_for_tests();

@@ -42,8 +42,9 @@ const char* const kLibraries[] = {"libQVLocalChooser.so", "libSetupApi.so",   "l
 }  // namespace
 
 SystemFolder::SystemFolder(bool with_modules) {
-    // The modules find their system folder where they lie.
+    // The program run from this folder finds it where it lies.
     ::unsetenv("VENTORA_HOME");
+    (void)m_folder.copy_platform_libraries(VENTORA_SYSTEM_DIR);
     for (const char* name : kLibraries)
         if (with_modules || std::strcmp(name, "libQVLocalChooser.so") != 0)
             (void)copy_library(name);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <string>
@@ -43,7 +42,6 @@ private:
 class OutsideStandIns : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::unsetenv("VENTORA_HOME");
         for (const char* name : {"libqvusb220.so", "libQVAfeCal.so", "libQVAfeCalPart.so"})
             ASSERT_TRUE(m_folder.copy_in(std::string(VENTORA_SYSTEM_DIR) + name, name)) << name;
         ASSERT_TRUE(m_folder.write_file("SimScanner.ini", kSimulator));

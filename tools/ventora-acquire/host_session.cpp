@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/win/clock.h"
+#include "platform/win/memory.h"
 #include "platform/win/types.h"
 
 namespace acquire {
@@ -278,7 +279,10 @@ StepResult HostSession::receive_native(AcquiredImage& image) {
     if (handle == nullptr)
         return {StepStatus::Failed, "the native transfer delivered no bitmap"};
     // The source hands over a plain block whose handle is its address; its
-    // size is in its own header.
+    // size is in its own header. A source of this suite made it in the
+    // process's one memory table, where it is freed; another source's
+    // block is freed as the plain block it is.
+    const bool in_table = platform::GlobalSize(handle) != 0;
     const auto* dib = static_cast<const uint8_t*>(handle);
     uint32_t header = 0, image_size = 0, colours = 0;
     std::memcpy(&header, dib, 4);
@@ -288,7 +292,10 @@ StepResult HostSession::receive_native(AcquiredImage& image) {
     std::string error;
     const AcquiredImage expected = image;
     const bool ok = image_from_dib(dib, size, image, error);
-    std::free(handle);
+    if (in_table)
+        platform::GlobalFree(handle);
+    else
+        std::free(handle);
     if (!ok)
         return {StepStatus::Failed, "the native bitmap is unreadable: " + error};
     image.x_dpi = expected.x_dpi;

@@ -32,8 +32,9 @@ public:
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
 
-    // The host's own identity, as the manager sees it.
+    // The host's own identity, as the manager sees it, and the open source's.
     const TW_IDENTITY& host_identity() const { return m_host; }
+    const TW_IDENTITY& source_identity() const { return m_source; }
 
     StepResult open_manager();
     StepResult list_sources(std::vector<TW_IDENTITY>& sources);

@@ -3,7 +3,6 @@
 // simulated scanners through its two exports.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -18,8 +17,6 @@ const char* const kLibraries[] = {"libQVLocalChooser.so", "libSetupApi.so", "lib
 class LocalChooserLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The library finds its system folder where it lies, unless told.
-        ::unsetenv("VENTORA_HOME");
         for (const char* name : kLibraries)
             ASSERT_TRUE(m_folder.copy_in(std::string(VENTORA_SYSTEM_DIR) + name, name)) << name;
         ASSERT_TRUE(m_folder.write_file(

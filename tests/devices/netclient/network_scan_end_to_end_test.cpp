@@ -78,9 +78,9 @@ public:
         char pattern[] = "/tmp/qvnetworkui-XXXXXX";
         m_folder = ::mkdtemp(pattern);
         const std::string system = VENTORA_SYSTEM_DIR;
-        for (const char* name : {"qvnetworkui", "libQVScsi.so", "libQVFireWire.so", "libSTI.so", "libSetupApi.so",
-                                 "libCfgMgr32.so", "libQVLocalChooser.so", "libSimScanner.so", "NeloModules.ini",
-                                 "RurOrer.loc"})
+        for (const char* name : {"qvnetworkui", "libventora_win.so", "libventora_ui.so", "libQVScsi.so",
+                                 "libQVFireWire.so", "libSTI.so", "libSetupApi.so", "libCfgMgr32.so",
+                                 "libQVLocalChooser.so", "libSimScanner.so", "NeloModules.ini", "RurOrer.loc"})
             fs::copy_file(system + name, m_folder + "/" + name);
         std::ofstream(m_folder + "/SimScanner.ini") << simulator;
         std::ofstream(m_folder + "/NetScan.ini") << net_settings;

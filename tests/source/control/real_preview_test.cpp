@@ -1,21 +1,12 @@
 // A preview through the real engine, image library and simulated scanner:
 // the data source's preview image holds the scanner's chart, the raw
 // preview file carries it, and the image library opens that file.
-#include <stdlib.h>
-
-#include <dirent.h>
-
 #include <string>
 #include <vector>
 
 #include "interfaces/image_library.h"
-#include "platform/ui/message_queue.h"
-#include "platform/win/clock.h"
-#include "platform/win/library.h"
 #include "simulated/scanner/chart.h"
-#include "source/control/preview_notify.h"
-#include "source/control/ventora_control.h"
-#include "source_fixture.h"
+#include "real_engine_fixture.h"
 #include "test_files.h"
 
 namespace twain_test {
@@ -28,47 +19,16 @@ constexpr int kDpi = 50;
 constexpr uint32_t kPixels = 100;
 constexpr uint32_t kLines = 75;
 
-class RealPreview : public SourceFixture {
+class RealPreview : public RealEngineSource {
 protected:
     void SetUp() override {
-        SourceFixture::SetUp();
-        // Each library finds the system folder where it lies: this one.
-        ::unsetenv("VENTORA_HOME");
-        DIR* folder = ::opendir(VENTORA_SYSTEM_DIR);
-        ASSERT_NE(folder, nullptr);
-        while (const dirent* entry = ::readdir(folder)) {
-            const std::string name = entry->d_name;
-            const bool library = name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0;
-            if (library || name == "NeloModules.ini" || name == "NeloFilmType.ini") {
-                EXPECT_TRUE(m_folder->copy_in(std::string(VENTORA_SYSTEM_DIR) + name, name)) << name;
-            }
-        }
-        ::closedir(folder);
-        ASSERT_TRUE(m_folder->write_file("SimScanner.ini",
-                                         "[Service]\nBackend=Simulated\n"
-                                         "[Device 0]\nModel=Lumora 900\nConnection=SCSI\nPath=1\nTarget=4\nLun=0\n"
-                                         "CalibrationPending=1\nCalibrationReportedOnce=1\n"));
-        // The source manager is the test's; engine and chooser are real.
-        RegisterFakes(true, false);
-        platform::unregister_fake_module("QVEngine");
-        Load();
-        ASSERT_EQ(Open(), TWRC_SUCCESS);
-        ASSERT_TRUE(Control().IsScannerOpen());
-        Control().SetPreviewRect(kArea);
-        Control().SetPreviewDpi(kDpi);
+        RealEngineSource::SetUp();
+        SetUpWith(kScsiSimulator);
     }
-
-    QVgVentoraControl& Control() { return *GetControlWindow(); }
-    std::string PreviewFile() const { return m_folder->path() + "QVgPreview"; }
 };
 
 TEST_F(RealPreview, TheScannersChartBecomesThePreviewAndItsRawFile) {
-    ASSERT_EQ(Control().start_preview(), 1);
-    const uint64_t deadline = platform::Clock::now_ms() + 60000;
-    // Done once its end was handled: the file written, the flag cleared.
-    ASSERT_TRUE(platform::run_until(
-        [&] { return !control::IsPreviewActive() && !Control().IsPreviewRunning() && file_exists(PreviewFile()); },
-        deadline));
+    ASSERT_TRUE(Preview(kArea, kDpi));
     EXPECT_EQ(Control().GetErrorCode(), 0);
 
     scanner::ChartWindow window;

@@ -27,20 +27,11 @@ std::string read_all(const std::string& path) {
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                        const std::string& ventora_home, int timeout_seconds) {
     std::vector<std::string> env_text = {"VENTORA_HOME=" + ventora_home};
-    // The window layer keeps its process-wide tables for the life of the
-    // data source's library and never frees them; once the source manager
-    // unloads that library, a leak checker in the program reports them and
-    // changes its exit status. The program's own exit status is what these
-    // tests judge, so such a checker is told to stay quiet.
-    std::string asan_options = "ASAN_OPTIONS=detect_leaks=0";
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("ASAN_OPTIONS=", 0) == 0)
-            asan_options = entry + ":detect_leaks=0";
-        else if (entry.rfind("VENTORA_HOME=", 0) != 0 && entry.rfind("VENTORA_DS_PATH=", 0) != 0)
+        if (entry.rfind("VENTORA_HOME=", 0) != 0 && entry.rfind("VENTORA_DS_PATH=", 0) != 0)
             env_text.push_back(entry);
     }
-    env_text.push_back(asan_options);
     std::vector<char*> envp;
     for (auto& e : env_text)
         envp.push_back(e.data());
