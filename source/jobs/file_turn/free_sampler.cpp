@@ -20,14 +20,15 @@ struct BilinearCell {
     float fy;
 };
 
-NearestCell nearest_cell(const TurnGeometry& g, int x, int y) {
+// Inlined into every kernel: the call would cost as much as the mapping.
+[[gnu::always_inline]] inline NearestCell nearest_cell(const TurnGeometry& g, int x, int y) {
     NearestCell cell{};
     g.transform.MapNearest(g.sample_x[static_cast<size_t>(x)], g.sample_y[static_cast<size_t>(y)], &cell.sx,
                            &cell.sy);
     return cell;
 }
 
-BilinearCell bilinear_cell(const TurnGeometry& g, int x, int y) {
+[[gnu::always_inline]] inline BilinearCell bilinear_cell(const TurnGeometry& g, int x, int y) {
     BilinearCell cell{};
     g.transform.MapBilinear(g.sample_x[static_cast<size_t>(x)], g.sample_y[static_cast<size_t>(y)], &cell.ix,
                             &cell.iy, &cell.fx, &cell.fy);
@@ -88,7 +89,11 @@ void FreeSampler::choose_nearest() {
 template <int Bytes, int Samples>
 void FreeSampler::choose_bilinear() {
     m_edge = &FreeSampler::bilinear<Bytes, Samples>;
-    m_inside = &FreeSampler::bilinear_inside<Bytes, Samples>;
+    // A turn by whole quarters comes here only when its axis plans fail, and
+    // then its inside rows sample whole pixels, where the blend is a copy.
+    const bool whole_quarters = m_geometry.transform.cos_angle() == 0.0f || m_geometry.transform.sin_angle() == 0.0f;
+    m_inside = whole_quarters ? &FreeSampler::bilinear_inside<Bytes, Samples, true>
+                              : &FreeSampler::bilinear_inside<Bytes, Samples, false>;
 }
 
 // The transform is affine and the sample positions grow with x, so along
@@ -212,9 +217,10 @@ void FreeSampler::bilinear(int x0, int x1, int y, uint8_t* out, RowSource& rows)
 }
 
 // On whole and half pixels the blend below gives the integer means the
-// edge kernel takes there, as it is exact in floating point, so the inside
-// rows need no test for them.
-template <int Bytes, int Samples>
+// edge kernel takes there, as it is exact in floating point; only a turn by
+// whole quarters (Copies) samples whole pixels often enough to test each
+// pixel for the copy that costs a fraction of the blend.
+template <int Bytes, int Samples, bool Copies>
 void FreeSampler::bilinear_inside(int x0, int x1, int y, uint8_t* out, RowSource& rows) const {
     const TurnGeometry& g = m_geometry;
     const size_t bpp = static_cast<size_t>(g.bytes_per_pixel);
@@ -223,6 +229,12 @@ void FreeSampler::bilinear_inside(int x0, int x1, int y, uint8_t* out, RowSource
         const BilinearCell c = bilinear_cell(g, x, y);
         const uint8_t* upper = rows.held(c.iy) + static_cast<size_t>(c.ix) * bpp;
         const uint8_t* lower = rows.held(c.iy + 1) + static_cast<size_t>(c.ix) * bpp;
+        if constexpr (Copies) {
+            if (c.fx == 0.0f && c.fy == 0.0f) {
+                std::memcpy(out, upper, bpp);
+                continue;
+            }
+        }
         const float left_weight = 1.0f - c.fx;
         const float top_weight = 1.0f - c.fy;
         for (int k = 0; k < samples; ++k) {

@@ -84,7 +84,7 @@ private:
     void nearest_inside(int x0, int x1, int y, uint8_t* out, RowSource& rows) const;
     template <int Bytes, int Samples>
     void bilinear(int x0, int x1, int y, uint8_t* out, RowSource& rows) const;
-    template <int Bytes, int Samples>
+    template <int Bytes, int Samples, bool Copies>
     void bilinear_inside(int x0, int x1, int y, uint8_t* out, RowSource& rows) const;
 
     const TurnGeometry& m_geometry;

@@ -396,8 +396,7 @@ TEST_F(RotateRawFileTest, QuarterTurnsAndMirrorsGiveThePixelByPixelBytes) {
 // every pixel against the edges or, where the whole row maps inside the
 // source, through one that tests none; both must give the rule's bytes. A
 // target smaller than the source keeps most rows inside, the corners and
-// margins keep some on the edges, and whole and half pixels occur at 90.5
-// and 180 degrees with a mirror.
+// margins keep some on the edges.
 TEST_F(RotateRawFileTest, FreeAnglesGiveThePixelByPixelBytesInsideAndOnTheEdges) {
     const int width = 97;
     const int height = 61;
@@ -407,7 +406,10 @@ TEST_F(RotateRawFileTest, FreeAnglesGiveThePixelByPixelBytesInsideAndOnTheEdges)
         {buffer_file::kRgb, 16, 71, 45, 1.0f, 1.0f, 1.0f},
         {buffer_file::kGrey, 16, 64, 40, 1.5f, 1.0f, 2.0f},
     };
-    const Orientation orientations[] = {{7.0f, 6871}, {-23.5f, 6872}, {41.0f, 6875}, {90.5f, 6876}, {180.0f, 6877}};
+    // Quarter turns whose target reaches past the source's edges by whole
+    // pixels give way to the free turn too; inside they sample whole pixels.
+    const Orientation orientations[] = {{7.0f, 6871},   {-23.5f, 6872}, {41.0f, 6875}, {90.5f, 6876},
+                                        {180.0f, 6877}, {0.0f, 6874},   {0.0f, 6872}};
     for (const TurnCase& c : cases) {
         const int bytes_per_pixel = case_bytes_per_pixel(c);
         const std::vector<uint8_t> pixels = WriteCaseSource(c, width, height);
