@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interfaces/image_library.h"
+#include "platform/win/fd_io.h"
 #include "platform/win/files.h"
 #include "platform/win/unique_handle.h"
 #include "source/control/ventora_control.h"
@@ -28,17 +29,6 @@ void put_u32(uint8_t* at, uint32_t value) {
     at[3] = static_cast<uint8_t>(value >> 24);
 }
 
-bool write_all(int fd, const uint8_t* data, size_t bytes) {
-    while (bytes > 0) {
-        const ssize_t n = ::write(fd, data, bytes);
-        if (n <= 0)
-            return false;
-        data += n;
-        bytes -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Header and lines; false when the file could not take them.
 bool write_preview(int fd, const CImageBuffer& image, int dpi) {
     const int width = image.IsEmpty() ? 0 : image.GetBytesPerLine() / 3;
@@ -54,7 +44,7 @@ bool write_preview(int fd, const CImageBuffer& image, int dpi) {
     header[13] = 1;                                      // may be converted as film
     header[14] = 0;                                      // reserved
     header[15] = 0;
-    if (!write_all(fd, header, sizeof header))
+    if (platform::write_fully(fd, header, sizeof header).error != 0)
         return false;
 
     // The lines without padding: a 24-bit line is exactly width x 3 bytes.
@@ -67,7 +57,7 @@ bool write_preview(int fd, const CImageBuffer& image, int dpi) {
             if (!image.ReadLine(first + i, block.data() + line_bytes * static_cast<size_t>(i),
                                 static_cast<int>(line_bytes)))
                 return false;
-        if (!write_all(fd, block.data(), line_bytes * static_cast<size_t>(lines)))
+        if (platform::write_fully(fd, block.data(), line_bytes * static_cast<size_t>(lines)).error != 0)
             return false;
     }
     return true;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/win/little_endian.h"
+
 namespace buffer_file {
 namespace {
 
@@ -14,11 +16,7 @@ void put_i32(uint8_t* at, int32_t value) {
     at[3] = static_cast<uint8_t>(v >> 24);
 }
 
-int32_t get_i32(const uint8_t* at) {
-    const uint32_t v = uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 |
-                       uint32_t{at[3]} << 24;
-    return static_cast<int32_t>(v);
-}
+int32_t get_i32(const uint8_t* at) { return static_cast<int32_t>(platform::le_u32(at)); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/win/files.h"
 #include "platform/win/memory.h"
@@ -18,13 +19,6 @@ namespace {
 
 constexpr int kBedUnit = 1200;  // scan-bed coordinates are 1/1200 inch
 constexpr uint8_t kCropOutside = 192;
-
-struct FileHandleTraits {
-    using Handle = HANDLE;
-    static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
-    static void close(HANDLE file) { platform::CloseHandle(file); }
-};
-using UniqueFile = platform::UniqueHandle<FileHandleTraits>;
 
 CImageBuffer::DisplayCopyProvider g_display_copy = nullptr;
 
@@ -99,10 +93,7 @@ struct CImageBuffer::Tables {
 
 CImageBuffer::CImageBuffer(int negative) : m_header(buffer_file::empty_header()), m_negative(negative) {}
 
-CImageBuffer::~CImageBuffer() {
-    if (m_data != nullptr)
-        platform::GlobalFree(m_data);
-}
+CImageBuffer::~CImageBuffer() = default;
 
 void CImageBuffer::SetDisplayCopyProvider(DisplayCopyProvider provider) { g_display_copy = provider; }
 
@@ -119,7 +110,7 @@ int CImageBuffer::GetPixelWidth() const {
     return m_header.bytes_per_line;
 }
 
-BOOL CImageBuffer::IsColor() const { return m_data != nullptr && is_colour_type(m_header.pixel_type); }
+BOOL CImageBuffer::IsColor() const { return m_data.valid() && is_colour_type(m_header.pixel_type); }
 
 namespace {
 
@@ -132,10 +123,7 @@ void report(int* failure_text, int text_id) {
 
 bool CImageBuffer::Create(const BufferFileHeader& header, int* failure_text) {
     m_header = header;
-    if (m_data != nullptr) {
-        platform::GlobalFree(m_data);
-        m_data = nullptr;
-    }
+    m_data.reset();
     uint64_t bytes = 0;
     // A header with negative or overflowing sizes cannot describe a block;
     // one without pixels needs none.
@@ -145,32 +133,31 @@ bool CImageBuffer::Create(const BufferFileHeader& header, int* failure_text) {
     }
     if (bytes == 0)
         return false;
-    HGLOBAL block = platform::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<size_t>(bytes));
-    if (block == nullptr) {
+    platform::UniqueGlobal block(platform::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<size_t>(bytes)));
+    if (!block) {
         report(failure_text, text::kTextMemoryLow);
         return false;
     }
     {
-        Lock lock(block);
+        Lock lock(block.get());
         if (lock.data() == nullptr) {
-            platform::GlobalFree(block);
             report(failure_text, text::kTextMemoryLow);
             return false;
         }
         std::memset(lock.data(), 255, static_cast<size_t>(bytes));
     }
-    m_data = block;
+    m_data = std::move(block);
     return true;
 }
 
 bool CImageBuffer::WriteLine(int first, const void* source, int bytes) {
-    if (m_data == nullptr || first < 0 || first >= m_header.lines || bytes <= 0 || source == nullptr)
+    if (!m_data || first < 0 || first >= m_header.lines || bytes <= 0 || source == nullptr)
         return false;
     const uint64_t start = static_cast<uint64_t>(first) * static_cast<uint64_t>(m_header.bytes_per_line);
     const uint64_t count = std::min<uint64_t>(static_cast<uint64_t>(bytes), block_bytes() - start);
     if (count == 0)
         return false;
-    Lock lock(m_data);
+    Lock lock(m_data.get());
     if (lock.data() == nullptr)
         return false;
     std::memcpy(lock.data() + start, source, static_cast<size_t>(count));
@@ -178,13 +165,13 @@ bool CImageBuffer::WriteLine(int first, const void* source, int bytes) {
 }
 
 bool CImageBuffer::ReadLine(int first, void* destination, int bytes) const {
-    if (m_data == nullptr || first < 0 || first >= m_header.lines || bytes <= 0 || destination == nullptr)
+    if (!m_data || first < 0 || first >= m_header.lines || bytes <= 0 || destination == nullptr)
         return false;
     const uint64_t start = static_cast<uint64_t>(first) * static_cast<uint64_t>(m_header.bytes_per_line);
     const uint64_t count = std::min<uint64_t>(static_cast<uint64_t>(bytes), block_bytes() - start);
     if (count == 0)
         return false;
-    Lock lock(m_data);
+    Lock lock(m_data.get());
     if (lock.data() == nullptr)
         return false;
     std::memcpy(destination, lock.data() + start, static_cast<size_t>(count));
@@ -193,7 +180,7 @@ bool CImageBuffer::ReadLine(int first, void* destination, int bytes) const {
 
 bool CImageBuffer::CopyFrom(const CImageBuffer& other, int* failure_text) {
     if (&other == this)
-        return m_data != nullptr;
+        return m_data.valid();
     if (!Create(other.m_header, failure_text))
         return false;
     const int line_bytes = m_header.bytes_per_line;
@@ -209,8 +196,8 @@ bool CImageBuffer::CopyFrom(const CImageBuffer& other, int* failure_text) {
 }
 
 bool CImageBuffer::LoadFile(const char* path, int* failure_text) {
-    UniqueFile file(platform::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+    platform::UniqueKernelHandle file(platform::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                            FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         report(failure_text, text::kTextMsgErrorOpenFile);
         return false;
@@ -234,31 +221,27 @@ bool CImageBuffer::LoadFile(const char* path, int* failure_text) {
     // A header without pixels describes no image, as Create makes none.
     if (!buffer_file::pixel_bytes(header, &bytes) || bytes == 0)
         return false;
-    HGLOBAL block = platform::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<size_t>(bytes));
-    if (block == nullptr)
+    platform::UniqueGlobal block(platform::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<size_t>(bytes)));
+    if (!block)
         return false;
     bool complete = false;
     {
-        Lock lock(block);
+        Lock lock(block.get());
         // The file may have shrunk since its size was taken; only a read of
         // every byte counts.
         complete = lock.data() != nullptr &&
                    platform::ReadFile(file.get(), lock.data(), static_cast<DWORD>(bytes), &done, nullptr) &&
                    done == bytes;
     }
-    if (!complete) {
-        platform::GlobalFree(block);
+    if (!complete)
         return false;
-    }
-    if (m_data != nullptr)
-        platform::GlobalFree(m_data);
-    m_data = block;
+    m_data = std::move(block);
     m_header = header;
     return true;
 }
 
 bool CImageBuffer::SaveFile(const char* path, int* failure_text) const {
-    if (m_data == nullptr || path == nullptr)
+    if (!m_data || path == nullptr)
         return false;
     const uint64_t bytes = block_bytes();
     // One and a half times the file in kilobytes, rounded up (1067 = the
@@ -268,8 +251,8 @@ bool CImageBuffer::SaveFile(const char* path, int* failure_text) const {
         report(failure_text, text::kTextMsgNoSpaceToSave);
         return false;
     }
-    UniqueFile file(platform::CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                          nullptr));
+    platform::UniqueKernelHandle file(platform::CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                            FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return false;
     uint8_t raw[buffer_file::kHeaderSize];
@@ -277,7 +260,7 @@ bool CImageBuffer::SaveFile(const char* path, int* failure_text) const {
     DWORD done = 0;
     if (!platform::WriteFile(file.get(), raw, sizeof raw, &done, nullptr) || done != sizeof raw)
         return false;
-    Lock lock(m_data);
+    Lock lock(m_data.get());
     if (lock.data() == nullptr)
         return false;
     return platform::WriteFile(file.get(), lock.data(), static_cast<DWORD>(bytes), &done, nullptr) &&
@@ -367,7 +350,7 @@ bool CImageBuffer::count_rect(Count kind, CHistogram* histograms[3], RECT rect, 
     GetBoundsRect(&bounds);
     RECT area{std::max(rect.left, bounds.left), std::max(rect.top, bounds.top), std::min(rect.right, bounds.right),
               std::min(rect.bottom, bounds.bottom)};
-    if (m_data == nullptr || area.left >= area.right || area.top >= area.bottom)
+    if (!m_data || area.left >= area.right || area.top >= area.bottom)
         return true;
     ToPixelRect(&area);
     // Rounding in the conversion must not reach past the buffer.
@@ -379,7 +362,7 @@ bool CImageBuffer::count_rect(Count kind, CHistogram* histograms[3], RECT rect, 
     int y_step = 1;
     if (sample)
         GetSamplingSteps(area, &x_step, &y_step);
-    Lock lock(m_data);
+    Lock lock(m_data.get());
     if (lock.data() == nullptr)
         return false;
     const bool colour = is_colour_type(m_header.pixel_type);
@@ -394,7 +377,7 @@ bool CImageBuffer::count_rect(Count kind, CHistogram* histograms[3], RECT rect, 
 
 bool CImageBuffer::count_frame(Count kind, CHistogram* histograms[3], RECT rect, float angle, BOOL sample,
                                const Tables& tables) const {
-    if (m_data == nullptr)
+    if (!m_data)
         return true;
     ToPixelRect(&rect);
     int x_step = 1;
@@ -403,7 +386,7 @@ bool CImageBuffer::count_frame(Count kind, CHistogram* histograms[3], RECT rect,
         GetSamplingSteps(rect, &x_step, &y_step);
     const CRotateTransform transform(rect.left, rect.top, rect.right, rect.bottom, angle,
                                      orientation_ids::kNormal);
-    Lock lock(m_data);
+    Lock lock(m_data.get());
     if (lock.data() == nullptr)
         return false;
     const bool colour = is_colour_type(m_header.pixel_type);
@@ -462,11 +445,11 @@ bool CImageBuffer::ComputeLumaHistogramInFrame(CHistogram& luma, RECT rect, floa
 
 bool CImageBuffer::PickPixels(const PixelPickRequest& request) const {
     const CImageBuffer* copy = g_display_copy != nullptr ? g_display_copy() : nullptr;
-    if (copy == nullptr || copy->m_data == nullptr || request.out == nullptr)
+    if (copy == nullptr || !copy->m_data || request.out == nullptr)
         return false;
     POINT at = request.point;
     ToPixelPoint(&at);
-    Lock lock(copy->m_data);
+    Lock lock(copy->m_data.get());
     if (lock.data() == nullptr)
         return false;
     const BufferFileHeader& h = copy->m_header;
@@ -490,11 +473,11 @@ bool CImageBuffer::PickPixels(const PixelPickRequest& request) const {
 }
 
 bool CImageBuffer::ApplyLuts(const CLkTable& red, const CLkTable& green, const CLkTable& blue) {
-    if (m_data == nullptr)
+    if (!m_data)
         return false;
     if (m_header.pixel_type != buffer_file::kRgb)
         return true;
-    Lock lock(m_data);
+    Lock lock(m_data.get());
     if (lock.data() == nullptr)
         return false;
     const CLkTable* tables[3] = {&red, &green, &blue};
@@ -534,8 +517,8 @@ CImageBuffer* CImageBuffer::CropRotated(RECT rect, float angle, int orientationI
     const int shift_x = source_x - width / 2;
     const int shift_y = source_y - height / 2;
     const CRotateTransform transform(0, 0, width, height, angle, orientationId);
-    Lock source(m_data);
-    Lock target(crop->m_data);
+    Lock source(m_data.get());
+    Lock target(crop->m_data.get());
     if (target.data() == nullptr)
         return nullptr;
     const bool colour = is_colour_type(m_header.pixel_type);
@@ -567,7 +550,7 @@ CImageBuffer* CImageBuffer::CropRotated(RECT rect, float angle, int orientationI
 template <typename Convert>
 CImageBuffer* CImageBuffer::converted_copy(int pixel_type, int bytes_per_line, Convert convert,
                                            int* failure_text) const {
-    if (m_data == nullptr)
+    if (!m_data)
         return nullptr;
     BufferFileHeader header = m_header;
     header.pixel_type = pixel_type;
@@ -577,8 +560,8 @@ CImageBuffer* CImageBuffer::converted_copy(int pixel_type, int bytes_per_line, C
     auto copy = std::make_unique<CImageBuffer>(0);
     if (!copy->Create(header, failure_text))
         return nullptr;
-    Lock source(m_data);
-    Lock target(copy->m_data);
+    Lock source(m_data.get());
+    Lock target(copy->m_data.get());
     if (source.data() == nullptr || target.data() == nullptr)
         return nullptr;
     for (int y = 0; y < header.lines; ++y)

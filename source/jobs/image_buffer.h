@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/win/types.h"
+#include "platform/win/unique_handle.h"
 #include "source/jobs/buffer_file.h"
 #include "source/jobs/histogram.h"
 #include "source/jobs/tone/lk_table.h"
@@ -53,7 +54,7 @@ public:
     int GetNegativeFlag() const { return m_negative; }
     int GetPixelWidth() const;
     BOOL IsColor() const;
-    BOOL IsEmpty() const { return m_data == nullptr; }
+    BOOL IsEmpty() const { return !m_data; }
 
     // A message only for a file that cannot be opened (load) and too little
     // free space (save), put in *failure_text when the caller asks for it;
@@ -107,7 +108,7 @@ private:
     template <typename Convert>
     CImageBuffer* converted_copy(int pixel_type, int bytes_per_line, Convert convert, int* failure_text) const;
 
-    HGLOBAL m_data = nullptr;
+    platform::UniqueGlobal m_data;
     BufferFileHeader m_header;
     int m_negative = 0;
 };

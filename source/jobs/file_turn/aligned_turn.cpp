@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/win/fd_io.h"
 #include "platform/win/files.h"
 #include "source/jobs/buffer_file.h"
 #include "source/jobs/file_turn/aligned_kernels.h"
@@ -15,6 +16,15 @@
 #include "source/twain/text/text_ids.h"
 
 namespace file_turn {
+namespace {
+
+// A strip lies wholly inside a source already checked against its size, so
+// an early end of the file is as much a failure as a read error.
+bool read_whole(int fd, uint8_t* data, size_t bytes, off_t offset) {
+    return platform::read_fully_at(fd, data, bytes, offset).done == bytes;
+}
+
+}  // namespace
 
 // Source rows row_low .. row_high of the band, columns column_low ..
 // column_high, packed at the band's stride.
@@ -26,9 +36,9 @@ bool AlignedTurn::load_strip(int fd, const Band& band) {
                                   static_cast<uint64_t>(band.column_low) * static_cast<uint64_t>(m_geometry.bytes_per_pixel));
     };
     if (stride == row_bytes)
-        return read_all_at(fd, m_strip, band.bytes(m_geometry.bytes_per_pixel), row_offset(band.row_low));
+        return read_whole(fd, m_strip, band.bytes(m_geometry.bytes_per_pixel), row_offset(band.row_low));
     for (int row = band.row_low; row <= band.row_high; ++row) {
-        if (!read_all_at(fd, m_strip + static_cast<size_t>(row - band.row_low) * stride, stride, row_offset(row)))
+        if (!read_whole(fd, m_strip + static_cast<size_t>(row - band.row_low) * stride, stride, row_offset(row)))
             return false;
     }
     return true;
@@ -142,7 +152,7 @@ int AlignedTurn::turn_band(int fd, const Band& band) {
     const size_t row_bytes = static_cast<size_t>(m_geometry.target_row_bytes);
     for (int y = band.first; y < band.last; ++y)
         sample_aligned_row(y, 0, m_geometry.width, band, m_block + static_cast<size_t>(y - band.first) * row_bytes);
-    if (!write_all(m_target_fd, m_block, static_cast<size_t>(band.last - band.first) * row_bytes))
+    if (platform::write_fully(m_target_fd, m_block, static_cast<size_t>(band.last - band.first) * row_bytes).error != 0)
         return text::kTextMsgErrorWriteFile;
     return kTurnDone;
 }

@@ -5,13 +5,14 @@
 #include <limits>
 #include <utility>
 
+#include "platform/win/fd_io.h"
 #include "platform/win/files.h"
+#include "platform/win/unique_handle.h"
 #include "source/jobs/buffer_file.h"
 #include "source/jobs/file_turn/aligned_turn.h"
 #include "source/jobs/file_turn/band_planner.h"
 #include "source/jobs/file_turn/free_turn.h"
 #include "source/jobs/file_turn/memory_budget.h"
-#include "source/jobs/file_turn/raw_io.h"
 #include "source/twain/common/common_helpers.h"
 #include "source/twain/text/text_ids.h"
 
@@ -49,8 +50,8 @@ int FileRotation::run(const std::string& source, const std::string& target) {
 }
 
 int FileRotation::read_source_header(const std::string& source) {
-    UniqueFile file(platform::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+    platform::UniqueKernelHandle file(platform::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return text::kTextMsgErrorOpenFile;
     uint8_t raw[buffer_file::kHeaderSize];
@@ -146,8 +147,8 @@ int FileRotation::turn(const std::string& source_path, const std::string& target
     if (const int failure = lay_out_free_turn(g, m_budget, &layout); failure != kTurnDone)
         return failure;
 
-    UniqueFile source(platform::CreateFileA(source_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    platform::UniqueKernelHandle source(platform::CreateFileA(source_path.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!source)
         return text::kTextMsgErrorOpenFile;
     // The target's header is the source's with the target's own size.
@@ -156,7 +157,7 @@ int FileRotation::turn(const std::string& source_path, const std::string& target
     header.lines = g.height;
     uint8_t raw[buffer_file::kHeaderSize];
     buffer_file::encode(header, raw);
-    if (!write_all(m_target.fd(), raw, sizeof raw))
+    if (platform::write_fully(m_target.fd(), raw, sizeof raw).error != 0)
         return text::kTextMsgErrorWriteFile;
     const int result = aligned ? AlignedTurn(g, axes, m_budget, m_progress).run(source.get(), m_target.fd())
                                : run_free_turn(g, layout, source.get(), m_target.fd(), m_progress);

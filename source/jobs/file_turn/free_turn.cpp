@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/win/fd_io.h"
 #include "source/jobs/file_turn/free_sampler.h"
 #include "source/jobs/file_turn/memory_budget.h"
-#include "source/jobs/file_turn/raw_io.h"
 #include "source/jobs/file_turn/row_window.h"
 #include "source/jobs/tone/q_memory.h"
 #include "source/twain/text/text_ids.h"
@@ -129,7 +129,7 @@ int run_free_turn(const TurnGeometry& g, const FreeLayout& layout, HANDLE source
                 sampler.sample_row(x0, x1, y, out, rows);
             }
         }
-        if (!write_all(target_fd, band_buffer, static_cast<size_t>(y1 - y0) * target_row_bytes))
+        if (platform::write_fully(target_fd, band_buffer, static_cast<size_t>(y1 - y0) * target_row_bytes).error != 0)
             return text::kTextMsgErrorWriteFile;
     }
     return kTurnDone;

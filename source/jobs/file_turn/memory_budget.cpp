@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/win/memory.h"
+#include "platform/win/unique_handle.h"
 #include "source/jobs/rotate_raw_file.h"
 
 namespace file_turn {
@@ -32,11 +33,8 @@ uint64_t grantable_block(uint64_t limit) {
     // The memory layer sizes blocks in 32 bits.
     uint64_t budget = std::min<uint64_t>(limit, std::numeric_limits<uint32_t>::max());
     while (budget > 0) {
-        HGLOBAL trial = platform::GlobalAlloc(GMEM_MOVEABLE, static_cast<size_t>(budget));
-        if (trial != nullptr) {
-            platform::GlobalFree(trial);
+        if (platform::UniqueGlobal(platform::GlobalAlloc(GMEM_MOVEABLE, static_cast<size_t>(budget))))
             return budget;
-        }
         budget = budget > kMegabyte ? budget - kMegabyte : 0;
     }
     return 0;

@@ -1,29 +1,17 @@
 #include "source/jobs/file_turn/raw_io.h"
 
 #include <sys/uio.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
-namespace file_turn {
+#include "platform/win/fd_io.h"
 
-bool write_all(int fd, const uint8_t* data, size_t bytes) {
-    while (bytes > 0) {
-        const ssize_t done = ::write(fd, data, bytes);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        data += done;
-        bytes -= static_cast<size_t>(done);
-    }
-    return true;
-}
+namespace file_turn {
 
 bool write_rows(int fd, const uint8_t* data, size_t stride, size_t row_bytes, int rows) {
     if (stride == row_bytes)
-        return write_all(fd, data, row_bytes * static_cast<size_t>(rows));
+        return platform::write_fully(fd, data, row_bytes * static_cast<size_t>(rows)).error == 0;
     constexpr int kBatch = 256;
     iovec pieces[kBatch];
     for (int first = 0; first < rows; first += kBatch) {
@@ -38,23 +26,12 @@ bool write_rows(int fd, const uint8_t* data, size_t stride, size_t row_bytes, in
         for (int i = 0; i < count; ++i) {
             const size_t skip = std::min(written, row_bytes);
             written -= skip;
-            if (skip < row_bytes && !write_all(fd, static_cast<const uint8_t*>(pieces[i].iov_base) + skip, row_bytes - skip))
+            if (skip == row_bytes)
+                continue;
+            const auto* rest = static_cast<const uint8_t*>(pieces[i].iov_base) + skip;
+            if (platform::write_fully(fd, rest, row_bytes - skip).error != 0)
                 return false;
         }
-    }
-    return true;
-}
-
-bool read_all_at(int fd, uint8_t* data, size_t bytes, off_t offset) {
-    while (bytes > 0) {
-        const ssize_t done = ::pread(fd, data, bytes, offset);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        data += done;
-        bytes -= static_cast<size_t>(done);
-        offset += done;
     }
     return true;
 }

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 
+#include "platform/win/little_endian.h"
+
 namespace file_turn {
 
 template <int Bytes>
 uint32_t load_sample(const uint8_t* p) {
     if constexpr (Bytes == 2)
-        return p[0] | uint32_t{p[1]} << 8;
+        return platform::le_u16(p);
     else
         return p[0];
 }

@@ -2,15 +2,12 @@
 
 #include "platform/win/memory.h"
 
-QMemory::QMemory(DWORD bytes, UINT flags) {
-    m_handle = platform::GlobalAlloc(flags, bytes);
+QMemory::QMemory(DWORD bytes, UINT flags) : m_handle(platform::GlobalAlloc(flags, bytes)) {
     if (m_handle)
-        m_data = platform::GlobalLock(m_handle);
+        m_data = platform::GlobalLock(m_handle.get());
 }
 
 QMemory::~QMemory() {
     if (m_data)
-        platform::GlobalUnlock(m_handle);
-    if (m_handle)
-        platform::GlobalFree(m_handle);
+        platform::GlobalUnlock(m_handle.get());
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/win/types.h"
+#include "platform/win/unique_handle.h"
 
 class QMemory {
 public:
@@ -16,9 +17,9 @@ public:
     QMemory& operator=(const QMemory&) = delete;
 
     void* GetData() const { return m_data; }
-    HGLOBAL GetHandle() const { return m_handle; }
+    HGLOBAL GetHandle() const { return m_handle.get(); }
 
 private:
-    HGLOBAL m_handle = nullptr;
+    platform::UniqueGlobal m_handle;
     void* m_data = nullptr;
 };

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/win/little_endian.h"
+
 void CProfileInfo::Reset() {
     m_index = kUnset;
     set_u16(kIndexOffset, 0xFFFF);
@@ -75,7 +77,7 @@ void CProfileInfo::set_text(size_t offset, const std::string& text) {
 }
 
 uint16_t CProfileInfo::u16_at(size_t offset) const {
-    return static_cast<uint16_t>(m_reply[offset] | (m_reply[offset + 1] << 8));
+    return platform::le_u16(m_reply + offset);
 }
 
 void CProfileInfo::set_u16(size_t offset, uint16_t value) {

@@ -1,5 +1,7 @@
 #include "source/twain/files/dib_reader.h"
 
+#include "platform/win/little_endian.h"
+
 namespace dib {
 
 namespace {
@@ -9,12 +11,10 @@ constexpr size_t kFileHeaderBytes = 14;
 constexpr uint16_t kFileMark = 0x4D42;  // "BM"
 constexpr uint32_t kCompressionNone = 0;
 
-uint16_t u16_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t u32_at(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-int32_t i32_at(const uint8_t* p) { return static_cast<int32_t>(u32_at(p)); }
+using platform::le_u16;
+using platform::le_u32;
+
+int32_t i32_at(const uint8_t* p) { return static_cast<int32_t>(le_u32(p)); }
 
 bool supported_bit_count(uint16_t bits) {
     return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
@@ -28,19 +28,19 @@ ParseStatus parse_info(const uint8_t* data, size_t size, size_t start, Layout* o
     if (size - start < 4)
         return ParseStatus::kTruncatedHeader;
     const uint8_t* h = data + start;
-    const uint32_t header_bytes = u32_at(h);  // biSize
+    const uint32_t header_bytes = le_u32(h);  // biSize
     if (header_bytes < kInfoHeaderBytes)
         return ParseStatus::kUnsupportedHeader;
     if (header_bytes > size - start)
         return ParseStatus::kTruncatedHeader;
     out->width = i32_at(h + 4);               // biWidth
     out->height = i32_at(h + 8);              // biHeight
-    const uint16_t planes = u16_at(h + 12);   // biPlanes
-    out->bit_count = u16_at(h + 14);          // biBitCount
-    const uint32_t compression = u32_at(h + 16);  // biCompression
-    out->x_pels_per_meter = u32_at(h + 24);   // biXPelsPerMeter
-    out->y_pels_per_meter = u32_at(h + 28);   // biYPelsPerMeter
-    const uint32_t colours_used = u32_at(h + 32);  // biClrUsed
+    const uint16_t planes = le_u16(h + 12);   // biPlanes
+    out->bit_count = le_u16(h + 14);          // biBitCount
+    const uint32_t compression = le_u32(h + 16);  // biCompression
+    out->x_pels_per_meter = le_u32(h + 24);   // biXPelsPerMeter
+    out->y_pels_per_meter = le_u32(h + 28);   // biYPelsPerMeter
+    const uint32_t colours_used = le_u32(h + 32);  // biClrUsed
     if (out->width <= 0)
         return ParseStatus::kBadWidth;
     if (out->height == 0 || out->height == INT32_MIN)
@@ -115,9 +115,9 @@ ParseStatus parse_file(const uint8_t* data, size_t size, Layout* layout) {
     *layout = Layout{};
     if (data == nullptr || size < kFileHeaderBytes)
         return ParseStatus::kTruncatedHeader;
-    if (u16_at(data) != kFileMark)                // bfType
+    if (le_u16(data) != kFileMark)                // bfType
         return ParseStatus::kNotABitmapFile;
-    const uint32_t pixel_offset = u32_at(data + 10);  // bfOffBits
+    const uint32_t pixel_offset = le_u32(data + 10);  // bfOffBits
     uint64_t table_end = 0;
     const ParseStatus status = parse_info(data, size, kFileHeaderBytes, layout, &table_end);
     if (status != ParseStatus::kOk)

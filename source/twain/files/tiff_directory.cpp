@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win/little_endian.h"
+
 namespace tiff {
 
 namespace {
@@ -22,11 +24,8 @@ constexpr uint16_t kTypeShort = 3;
 constexpr uint16_t kResolutionCentimetre = 3;
 constexpr size_t kEntryBytes = 12;
 
-uint16_t u16_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t u32_at(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
+using platform::le_u16;
+using platform::le_u32;
 
 struct Entry {
     uint16_t tag;
@@ -36,15 +35,15 @@ struct Entry {
 
     // The first value held in the entry itself: a SHORT fills the low half
     // of the field, whatever the padding after it holds.
-    uint32_t inline_value() const { return type == kTypeShort ? u16_at(value) : u32_at(value); }
-    uint32_t offset() const { return u32_at(value); }
+    uint32_t inline_value() const { return type == kTypeShort ? le_u16(value) : le_u32(value); }
+    uint32_t offset() const { return le_u32(value); }
 };
 
 bool read_u16(const ByteSource& source, uint64_t offset, uint16_t* out) {
     uint8_t b[2];
     if (!source.read(offset, b, sizeof b))
         return false;
-    *out = u16_at(b);
+    *out = le_u16(b);
     return true;
 }
 
@@ -52,7 +51,7 @@ bool read_u32(const ByteSource& source, uint64_t offset, uint32_t* out) {
     uint8_t b[4];
     if (!source.read(offset, b, sizeof b))
         return false;
-    *out = u32_at(b);
+    *out = le_u32(b);
     return true;
 }
 
@@ -86,7 +85,7 @@ ParseStatus read_strip_offsets(const ByteSource& source, const Entry& entry, Lay
     }
     layout->strip_offsets.resize(entry.count);
     for (uint32_t i = 0; i < entry.count; ++i)
-        layout->strip_offsets[i] = width == 2 ? u16_at(&raw[i * 2]) : u32_at(&raw[i * 4]);
+        layout->strip_offsets[i] = width == 2 ? le_u16(&raw[i * 2]) : le_u32(&raw[i * 4]);
     return ParseStatus::kOk;
 }
 
@@ -103,7 +102,7 @@ ParseStatus read_entry(const ByteSource& source, const Entry& entry, Layout* lay
             if (!read_u16(source, entry.offset(), &layout->bits_per_sample))
                 return ParseStatus::kValueOutsideFile;
         } else {
-            layout->bits_per_sample = u16_at(entry.value);
+            layout->bits_per_sample = le_u16(entry.value);
         }
         return ParseStatus::kOk;
     case kTagCompression:
@@ -112,7 +111,7 @@ ParseStatus read_entry(const ByteSource& source, const Entry& entry, Layout* lay
     case kTagStripOffsets:
         return read_strip_offsets(source, entry, layout);
     case kTagSamplesPerPixel:
-        layout->samples_per_pixel = u16_at(entry.value);
+        layout->samples_per_pixel = le_u16(entry.value);
         return ParseStatus::kOk;
     case kTagRowsPerStrip:
         layout->rows_per_strip = entry.inline_value();
@@ -124,7 +123,7 @@ ParseStatus read_entry(const ByteSource& source, const Entry& entry, Layout* lay
         return read_resolution(source, entry, &layout->y_resolution) ? ParseStatus::kOk
                                                                      : ParseStatus::kValueOutsideFile;
     case kTagResolutionUnit:
-        layout->resolution_unit = u16_at(entry.value);
+        layout->resolution_unit = le_u16(entry.value);
         return ParseStatus::kOk;
     default:
         return ParseStatus::kOk;
@@ -168,11 +167,11 @@ ParseStatus parse(const ByteSource& source, Layout* layout) {
     uint8_t header[8];
     if (!source.read(0, header, sizeof header))
         return ParseStatus::kTruncatedHeader;
-    if (u16_at(header) != 0x4949)
+    if (le_u16(header) != 0x4949)
         return ParseStatus::kNotLittleEndian;
-    if (u16_at(header + 2) != 42)
+    if (le_u16(header + 2) != 42)
         return ParseStatus::kNotVersion42;
-    const uint64_t directory = u32_at(header + 4);
+    const uint64_t directory = le_u32(header + 4);
     if (!read_u16(source, directory, &layout->entry_count))
         return ParseStatus::kDirectoryOutsideFile;
     const uint64_t entries_end = directory + 2 + kEntryBytes * layout->entry_count;
@@ -183,7 +182,7 @@ ParseStatus parse(const ByteSource& source, Layout* layout) {
         uint8_t raw[kEntryBytes];
         if (!source.read(directory + 2 + kEntryBytes * i, raw, sizeof raw))
             return ParseStatus::kDirectoryOutsideFile;
-        Entry entry{u16_at(raw), u16_at(raw + 2), u32_at(raw + 4), {raw[8], raw[9], raw[10], raw[11]}};
+        Entry entry{le_u16(raw), le_u16(raw + 2), le_u32(raw + 4), {raw[8], raw[9], raw[10], raw[11]}};
         const ParseStatus status = read_entry(source, entry, layout);
         if (status != ParseStatus::kOk)
             return status;

@@ -36,12 +36,11 @@ private:
 }  // namespace
 
 CTiffHeader::CTiffHeader(const char* path) {
-    HANDLE opened = platform::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE)
+    file.reset(platform::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return;
-    file = opened;
-    m_status = tiff::parse(FileSource(file), &m_layout);
+    m_status = tiff::parse(FileSource(file.get()), &m_layout);
     width = m_layout.width;
     height = m_layout.height;
     samplesPerPixel = m_layout.samples_per_pixel;
@@ -57,24 +56,19 @@ CTiffHeader::CTiffHeader(const char* path) {
     valid = m_status == tiff::ParseStatus::kOk ? 1 : 0;
 }
 
-CTiffHeader::~CTiffHeader() {
-    if (file != nullptr)
-        platform::CloseHandle(file);
-}
-
 bool CTiffHeader::read_at(uint64_t offset, char* buffer, uint32_t bytes) {
-    if (offset != m_position && !seek(file, offset)) {
+    if (offset != m_position && !seek(file.get(), offset)) {
         m_position = UINT64_MAX;
         return false;
     }
     DWORD done = 0;
-    const bool ok = platform::ReadFile(file, buffer, bytes, &done, nullptr) && done == bytes;
+    const bool ok = platform::ReadFile(file.get(), buffer, bytes, &done, nullptr) && done == bytes;
     m_position = ok ? offset + bytes : UINT64_MAX;
     return ok;
 }
 
 BOOL CTiffHeader::ReadRows(unsigned firstRow, char* buffer, unsigned bytes) {
-    if (file == nullptr || !valid || buffer == nullptr)
+    if (!file || !valid || buffer == nullptr)
         return FALSE;
     const uint64_t row_bytes = m_layout.bytes_per_row;
     // Rows past the image have no strip; for several strips they would

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/win/types.h"
+#include "platform/win/unique_handle.h"
 #include "source/twain/files/tiff_directory.h"
 
 class CTiffHeader {
 public:
     explicit CTiffHeader(const char* path);
-    ~CTiffHeader();
     CTiffHeader(const CTiffHeader&) = delete;
     CTiffHeader& operator=(const CTiffHeader&) = delete;
 
@@ -35,7 +35,7 @@ public:
     uint32_t bytesPerRow = 0;
     uint32_t xResolution = 0;
     uint32_t yResolution = 0;
-    HANDLE file = nullptr;
+    platform::UniqueKernelHandle file;
     uint16_t entryCount = 0;
     uint16_t stripCount = 0;
     uint32_t rowsPerStrip = 0;

@@ -4,19 +4,11 @@
 #include <dlfcn.h>
 
 #include "platform/twain/twain.h"
+#include "platform/win/export_guard.h"
 #include "source/twain/protocol/app_startup.h"
 #include "source/twain/protocol/scanner_source.h"
 
 namespace {
-
-template <typename Body>
-auto guarded(Body&& body, decltype(body()) on_failure) noexcept -> decltype(body()) {
-    try {
-        return body();
-    } catch (...) {
-        return on_failure;
-    }
-}
 
 HINSTANCE this_module() {
     Dl_info info{};
@@ -26,11 +18,11 @@ HINSTANCE this_module() {
 }
 
 __attribute__((constructor)) void on_library_load() {
-    guarded([] { return ventora_module_load(this_module()); }, FALSE);
+    platform::guarded([] { return ventora_module_load(this_module()); }, FALSE, FALSE);
 }
 
 __attribute__((destructor)) void on_library_unload() {
-    guarded([] { ventora_module_unload(); return 0; }, 0);
+    platform::guarded([] { ventora_module_unload(); return 0; }, 0, 0);
 }
 
 }  // namespace
@@ -38,16 +30,16 @@ __attribute__((destructor)) void on_library_unload() {
 extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 dg,
                                                                      TW_UINT16 dat, TW_UINT16 msg,
                                                                      TW_MEMREF data) {
-    return guarded(
+    return platform::guarded(
         [&]() -> TW_UINT16 {
             twain::CScannerSource* source = GetScannerSource();
             if (source == nullptr)
                 return TWRC_FAILURE;
             return source->Dispatch(origin, dg, dat, msg, data);
         },
-        static_cast<TW_UINT16>(TWRC_FAILURE));
+        static_cast<TW_UINT16>(TWRC_FAILURE), static_cast<TW_UINT16>(TWRC_FAILURE));
 }
 
 extern "C" __attribute__((visibility("default"))) int GetDataSourceName(char* buffer) {
-    return guarded([&]() -> int { return WriteDataSourceName(buffer); }, 0);
+    return platform::guarded([&]() -> int { return WriteDataSourceName(buffer); }, 0, 0);
 }

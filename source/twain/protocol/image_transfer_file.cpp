@@ -4,7 +4,6 @@
 #include "source/twain/protocol/scanner_source.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/win/memory.h"
+#include "platform/win/unique_handle.h"
 #include "source/control/file_format_binding.h"
 #include "source/control/transfer_block.h"
 #include "source/control/ventora_control.h"
@@ -133,12 +133,12 @@ TW_UINT16 CScannerSource::TransferFile() {
     if (!IsImageTransferableAsFile())
         return Fail(TWCC_BADVALUE);
     const std::string target = GetTransferFileName();
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
-    if (fd < 0) {
+    // Created (and emptied) now, so the host's path is refused before the
+    // wait rather than after it; closed at once, the copy reopens it.
+    if (!platform::UniqueFd(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644))) {
         ShowTransferError(2);
         return Fail(TWCC_OPERATIONERROR);
     }
-    ::close(fd);
     TW_UINT16 result = WaitForTransferFile();
     if (result == TWRC_SUCCESS) {
         if (copy_file(TransferFilePath(), target)) {

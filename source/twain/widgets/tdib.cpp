@@ -6,6 +6,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/window.h"
 #include "platform/win/files.h"
+#include "platform/win/unique_handle.h"
 
 namespace {
 
@@ -20,14 +21,14 @@ struct DibInfo {
 };
 
 bool read_whole_file(const char* path, std::vector<uint8_t>* out, dib::LoadStatus* status) {
-    HANDLE file = platform::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    const platform::UniqueKernelHandle file(platform::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         *status = dib::LoadStatus::kNotFound;
         return false;
     }
     DWORD high = 0;
-    const DWORD low = platform::GetFileSize(file, &high);
+    const DWORD low = platform::GetFileSize(file.get(), &high);
     const uint64_t size = (static_cast<uint64_t>(high) << 32) | low;
     *status = dib::LoadStatus::kReadFailed;
     bool ok = low != INVALID_FILE_SIZE || platform::GetLastError() == ERROR_SUCCESS;
@@ -39,9 +40,8 @@ bool read_whole_file(const char* path, std::vector<uint8_t>* out, dib::LoadStatu
         out->resize(static_cast<size_t>(size));
         DWORD done = 0;
         ok = size == 0 ||
-             (platform::ReadFile(file, out->data(), static_cast<DWORD>(size), &done, nullptr) && done == size);
+             (platform::ReadFile(file.get(), out->data(), static_cast<DWORD>(size), &done, nullptr) && done == size);
     }
-    platform::CloseHandle(file);
     if (ok)
         *status = dib::LoadStatus::kOk;
     return ok;
