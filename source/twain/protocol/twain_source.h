@@ -93,6 +93,10 @@ public:
     const std::string& GetDefaultTransferFileName() const { return m_default_transfer_file; }
     bool IsSourceManagerBound() const { return m_dsm_entry != nullptr; }
     void SetTransferFileName(const std::string& name) { m_transfer_file = name; }
+    // ICAP_XFERMECH: the TWSX_ mechanism the host chose; native until then.
+    static constexpr TW_UINT16 kDefaultTransferMechanism = TWSX_NATIVE;
+    TW_UINT16 GetTransferMechanism() const { return m_transfer_mechanism; }
+    void SetTransferMechanism(TW_UINT16 mechanism) { m_transfer_mechanism = mechanism; }
 
     // The watchdog procedure's work, at every tick of its timer.
     void OnWatchdogTick();
@@ -128,6 +132,7 @@ private:
 
     std::string m_transfer_file;
     std::string m_default_transfer_file;
+    TW_UINT16 m_transfer_mechanism = kDefaultTransferMechanism;
     std::atomic<int> m_state{kStateLoaded};
     TW_UINT16 m_condition = TWCC_SUCCESS;
     TW_IDENTITY m_source_identity{};
