@@ -24,11 +24,11 @@ TW_UINT16 CScannerSource::OnCustomTriplet(const Triplet& triplet) {
     if (GetHostKind() != kHostDururazi)
         return CTwainSource::OnCustomTriplet(triplet);
     if (triplet.msg != DAT_CUSTOMBASE)
-        return TWRC_FAILURE;
+        return Fail(TWCC_BADPROTOCOL);
     CIpmLink::SetHostCallback(reinterpret_cast<CIpmLink::HostCallback>(triplet.data));
     const short mode = CIpmLink::GetHostMode();
     if (mode == -1)
-        return TWRC_FAILURE;
+        return Fail(TWCC_OPERATIONERROR);
     QVgVentoraControl* control = GetControlWindow();
     if (control != nullptr)
         control->SetIpmHostMode(mode >= 0 && mode <= 2 ? mode : 0);

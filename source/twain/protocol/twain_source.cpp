@@ -77,9 +77,16 @@ TW_UINT16 CTwainSource::Dispatch(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 da
 
     if (dg != DG_CONTROL && dat != DAT_STATUS)
         m_condition = TWCC_SUCCESS;
+    const TW_UINT16 result = Route(triplet);
+    // A host asks DAT_STATUS why a triplet failed; "success" is no answer.
+    if (result == TWRC_FAILURE && m_condition == TWCC_SUCCESS)
+        m_condition = TWCC_BUMMER;
+    return result;
+}
 
-    if (dg == DG_CONTROL) {
-        switch (dat) {
+TW_UINT16 CTwainSource::Route(const Triplet& triplet) {
+    if (triplet.dg == DG_CONTROL) {
+        switch (triplet.dat) {
         case DAT_IDENTITY:
             return OnIdentity(triplet);
         case DAT_PENDINGXFERS:
@@ -99,8 +106,8 @@ TW_UINT16 CTwainSource::Dispatch(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 da
             return TWRC_SUCCESS;
         }
     }
-    if (dg == DG_IMAGE) {
-        switch (dat) {
+    if (triplet.dg == DG_IMAGE) {
+        switch (triplet.dat) {
         case DAT_IMAGEINFO:
         case DAT_IMAGELAYOUT:
         case DAT_IMAGEMEMXFER:
@@ -109,7 +116,8 @@ TW_UINT16 CTwainSource::Dispatch(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 da
         case DAT_PALETTE8:
             return OnImageTriplet(triplet);
         default:
-            return TWRC_FAILURE;
+            // DAT_EXTIMAGEINFO among them.
+            return Fail(TWCC_BADPROTOCOL);
         }
     }
     return Fail(TWCC_BADPROTOCOL);
@@ -152,18 +160,19 @@ TW_UINT16 CTwainSource::OnIdentity(const Triplet& triplet) {
         m_host_kind = RecogniseHost(m_application_identity);
         m_source_identity = *static_cast<const TW_IDENTITY*>(triplet.data);
         if (!OnOpenDs()) {
-            // A refused open leaves the source as it was, so the host may retry.
+            // A refused open leaves the source as it was, so the host may
+            // retry; what stopped it (engine, scanner, files) has been shown.
             m_application_identity = previous_application;
             m_host_kind = previous_kind;
             m_source_identity = previous_source;
-            return TWRC_FAILURE;
+            return Fail(TWCC_OPERATIONERROR);
         }
         m_state = kStateOpen;
         return TWRC_SUCCESS;
     }
     case MSG_CLOSEDS:
         if (!OnCloseDs())
-            return TWRC_FAILURE;
+            return Fail(TWCC_OPERATIONERROR);
         m_state = kStateLoaded;
         return TWRC_SUCCESS;
     default:
@@ -182,7 +191,7 @@ TW_UINT16 CTwainSource::OnUserInterface(const Triplet& triplet) {
         const BOOL show_ui = ui->ShowUI;
         if (!OnEnableDs(show_ui, ui->hParent)) {
             m_state = kStateOpen;
-            return TWRC_FAILURE;
+            return Fail(TWCC_OPERATIONERROR);
         }
         m_state = kStateEnabled;
         if (show_ui == 0)
@@ -194,7 +203,7 @@ TW_UINT16 CTwainSource::OnUserInterface(const Triplet& triplet) {
         if (state < kStateEnabled)
             return Fail(TWCC_SEQERROR);
         if (!OnDisableDs(ui != nullptr ? ui->ShowUI : 0))
-            return TWRC_FAILURE;
+            return Fail(TWCC_OPERATIONERROR);
         m_state = kStateOpen;
         return TWRC_SUCCESS;
     }

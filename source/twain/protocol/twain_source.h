@@ -114,6 +114,7 @@ protected:
 private:
     friend struct SourceTestAccess;
 
+    TW_UINT16 Route(const Triplet& triplet);
     TW_UINT16 OnIdentity(const Triplet& triplet);
     TW_UINT16 OnUserInterface(const Triplet& triplet);
     TW_UINT16 OnPendingXfers(const Triplet& triplet);
