@@ -1,11 +1,13 @@
 #include "source/twain/protocol/twain_source.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/ui/timers.h"
 #include "platform/win/clock.h"
 #include "platform/win/library.h"
 #include "source/twain/common/common_helpers.h"
+#include "source/twain/protocol/window_policy.h"
 #include "source/twain/shell/preferences.h"
 
 namespace twain {
@@ -67,13 +69,17 @@ TW_UINT16 CTwainSource::Fail(TW_UINT16 condition) {
 
 TW_UINT16 CTwainSource::Dispatch(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
                                  TW_MEMREF data) {
-    // Only the application that opened the source is served.
-    if (m_application_identity.Id != 0 && (origin == nullptr || origin->Id != m_application_identity.Id))
+    // While the source is open only the application that opened it is
+    // served; a closed source belongs to whoever opens it next.
+    if (m_state != kStateLoaded && m_application_identity.Id != 0 &&
+        (origin == nullptr || origin->Id != m_application_identity.Id))
         return TWRC_SUCCESS;
 
     const Triplet triplet{origin, dg, dat, msg, data};
     if (dat == DAT_EVENT && msg == MSG_PROCESSEVENT)
         return OnEvent(triplet);
+    if (OnHostThread())
+        PumpHostQueue();
 
     if (dg != DG_CONTROL && dat != DAT_STATUS)
         m_condition = TWCC_SUCCESS;
@@ -188,7 +194,10 @@ TW_UINT16 CTwainSource::OnUserInterface(const Triplet& triplet) {
             return Fail(TWCC_SEQERROR);
         if (ui == nullptr)
             return Fail(TWCC_BADVALUE);
-        const BOOL show_ui = ui->ShowUI;
+        // Windows that no one can see would wait for ever for a Scan: the
+        // host gets the scan it would get without them, and is told so.
+        const bool windows_refused = ui->ShowUI != 0 && !CanShowUserInterface();
+        const BOOL show_ui = windows_refused ? 0 : ui->ShowUI;
         if (!OnEnableDs(show_ui, ui->hParent)) {
             m_state = kStateOpen;
             return Fail(TWCC_OPERATIONERROR);
@@ -196,7 +205,14 @@ TW_UINT16 CTwainSource::OnUserInterface(const Triplet& triplet) {
         m_state = kStateEnabled;
         if (show_ui == 0)
             NotifyXferReady();
-        return TWRC_SUCCESS;
+        if (!windows_refused)
+            return TWRC_SUCCESS;
+        std::fprintf(stderr,
+                     "Ventora: no display shows the scanner's windows; scanning without them "
+                     "(set %s=1 for headless windows)\n",
+                     kHeadlessWindowsVariable);
+        m_condition = TWCC_BADVALUE;
+        return TWRC_CHECKSTATUS;
     }
     case MSG_DISABLEDS: {
         const int state = m_state;
@@ -279,6 +295,8 @@ void CTwainSource::OnWriteError(int) {}
 BOOL CTwainSource::ShowTransferError(int) { return 0; }
 int CTwainSource::GetBatchPendingCount() { return 0; }
 BOOL CTwainSource::IsSeparationMode() { return 0; }
+void CTwainSource::PumpHostQueue() {}
+BOOL CTwainSource::CanShowUserInterface() { return 1; }
 
 BOOL CTwainSource::IsProgressUiEnabled() const {
     return m_host_kind == kHostHallit ? 0 : m_progress_ui;

@@ -67,6 +67,13 @@ public:
     virtual BOOL IsSeparationMode();
     // What capability negotiation asks of the device (capability_table.cpp).
     virtual CapabilityOperations& GetCapabilityOperations();
+    // Lets the source's own queued messages and timers run on the host's
+    // thread; called at every triplet, since a host that takes its notices
+    // by callback never passes events.
+    virtual void PumpHostQueue();
+    // Whether windows asked for by ShowUI can be shown to someone (or are
+    // wanted headless); when not, MSG_ENABLEDS enables without them.
+    virtual BOOL CanShowUserInterface();
 
     // Image transfers (image_transfer*.cpp).
     virtual BOOL GetImageInfo(int* pixel_type, int* bits_per_sample, int* width, int* length, int* x_dpi,
