@@ -49,7 +49,8 @@ public:
     // Engine threads only.
     std::atomic<int> position{0};      // the entry being scanned
     std::atomic<uint32_t> lines_received{0};
-    std::atomic<bool> ended{false};    // 213 of the last entry, 214 or an error seen
+    std::atomic<bool> ending{false};   // the first end seen; later ones are ignored
+    std::atomic<bool> ended{false};    // 213 of the last entry, 214 or an error seen; end_code is set
     std::atomic<int> end_code{0};      // 0 all done, 214 stopped, else the engine's status
 };
 

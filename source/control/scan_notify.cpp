@@ -30,9 +30,11 @@ void stop_engine() {
 }
 
 void end_batch(RunningBatch& batch, int end_code) {
-    if (batch.ended.exchange(true))
+    if (batch.ending.exchange(true))
         return;
+    // The host's thread reads the code once it sees the batch ended.
     batch.end_code = end_code;
+    batch.ended = true;
     post(batch, kScanEventBatchEnded, end_code);
 }
 

@@ -352,7 +352,7 @@ LRESULT QVgVentoraControl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam
         return 0;
     if (message == control::kWmScanEvent) {
         if (wparam == control::kScanEventBatchEnded)
-            OnBatchEnded(static_cast<int>(lparam));
+            FinishBatchIfEnded();
         return 0;
     }
     // A handled command answers 1, so a sender can tell it was taken.

@@ -91,6 +91,11 @@ public:
     void StopRunningScan();
     // Pumps until the running batch has ended, at most timeout_ms.
     BOOL WaitForBatchEnd(uint64_t timeout_ms);
+    // Disable and enable: a batch whose end the engine has reported is
+    // finished here, whether or not its posted end has been dispatched;
+    // one still ending is waited for, at most timeout_ms. TRUE when no
+    // batch is left.
+    BOOL FinishEndedBatch(uint64_t timeout_ms);
     // The preferences and the job, into the preferences file.
     void SaveSettings(CJob& job);
     // The one batch header holds the job count in a byte.
@@ -148,6 +153,9 @@ private:
     void CheckScanMode(CJob& job) override { FixScanMode(job); }
     void ReportStatus(int code);
     void OnBatchEnded(int end_code);
+    // The running batch's end, once the engine has reported it; a posted
+    // end that comes after the batch was finished is ignored.
+    bool FinishBatchIfEnded();
     void DestroyChildWindows();
     void OnPreviewEvent(WPARAM code, LPARAM percent);
     // The one-shot timers of a preview; false for any other timer.

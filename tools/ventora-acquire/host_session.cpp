@@ -195,7 +195,9 @@ StepResult HostSession::enable(ShowUi show_ui) {
     ui.ModalUI = 0;
     ui.hParent = nullptr;
     const TW_UINT16 rc = call(&m_source, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
-    if (rc != TWRC_SUCCESS)
+    // A source that cannot show its windows may enable without them, and
+    // says so with TWRC_CHECKSTATUS: the scan still comes.
+    if (rc != TWRC_SUCCESS && rc != TWRC_CHECKSTATUS)
         return failure("the data source could not be enabled", rc, &m_source);
     m_enabled = true;
     return {};

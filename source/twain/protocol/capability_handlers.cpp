@@ -1,5 +1,6 @@
 #include "source/twain/protocol/capability_handlers.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "source/jobs/job_math.h"
@@ -286,20 +287,35 @@ TW_UINT16 Units(CapabilityCall& call) {
     return bad_cap(call);
 }
 
-// Every transfer triplet is served whatever the host chose, so a SET is
-// taken and nothing is stored.
+// The mechanism the host chose is kept and read back; every transfer
+// triplet is still served whatever was chosen.
 TW_UINT16 XferMech(CapabilityCall& call) {
+    const std::vector<TW_UINT16> mechanisms{TWSX_NATIVE, TWSX_FILE, TWSX_MEMORY};
+    const TW_UINT16 current = call.source.GetTransferMechanism();
+    const TW_UINT16 fallback = CTwainSource::kDefaultTransferMechanism;
+    auto index_of = [&](TW_UINT16 mechanism) {
+        const auto found = std::find(mechanisms.begin(), mechanisms.end(), mechanism);
+        return static_cast<TW_UINT32>(found - mechanisms.begin());
+    };
     switch (call.msg) {
-        case MSG_GET: {
-            const std::vector<TW_UINT16> mechanisms{TWSX_NATIVE, TWSX_FILE, TWSX_MEMORY};
-            return enumeration(call, TWTY_UINT16, mechanisms, 2, 2);
-        }
+        case MSG_GET:
+            return enumeration(call, TWTY_UINT16, mechanisms, index_of(current), index_of(fallback));
         case MSG_GETCURRENT:
+            return one_value(call, TWTY_UINT16, current);
         case MSG_GETDEFAULT:
-            return one_value(call, TWTY_UINT16, TWSX_NATIVE);
-        case MSG_SET:
-        case MSG_RESET:
+            return one_value(call, TWTY_UINT16, fallback);
+        case MSG_SET: {
+            int value = 0;
+            if (!call.container.GetInteger(value))
+                return bad_value(call);
+            if (std::find(mechanisms.begin(), mechanisms.end(), value) == mechanisms.end())
+                return bad_value(call);
+            call.source.SetTransferMechanism(static_cast<TW_UINT16>(value));
             return TWRC_SUCCESS;
+        }
+        case MSG_RESET:
+            call.source.SetTransferMechanism(fallback);
+            return one_value(call, TWTY_UINT16, fallback);
         default:
             return bad_cap(call);
     }

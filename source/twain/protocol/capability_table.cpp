@@ -80,9 +80,12 @@ TW_UINT16 CTwainSource::OnCapability(const Triplet& triplet) {
     if (handler == nullptr)
         return Fail(TWCC_BADCAP);
     const TW_UINT16 result = handler(call);
-    // Only a failure explains itself through the condition code.
+    // Only a failure explains itself through the condition code; one that
+    // found nothing better to say could not read the host's container.
     if (result != TWRC_SUCCESS)
         m_condition = call.condition;
+    if (result == TWRC_FAILURE && m_condition == TWCC_SUCCESS)
+        m_condition = TWCC_BADVALUE;
     return result;
 }
 

@@ -82,7 +82,7 @@ TW_UINT16 CTwainSource::OnImageTriplet(const Triplet& triplet) {
             return Fail(TWCC_SEQERROR);
         return TransferFile();
     default:
-        return TWRC_FAILURE;
+        return Fail(TWCC_BADPROTOCOL);
     }
 }
 
@@ -96,12 +96,12 @@ TW_UINT16 CTwainSource::OnImageInfo(const Triplet& triplet) {
         return Fail(TWCC_BADVALUE);
     int pixel_type = 0, bits = 0, width = 0, length = 0, x_dpi = 0, y_dpi = 0, planar = 0;
     if (!GetImageInfo(&pixel_type, &bits, &width, &length, &x_dpi, &y_dpi, &planar))
-        return TWRC_FAILURE;
+        return Fail(TWCC_OPERATIONERROR);
     // That host asks once per image; a second description without a strip
     // read in between means it has lost its place.
     if (m_host_kind == kHostPhotoshop) {
         if (m_image_info_count > 0)
-            return TWRC_FAILURE;
+            return Fail(TWCC_SEQERROR);
         SetWatchdog(TRUE);
         m_image_info_count = 1;
     }

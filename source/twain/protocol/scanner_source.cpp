@@ -4,6 +4,7 @@
 #include "source/control/ipm_link.h"
 #include "source/control/ventora_control.h"
 #include "source/twain/protocol/app_startup.h"
+#include "source/twain/protocol/window_policy.h"
 #include "source/twain/shell/message_boxes.h"
 
 namespace twain {
@@ -24,11 +25,11 @@ TW_UINT16 CScannerSource::OnCustomTriplet(const Triplet& triplet) {
     if (GetHostKind() != kHostDururazi)
         return CTwainSource::OnCustomTriplet(triplet);
     if (triplet.msg != DAT_CUSTOMBASE)
-        return TWRC_FAILURE;
+        return Fail(TWCC_BADPROTOCOL);
     CIpmLink::SetHostCallback(reinterpret_cast<CIpmLink::HostCallback>(triplet.data));
     const short mode = CIpmLink::GetHostMode();
     if (mode == -1)
-        return TWRC_FAILURE;
+        return Fail(TWCC_OPERATIONERROR);
     QVgVentoraControl* control = GetControlWindow();
     if (control != nullptr)
         control->SetIpmHostMode(mode >= 0 && mode <= 2 ? mode : 0);
@@ -42,6 +43,14 @@ BOOL CScannerSource::ProcessEvent(MSG* message) {
     platform::PumpMessages();
     QVgVentoraControl* control = GetControlWindow();
     return control != nullptr ? control->PreTranslateMessage(message) : 0;
+}
+
+void CScannerSource::PumpHostQueue() {
+    platform::PumpMessages();
+}
+
+BOOL CScannerSource::CanShowUserInterface() {
+    return UserInterfaceCanBeShown() ? 1 : 0;
 }
 
 BOOL CScannerSource::GetProductName(std::string& name) {
@@ -64,11 +73,22 @@ BOOL CScannerSource::OnOpenDs() {
     return control != nullptr ? control->InitControl() : 0;
 }
 
+// How long disabling, enabling and closing wait for a stopped scan to come
+// to its end.
+constexpr uint64_t kBatchEndWaitMs = 10000;
+
 BOOL CScannerSource::OnEnableDs(BOOL show_ui, TW_HANDLE) {
     QVgVentoraControl* control = GetControlWindow();
-    return control != nullptr ? control->Enable(show_ui, control) : 0;
+    if (control == nullptr)
+        return 0;
+    // The last session's batch may have ended since the host disabled us.
+    control->FinishEndedBatch(kBatchEndWaitMs);
+    return control->Enable(show_ui, control);
 }
 
+// The batch ends here, not when its posted end is dispatched: a host that
+// takes notices by callback may never let that message run before it
+// enables again.
 BOOL CScannerSource::OnDisableDs(BOOL) {
     QVgVentoraControl* control = GetControlWindow();
     if (control == nullptr)
@@ -76,19 +96,17 @@ BOOL CScannerSource::OnDisableDs(BOOL) {
     // A scan still running for this session ends now; no thread stays
     // waiting for a host that has stopped transferring.
     control->StopRunningScan();
+    control->FinishEndedBatch(kBatchEndWaitMs);
     control->HideUserInterface();
     return 1;
 }
-
-// How long closing waits for a stopped scan to come to its end.
-constexpr uint64_t kCloseWaitMs = 10000;
 
 BOOL CScannerSource::OnCloseDs() {
     QVgVentoraControl* control = GetControlWindow();
     if (control == nullptr)
         return 1;
     control->StopRunningScan();
-    control->WaitForBatchEnd(kCloseWaitMs);
+    control->WaitForBatchEnd(kBatchEndWaitMs);
     return 1;
 }
 

@@ -23,6 +23,8 @@ public:
     BOOL ShowTransferError(int cause) override;
     int GetBatchPendingCount() override;
     BOOL IsSeparationMode() override;
+    void PumpHostQueue() override;
+    BOOL CanShowUserInterface() override;
     // The current job and the scanner model (capability_scanner.cpp).
     CapabilityOperations& GetCapabilityOperations() override;
 

@@ -1,11 +1,13 @@
 #include "source/twain/protocol/twain_source.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/ui/timers.h"
 #include "platform/win/clock.h"
 #include "platform/win/library.h"
 #include "source/twain/common/common_helpers.h"
+#include "source/twain/protocol/window_policy.h"
 #include "source/twain/shell/preferences.h"
 
 namespace twain {
@@ -67,19 +69,30 @@ TW_UINT16 CTwainSource::Fail(TW_UINT16 condition) {
 
 TW_UINT16 CTwainSource::Dispatch(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
                                  TW_MEMREF data) {
-    // Only the application that opened the source is served.
-    if (m_application_identity.Id != 0 && (origin == nullptr || origin->Id != m_application_identity.Id))
+    // While the source is open only the application that opened it is
+    // served; a closed source belongs to whoever opens it next.
+    if (m_state != kStateLoaded && m_application_identity.Id != 0 &&
+        (origin == nullptr || origin->Id != m_application_identity.Id))
         return TWRC_SUCCESS;
 
     const Triplet triplet{origin, dg, dat, msg, data};
     if (dat == DAT_EVENT && msg == MSG_PROCESSEVENT)
         return OnEvent(triplet);
+    if (OnHostThread())
+        PumpHostQueue();
 
     if (dg != DG_CONTROL && dat != DAT_STATUS)
         m_condition = TWCC_SUCCESS;
+    const TW_UINT16 result = Route(triplet);
+    // A host asks DAT_STATUS why a triplet failed; "success" is no answer.
+    if (result == TWRC_FAILURE && m_condition == TWCC_SUCCESS)
+        m_condition = TWCC_BUMMER;
+    return result;
+}
 
-    if (dg == DG_CONTROL) {
-        switch (dat) {
+TW_UINT16 CTwainSource::Route(const Triplet& triplet) {
+    if (triplet.dg == DG_CONTROL) {
+        switch (triplet.dat) {
         case DAT_IDENTITY:
             return OnIdentity(triplet);
         case DAT_PENDINGXFERS:
@@ -99,8 +112,8 @@ TW_UINT16 CTwainSource::Dispatch(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 da
             return TWRC_SUCCESS;
         }
     }
-    if (dg == DG_IMAGE) {
-        switch (dat) {
+    if (triplet.dg == DG_IMAGE) {
+        switch (triplet.dat) {
         case DAT_IMAGEINFO:
         case DAT_IMAGELAYOUT:
         case DAT_IMAGEMEMXFER:
@@ -109,7 +122,8 @@ TW_UINT16 CTwainSource::Dispatch(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 da
         case DAT_PALETTE8:
             return OnImageTriplet(triplet);
         default:
-            return TWRC_FAILURE;
+            // DAT_EXTIMAGEINFO among them.
+            return Fail(TWCC_BADPROTOCOL);
         }
     }
     return Fail(TWCC_BADPROTOCOL);
@@ -152,18 +166,19 @@ TW_UINT16 CTwainSource::OnIdentity(const Triplet& triplet) {
         m_host_kind = RecogniseHost(m_application_identity);
         m_source_identity = *static_cast<const TW_IDENTITY*>(triplet.data);
         if (!OnOpenDs()) {
-            // A refused open leaves the source as it was, so the host may retry.
+            // A refused open leaves the source as it was, so the host may
+            // retry; what stopped it (engine, scanner, files) has been shown.
             m_application_identity = previous_application;
             m_host_kind = previous_kind;
             m_source_identity = previous_source;
-            return TWRC_FAILURE;
+            return Fail(TWCC_OPERATIONERROR);
         }
         m_state = kStateOpen;
         return TWRC_SUCCESS;
     }
     case MSG_CLOSEDS:
         if (!OnCloseDs())
-            return TWRC_FAILURE;
+            return Fail(TWCC_OPERATIONERROR);
         m_state = kStateLoaded;
         return TWRC_SUCCESS;
     default:
@@ -179,22 +194,32 @@ TW_UINT16 CTwainSource::OnUserInterface(const Triplet& triplet) {
             return Fail(TWCC_SEQERROR);
         if (ui == nullptr)
             return Fail(TWCC_BADVALUE);
-        const BOOL show_ui = ui->ShowUI;
+        // Windows that no one can see would wait for ever for a Scan: the
+        // host gets the scan it would get without them, and is told so.
+        const bool windows_refused = ui->ShowUI != 0 && !CanShowUserInterface();
+        const BOOL show_ui = windows_refused ? 0 : ui->ShowUI;
         if (!OnEnableDs(show_ui, ui->hParent)) {
             m_state = kStateOpen;
-            return TWRC_FAILURE;
+            return Fail(TWCC_OPERATIONERROR);
         }
         m_state = kStateEnabled;
         if (show_ui == 0)
             NotifyXferReady();
-        return TWRC_SUCCESS;
+        if (!windows_refused)
+            return TWRC_SUCCESS;
+        std::fprintf(stderr,
+                     "Ventora: no display shows the scanner's windows; scanning without them "
+                     "(set %s=1 for headless windows)\n",
+                     kHeadlessWindowsVariable);
+        m_condition = TWCC_BADVALUE;
+        return TWRC_CHECKSTATUS;
     }
     case MSG_DISABLEDS: {
         const int state = m_state;
         if (state < kStateEnabled)
             return Fail(TWCC_SEQERROR);
         if (!OnDisableDs(ui != nullptr ? ui->ShowUI : 0))
-            return TWRC_FAILURE;
+            return Fail(TWCC_OPERATIONERROR);
         m_state = kStateOpen;
         return TWRC_SUCCESS;
     }
@@ -270,6 +295,8 @@ void CTwainSource::OnWriteError(int) {}
 BOOL CTwainSource::ShowTransferError(int) { return 0; }
 int CTwainSource::GetBatchPendingCount() { return 0; }
 BOOL CTwainSource::IsSeparationMode() { return 0; }
+void CTwainSource::PumpHostQueue() {}
+BOOL CTwainSource::CanShowUserInterface() { return 1; }
 
 BOOL CTwainSource::IsProgressUiEnabled() const {
     return m_host_kind == kHostHallit ? 0 : m_progress_ui;

@@ -67,6 +67,13 @@ public:
     virtual BOOL IsSeparationMode();
     // What capability negotiation asks of the device (capability_table.cpp).
     virtual CapabilityOperations& GetCapabilityOperations();
+    // Lets the source's own queued messages and timers run on the host's
+    // thread; called at every triplet, since a host that takes its notices
+    // by callback never passes events.
+    virtual void PumpHostQueue();
+    // Whether windows asked for by ShowUI can be shown to someone (or are
+    // wanted headless); when not, MSG_ENABLEDS enables without them.
+    virtual BOOL CanShowUserInterface();
 
     // Image transfers (image_transfer*.cpp).
     virtual BOOL GetImageInfo(int* pixel_type, int* bits_per_sample, int* width, int* length, int* x_dpi,
@@ -93,6 +100,10 @@ public:
     const std::string& GetDefaultTransferFileName() const { return m_default_transfer_file; }
     bool IsSourceManagerBound() const { return m_dsm_entry != nullptr; }
     void SetTransferFileName(const std::string& name) { m_transfer_file = name; }
+    // ICAP_XFERMECH: the TWSX_ mechanism the host chose; native until then.
+    static constexpr TW_UINT16 kDefaultTransferMechanism = TWSX_NATIVE;
+    TW_UINT16 GetTransferMechanism() const { return m_transfer_mechanism; }
+    void SetTransferMechanism(TW_UINT16 mechanism) { m_transfer_mechanism = mechanism; }
 
     // The watchdog procedure's work, at every tick of its timer.
     void OnWatchdogTick();
@@ -110,6 +121,7 @@ protected:
 private:
     friend struct SourceTestAccess;
 
+    TW_UINT16 Route(const Triplet& triplet);
     TW_UINT16 OnIdentity(const Triplet& triplet);
     TW_UINT16 OnUserInterface(const Triplet& triplet);
     TW_UINT16 OnPendingXfers(const Triplet& triplet);
@@ -128,6 +140,7 @@ private:
 
     std::string m_transfer_file;
     std::string m_default_transfer_file;
+    TW_UINT16 m_transfer_mechanism = kDefaultTransferMechanism;
     std::atomic<int> m_state{kStateLoaded};
     TW_UINT16 m_condition = TWCC_SUCCESS;
     TW_IDENTITY m_source_identity{};

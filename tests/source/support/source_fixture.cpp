@@ -1,8 +1,11 @@
 #include "source_fixture.h"
 
+#include <stdlib.h>
+
 #include "interfaces/scanner_capabilities.h"
 #include "interfaces/scanner_list.h"
 #include "fake_engine.h"
+#include "source/twain/protocol/window_policy.h"
 
 namespace twain_test {
 namespace {
@@ -72,6 +75,8 @@ void set_identity(TW_IDENTITY& id, const char* manufacturer, const char* family,
 }
 
 void SourceFixture::SetUp() {
+    // The tests drive the windows that ShowUI TRUE makes, with no one to see them.
+    setenv(twain::kHeadlessWindowsVariable, "1", 1);
     {
         std::lock_guard<std::mutex> guard(world().lock);
         world().notices.clear();
@@ -99,6 +104,7 @@ void SourceFixture::TearDown() {
     for (const char* name : {"TWAIN_32", "QVEngine", "QVLocalChooser"})
         platform::unregister_fake_module(name);
     m_folder.reset();
+    unsetenv(twain::kHeadlessWindowsVariable);
 }
 
 void SourceFixture::RegisterFakes(bool with_manager, bool with_chooser) {

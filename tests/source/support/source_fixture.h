@@ -38,6 +38,19 @@ struct FakeWorld {
 };
 FakeWorld& world();
 
+// Room for any record a triplet may read or write.
+union TripletPayload {
+    TW_IDENTITY identity;
+    TW_USERINTERFACE ui;
+    TW_PENDINGXFERS pending;
+    TW_STATUS status;
+    TW_EVENT event;
+    TW_CAPABILITY capability;
+    TW_IMAGEINFO info;
+    TW_IMAGEMEMXFER memory;
+    char bytes[1024];
+};
+
 class SourceFixture : public ::testing::Test {
 protected:
     void SetUp() override;

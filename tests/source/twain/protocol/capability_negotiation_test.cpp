@@ -357,16 +357,24 @@ std::vector<CapCase> cases() {
         {"UNITS SET range", ICAP_UNITS, MSG_SET, range_in(0), nullptr, FAIL, kFound, kNone, nullptr},
         {"UNITS RESET", ICAP_UNITS, MSG_RESET, kNoInput, nullptr, OK, kFound, kNone, nullptr},
 
-        // ICAP_XFERMECH: every mechanism is served whatever is set.
+        // ICAP_XFERMECH: the mechanism set is kept and read back; native by default.
         {"XFERMECH GET", ICAP_XFERMECH, MSG_GET, kNoInput, nullptr, OK, kFound,
-         enumeration(TWTY_UINT16, {0, 1, 2}, 2, 2), nullptr},
+         enumeration(TWTY_UINT16, {0, 1, 2}, 0, 0), nullptr},
         {"XFERMECH GETCURRENT", ICAP_XFERMECH, MSG_GETCURRENT, kNoInput, nullptr, OK, kFound,
          u16(TWSX_NATIVE), nullptr},
         {"XFERMECH GETDEFAULT", ICAP_XFERMECH, MSG_GETDEFAULT, kNoInput, nullptr, OK, kFound,
          u16(TWSX_NATIVE), nullptr},
         {"XFERMECH SET file", ICAP_XFERMECH, MSG_SET, one_in(TWTY_UINT16, TWSX_FILE), nullptr, OK, kFound,
-         kNone, nullptr},
-        {"XFERMECH RESET", ICAP_XFERMECH, MSG_RESET, kNoInput, nullptr, OK, kFound, kNone, nullptr},
+         kNone,
+         [](const CJob&, const twain::CScannerSource& s) { EXPECT_EQ(s.GetTransferMechanism(), TWSX_FILE); }},
+        {"XFERMECH SET memory by enumeration", ICAP_XFERMECH, MSG_SET, enum_in(TWTY_UINT16, TWSX_MEMORY),
+         nullptr, OK, kFound, kNone,
+         [](const CJob&, const twain::CScannerSource& s) { EXPECT_EQ(s.GetTransferMechanism(), TWSX_MEMORY); }},
+        {"XFERMECH SET unknown", ICAP_XFERMECH, MSG_SET, one_in(TWTY_UINT16, 7), nullptr, FAIL, BADVALUE, kNone,
+         [](const CJob&, const twain::CScannerSource& s) { EXPECT_EQ(s.GetTransferMechanism(), TWSX_NATIVE); }},
+        {"XFERMECH SET range", ICAP_XFERMECH, MSG_SET, range_in(1), nullptr, FAIL, BADVALUE, kNone, nullptr},
+        {"XFERMECH RESET", ICAP_XFERMECH, MSG_RESET, kNoInput, nullptr, OK, kFound, u16(TWSX_NATIVE),
+         [](const CJob&, const twain::CScannerSource& s) { EXPECT_EQ(s.GetTransferMechanism(), TWSX_NATIVE); }},
 
         // CAP_FEEDERENABLED, CAP_FEEDERLOADED, CAP_AUTOFEED: the job's original.
         {"FEEDERENABLED GET", CAP_FEEDERENABLED, MSG_GET, kNoInput, nullptr, OK, kFound, boolean(0), nullptr},
@@ -909,6 +917,7 @@ TEST_F(CapabilityNegotiation, EveryCapabilityWithEveryMessageItHandles) {
         base_model();
         base_job(*Job());
         Source().SetProgressUiEnabled(1);
+        Source().SetTransferMechanism(twain::CTwainSource::kDefaultTransferMechanism);
         if (c.prepare != nullptr)
             c.prepare(*Job());
         PlantCondition();
@@ -932,6 +941,44 @@ TEST_F(CapabilityNegotiation, EveryCapabilityWithEveryMessageItHandles) {
         EXPECT_EQ(Condition(), c.cc);
         if (c.check != nullptr)
             c.check(*Job(), Source());
+    }
+}
+
+// A host that sets the mechanism and reads it back does the transfer it
+// chose: GET and GETCURRENT follow every SET, RESET returns to the default.
+TEST_F(CapabilityNegotiation, TheTransferMechanismSetIsTheOneReadBack) {
+    OpenSource();
+    struct Step {
+        TW_UINT16 msg;
+        TW_UINT16 value;         // SET only
+        TW_UINT16 then_current;  // what GET and GETCURRENT report afterwards
+    };
+    const Step steps[] = {
+        {MSG_SET, TWSX_FILE, TWSX_FILE},
+        {MSG_SET, TWSX_NATIVE, TWSX_NATIVE},
+        {MSG_SET, TWSX_MEMORY, TWSX_MEMORY},
+        {MSG_RESET, 0, TWSX_NATIVE},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "msg " << step.msg << " value " << step.value);
+        Result changed = Negotiate(ICAP_XFERMECH, step.msg,
+                                   step.msg == MSG_SET ? one_in(TWTY_UINT16, step.value) : Input{});
+        EXPECT_EQ(changed.rc, TWRC_SUCCESS);
+        Release(changed);
+        Result listed = Negotiate(ICAP_XFERMECH, MSG_GET);
+        ASSERT_EQ(listed.rc, TWRC_SUCCESS);
+        // The list is native, file, memory: each mechanism's value is its index.
+        expect_answer(enumeration(TWTY_UINT16, {0, 1, 2}, step.then_current, 0),
+                      decode(listed.capability.hContainer, listed.capability.ConType));
+        Release(listed);
+        Result current = Negotiate(ICAP_XFERMECH, MSG_GETCURRENT);
+        ASSERT_EQ(current.rc, TWRC_SUCCESS);
+        expect_answer(u16(step.then_current), decode(current.capability.hContainer, current.capability.ConType));
+        Release(current);
+        Result fallback = Negotiate(ICAP_XFERMECH, MSG_GETDEFAULT);
+        ASSERT_EQ(fallback.rc, TWRC_SUCCESS);
+        expect_answer(u16(TWSX_NATIVE), decode(fallback.capability.hContainer, fallback.capability.ConType));
+        Release(fallback);
     }
 }
 

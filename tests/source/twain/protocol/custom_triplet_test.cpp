@@ -78,9 +78,9 @@ TEST_F(CustomTriplet, AsksForTheDestinationOnlyAboveByteValues) {
     EXPECT_EQ(CIpmLink::GetDestinationFolder(), "/tmp/out\\");
 }
 
-TEST_F(CustomTriplet, OtherMessageFailsWithoutCondition) {
+TEST_F(CustomTriplet, OtherMessageIsABadProtocolAndAsksTheHostNothing) {
     EXPECT_EQ(Call(DG_CONTROL, DAT_CUSTOMBASE, MSG_GET, reinterpret_cast<TW_MEMREF>(&host_callback)), TWRC_FAILURE);
-    EXPECT_EQ(Condition(), TWCC_SUCCESS);
+    EXPECT_EQ(Condition(), TWCC_BADPROTOCOL);
     EXPECT_TRUE(g_codes.empty());
 }
 

@@ -60,9 +60,7 @@ const TripletCase kCases[] = {
     {"DAT 0x8001", DG_CONTROL, 0x8001, MSG_GET, {kOk, kOk, kOk, kOk, kOk}},
     {"CUSTOM 0x8000", DG_CONTROL, DAT_CUSTOMBASE, DAT_CUSTOMBASE, {kBad, kBad, kBad, kBad, kBad}},
     {"DG 4", 4, DAT_IDENTITY, MSG_GET, {kBad, kBad, kBad, kBad, kBad}},
-    {"IMAGE unknown DAT", DG_IMAGE, 0x0199, MSG_GET,
-     {{TWRC_FAILURE, TWCC_SUCCESS, kSame}, {TWRC_FAILURE, TWCC_SUCCESS, kSame}, {TWRC_FAILURE, TWCC_SUCCESS, kSame},
-      {TWRC_FAILURE, TWCC_SUCCESS, kSame}, {TWRC_FAILURE, TWCC_SUCCESS, kSame}}},
+    {"IMAGE unknown DAT", DG_IMAGE, 0x0199, MSG_GET, {kBad, kBad, kBad, kBad, kBad}},
 };
 
 class StateMachine : public SourceFixture {
@@ -84,16 +82,6 @@ protected:
             twain::SourceTestAccess::set_state(Source(), twain::kStateTransferring);
         ASSERT_EQ(Source().GetState(), state);
     }
-
-    // Room for any record the triplet may write.
-    union Payload {
-        TW_IDENTITY identity;
-        TW_USERINTERFACE ui;
-        TW_PENDINGXFERS pending;
-        TW_STATUS status;
-        TW_EVENT event;
-        char bytes[512];
-    };
 };
 
 TEST_F(StateMachine, EveryControlTripletInEveryState) {
@@ -103,7 +91,7 @@ TEST_F(StateMachine, EveryControlTripletInEveryState) {
             RegisterFakes();
             Load();
             DriveTo(state);
-            Payload payload{};
+            TripletPayload payload{};
             MSG message{};
             if (c.dat == DAT_IDENTITY && c.msg == MSG_OPENDS)
                 payload.identity = m_given;
@@ -178,7 +166,8 @@ TEST_F(StateMachine, StatusReportsTheLastConditionAndResetsIt) {
     EXPECT_EQ(Condition(), TWCC_SUCCESS);
     // An image triplet starts from a clean condition.
     EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_FAILURE);
-    EXPECT_EQ(Call(DG_IMAGE, 0x0199, MSG_GET, &identity), TWRC_FAILURE);
+    TW_IMAGELAYOUT layout{};
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_SUCCESS);
     EXPECT_EQ(Condition(), TWCC_SUCCESS);
 }
 

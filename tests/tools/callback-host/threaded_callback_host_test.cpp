@@ -1,0 +1,189 @@
+// A TWAIN 2 host that takes its notices by callback, against the real data
+// source, engine and simulated scanner through the suite's source manager,
+// in a private copy of the system folder: several scans in one session,
+// ShowUI TRUE with no one to see the windows, and the source loaded and
+// unloaded again and again in one process. What it receives is compared
+// with what ventora-acquire receives for the same scan.
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "callback_host.h"
+#include "tests/tools/ventora-acquire/program_run.h"
+
+// The window layer keeps its process-wide tables for the life of the data
+// source's library and never frees them, so every unload of the source in
+// this process leaves them behind for a leak checker. These tests judge
+// what hosts receive; leaks are for the window layer's own tests.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using callback_host::CallbackHost;
+using callback_host::ScanRequest;
+
+constexpr uint64_t kNoticeWaitMs = 30000;
+// The setting that asks for windows even when no one can see them.
+constexpr const char* kHeadlessWindows = "VENTORA_HEADLESS_WINDOWS";
+constexpr int kAcquireSeconds = 60;
+
+const char* mechanism_flag(TW_UINT16 mechanism) {
+    return mechanism == TWSX_MEMORY ? "memory" : mechanism == TWSX_FILE ? "file" : "native";
+}
+
+class CallbackHostScan : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = fs::temp_directory_path().string() + "/callback_host_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern + "/";
+        m_host_system = m_folder + "host/";
+        m_acquire_system = m_folder + "acquire/";
+        for (const std::string& system : {m_host_system, m_acquire_system}) {
+            fs::copy(VENTORA_SYSTEM_DIR, system, fs::copy_options::recursive);
+            // Settings a former run left behind would change the scan.
+            for (const char* stale : {"Tessaro50.ini", "registry.ini", "win.ini"})
+                fs::remove(system + stale);
+        }
+        // Before any thread: the source finds its folder through this.
+        setenv("VENTORA_HOME", m_host_system.c_str(), 1);
+        unsetenv(kHeadlessWindows);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+
+    // The same scan by ventora-acquire, in its own copy of the folder.
+    acquire::AcquiredImage acquire_tool_scan(TW_UINT16 mechanism) {
+        acquire::AcquiredImage image;
+        const std::string out = std::string("tool-") + mechanism_flag(mechanism) + ".bmp";
+        const auto run = acquire_test::run_program(
+            m_acquire_system + "ventora-acquire",
+            {"--transfer", mechanism_flag(mechanism), "--size", "61x37", "--resolution", "150", "--out", out},
+            m_folder, m_acquire_system, kAcquireSeconds);
+        EXPECT_EQ(run.status, 0) << run.err << run.out;
+        std::ifstream in(m_folder + out, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string error;
+        EXPECT_TRUE(acquire::image_from_bmp_file(bytes, image, error)) << error;
+        return image;
+    }
+
+    // One image in an open session: negotiate, read the mechanism back,
+    // enable without windows, wait for the notice, transfer, end, disable.
+    acquire::AcquiredImage host_scan(CallbackHost& host, TW_UINT16 mechanism, bool show_ui = false,
+                                     TW_UINT16 enable_answer = TWRC_SUCCESS) {
+        SCOPED_TRACE(mechanism_flag(mechanism));
+        acquire::AcquiredImage image;
+        ScanRequest request;
+        request.mechanism = mechanism;
+        EXPECT_EQ(host.negotiate(request), TWRC_SUCCESS) << "condition " << host.condition();
+        TW_UINT16 current = 0xFFFF;
+        EXPECT_EQ(host.current_mechanism(current), TWRC_SUCCESS);
+        EXPECT_EQ(current, mechanism);
+        const TW_UINT16 enabled = host.enable(show_ui);
+        EXPECT_EQ(enabled, enable_answer) << "condition " << host.condition();
+        if (enabled != TWRC_SUCCESS && enabled != TWRC_CHECKSTATUS)
+            return image;
+        EXPECT_TRUE(host.wait_for_xfer_ready(kNoticeWaitMs));
+        std::string error;
+        EXPECT_TRUE(host.transfer(request, m_folder + "host-file.bmp", image, error)) << error;
+        TW_UINT16 pending = 0xFFFF;
+        EXPECT_EQ(host.end_transfer(pending), TWRC_SUCCESS);
+        EXPECT_EQ(pending, 0);
+        EXPECT_EQ(host.disable(), TWRC_SUCCESS) << "condition " << host.condition();
+        return image;
+    }
+
+    void open_session(CallbackHost& host) {
+        ASSERT_TRUE(host.loaded());
+        ASSERT_EQ(host.open_manager(), TWRC_SUCCESS);
+        const std::vector<TW_IDENTITY> sources = host.list_sources();
+        ASSERT_EQ(sources.size(), 1u);
+        EXPECT_STREQ(sources[0].ProductName, "Tessaro V5.0");
+        ASSERT_EQ(host.open_source(), TWRC_SUCCESS) << "condition " << host.condition();
+    }
+
+    void close_session(CallbackHost& host) {
+        EXPECT_EQ(host.close_source(), TWRC_SUCCESS);
+        EXPECT_EQ(host.close_manager(), TWRC_SUCCESS);
+    }
+
+    static void expect_same_image(const acquire::AcquiredImage& got, const acquire::AcquiredImage& want) {
+        EXPECT_EQ(got.width, want.width);
+        EXPECT_EQ(got.height, want.height);
+        EXPECT_EQ(got.bits_per_pixel, want.bits_per_pixel);
+        EXPECT_GT(got.pixels.size(), 0u);
+        EXPECT_TRUE(got.pixels == want.pixels) << "the pixels differ";
+    }
+
+    std::string m_folder;
+    std::string m_host_system;
+    std::string m_acquire_system;
+};
+
+TEST_F(CallbackHostScan, OneSessionScansByMemoryNativeAndFileAsTheAcquireToolDoes) {
+    const TW_UINT16 mechanisms[] = {TWSX_MEMORY, TWSX_NATIVE, TWSX_FILE};
+    std::vector<acquire::AcquiredImage> received;
+    {
+        CallbackHost host(m_host_system);
+        open_session(host);
+        int images = 0;
+        for (const TW_UINT16 mechanism : mechanisms) {
+            received.push_back(host_scan(host, mechanism));
+            ++images;
+            EXPECT_EQ(host.notices(MSG_XFERREADY), images) << mechanism_flag(mechanism);
+        }
+        close_session(host);
+        EXPECT_EQ(host.notices(MSG_XFERREADY), 3);
+        EXPECT_EQ(host.notices(MSG_CLOSEDSREQ), 0);
+    }
+    for (size_t i = 0; i < received.size(); ++i) {
+        SCOPED_TRACE(mechanism_flag(mechanisms[i]));
+        expect_same_image(received[i], acquire_tool_scan(mechanisms[i]));
+    }
+}
+
+TEST_F(CallbackHostScan, ShowUiWithNoOneToSeeTheWindowsScansWithoutThemAndSaysSo) {
+    CallbackHost host(m_host_system);
+    open_session(host);
+    testing::internal::CaptureStderr();
+    const acquire::AcquiredImage image = host_scan(host, TWSX_MEMORY, true, TWRC_CHECKSTATUS);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(kHeadlessWindows), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(host.notices(MSG_XFERREADY), 1);
+    close_session(host);
+    expect_same_image(image, acquire_tool_scan(TWSX_MEMORY));
+}
+
+// A source manager loads a source to list it, again to open it, and once
+// more for the next session: each load starts afresh.
+TEST_F(CallbackHostScan, LoadedUnloadedAndLoadedAgainItListsOpensAndScansEachTime) {
+    std::vector<acquire::AcquiredImage> received;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(testing::Message() << "session " << round + 1);
+        CallbackHost host(m_host_system);
+        open_session(host);
+        received.push_back(host_scan(host, TWSX_MEMORY));
+        EXPECT_EQ(host.notices(MSG_XFERREADY), 1);
+        close_session(host);
+    }
+    const acquire::AcquiredImage tool = acquire_tool_scan(TWSX_MEMORY);
+    for (const acquire::AcquiredImage& image : received)
+        expect_same_image(image, tool);
+}
+
+}  // namespace
