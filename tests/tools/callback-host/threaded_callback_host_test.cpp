@@ -19,14 +19,6 @@
 #include "callback_host.h"
 #include "tests/tools/ventora-acquire/program_run.h"
 
-// The window layer keeps its process-wide tables for the life of the data
-// source's library and never frees them, so every unload of the source in
-// this process leaves them behind for a leak checker. These tests judge
-// what hosts receive; leaks are for the window layer's own tests.
-extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
-    return "detect_leaks=0";
-}
-
 namespace {
 
 namespace fs = std::filesystem;
