@@ -6,6 +6,7 @@
 #include <new>
 
 #include "interfaces/status.h"
+#include "platform/win/export_guard.h"
 #include "simulated/module/device_description.h"
 #include "simulated/module/live_scanners.h"
 #include "simulated/usbbridge/simulated_bridge.h"
@@ -22,15 +23,10 @@ struct SimBridge {
 
 namespace {
 
+// Every entry answers the status interface's two codes for what it throws.
 template <typename Body>
 int32_t guarded(Body&& body) noexcept {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return status::kNoMemory;
-    } catch (...) {
-        return status::kError;
-    }
+    return platform::guarded(body, status::kNoMemory, status::kError);
 }
 
 // The bridge requests that only log themselves, by request code.
