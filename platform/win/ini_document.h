@@ -26,6 +26,18 @@ public:
     // The raw text after '=' of the first matching key.
     std::optional<std::string> value(const std::string& section, const std::string& key) const;
     std::vector<std::string> section_names() const;
+    // Every entry inside a section, in file order, with the section's name
+    // as the file spells it: one pass for a reader that indexes the file.
+    template <typename Visit>
+    void for_each_entry(Visit&& visit) const {
+        const std::string* section = nullptr;
+        for (const Line& line : m_lines) {
+            if (line.kind == Kind::Section)
+                section = &line.name;
+            else if (section != nullptr && line.kind == Kind::Entry)
+                visit(*section, line.name, line.value);
+        }
+    }
     std::vector<std::string> key_names(const std::string& section) const;
 
     // Replaces the first matching key in place, else adds it after the

@@ -20,14 +20,6 @@ std::mutex& profile_mutex() {
     return m;
 }
 
-std::string trim(const std::string& text) {
-    const size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos)
-        return {};
-    const size_t end = text.find_last_not_of(" \t");
-    return text.substr(begin, end - begin + 1);
-}
-
 // A bare file name lives in the system folder, as Win32 puts it in the
 // Windows directory.
 std::string profile_path(LPCSTR file) {
@@ -69,7 +61,23 @@ DWORD copy_list(const std::vector<std::string>& names, char* out, DWORD size) {
     return static_cast<DWORD>(pos);
 }
 
-UINT parse_int(const std::string& text) {
+}  // namespace
+
+ini::LoadResult load_profile_document(LPCSTR file, ini::IniDocument& doc) {
+    const std::string path = profile_path(file);
+    std::lock_guard<std::mutex> guard(profile_mutex());
+    return doc.load(path);
+}
+
+std::string profile_value_text(const std::string& raw) {
+    const size_t begin = raw.find_first_not_of(" \t");
+    if (begin == std::string::npos)
+        return {};
+    const size_t end = raw.find_last_not_of(" \t");
+    return raw.substr(begin, end - begin + 1);
+}
+
+UINT profile_value_int(const std::string& text) {
     size_t pos = 0;
     bool negative = false;
     if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
@@ -84,17 +92,12 @@ UINT parse_int(const std::string& text) {
     return negative ? 0u - value : value;
 }
 
-}  // namespace
-
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, char* out, DWORD size,
                                LPCSTR file) {
     if (!out || size == 0)
         return 0;
     ini::IniDocument doc;
-    {
-        std::lock_guard<std::mutex> guard(profile_mutex());
-        doc.load(profile_path(file));
-    }
+    load_profile_document(file, doc);
     if (!section)
         return copy_list(doc.section_names(), out, size);
     if (!key) {
@@ -105,24 +108,21 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, char* out
     const auto value = doc.value(section, key);
     if (!value)
         return copy_string(def ? def : "", out, size);
-    return copy_string(trim(*value), out, size);
+    return copy_string(profile_value_text(*value), out, size);
 }
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT def, LPCSTR file) {
     if (!section || !key)
         return static_cast<UINT>(def);
     ini::IniDocument doc;
-    {
-        std::lock_guard<std::mutex> guard(profile_mutex());
-        doc.load(profile_path(file));
-    }
+    load_profile_document(file, doc);
     const auto value = doc.value(section, key);
     if (!value)
         return static_cast<UINT>(def);
-    const std::string text = trim(*value);
+    const std::string text = profile_value_text(*value);
     if (text.empty())
         return static_cast<UINT>(def);
-    return parse_int(text);
+    return profile_value_int(text);
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {

@@ -4,6 +4,9 @@
 // lives in the system folder; the Profile forms use its win.ini.
 #pragma once
 
+#include <string>
+
+#include "platform/win/ini_document.h"
 #include "platform/win/types.h"
 
 namespace platform {
@@ -20,6 +23,14 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT def, LPCSTR file);
 // Creates what is missing and replaces in place; a null value deletes the
 // key, a null key the whole section.
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+
+// The pieces of the reads above, for a reader that keeps one parse of a
+// file: the file a name stands for, loaded under the profile lock; a raw
+// value as the reads return it; and its number as GetPrivateProfileIntA
+// gives it (the caller handles an empty text).
+ini::LoadResult load_profile_document(LPCSTR file, ini::IniDocument& doc);
+std::string profile_value_text(const std::string& raw);
+UINT profile_value_int(const std::string& text);
 
 // The same on win.ini in the system folder.
 DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, char* out, DWORD size);

@@ -22,11 +22,7 @@ constexpr DWORD kNumberBuffer = 32;
 
 std::string read_text(const std::string& file, const std::string& section, const char* key,
                       DWORD size) {
-    std::string buffer(size, '\0');
-    const DWORD n = platform::GetPrivateProfileStringA(section.c_str(), key, "", &buffer[0], size,
-                                                       file.c_str());
-    buffer.resize(n);
-    return buffer;
+    return IniReadText(file.c_str(), section.c_str(), key, size);
 }
 
 // A whole decimal integer in int range; anything else (a word, "12x", a
@@ -46,21 +42,33 @@ bool read_strict_int(int* out, const std::string& file, const std::string& secti
     return true;
 }
 
-// Reads an int and takes it only when accept says it is a meaningful value.
+// Reads an int and takes it only when accept says it is a meaningful value;
+// otherwise the member keeps the default it holds and a debug line says so.
 template <typename Accept>
 void read_checked(int* member, const std::string& file, const std::string& section,
                   const char* key, Accept accept) {
     int value = 0;
-    if (read_strict_int(&value, file, section, key) && accept(value))
+    if (!read_strict_int(&value, file, section, key))
+        return;
+    if (accept(value)) {
         *member = value;
-}
-
-void read_plain(int* member, const std::string& file, const std::string& section,
-                const char* key) {
-    read_checked(member, file, section, key, [](int) { return true; });
+        return;
+    }
+    IniReportRefused(file.c_str(), section.c_str(), key,
+                     std::to_string(value) + " is not a value it can have; " + std::to_string(*member) + " is kept");
 }
 
 bool in_range(int v, int low, int high) { return v >= low && v <= high; }
+
+void read_ranged(int* member, const std::string& file, const std::string& section, const char* key,
+                 int low, int high) {
+    read_checked(member, file, section, key, [low, high](int v) { return in_range(v, low, high); });
+}
+
+// Lamp densities, the focus and the contrast are kept for the device as
+// they were saved; this is wide enough for any of them and keeps arithmetic on them
+// far from overflow.
+constexpr int kDeviceValueLimit = 100000;
 
 bool is_resolution_id(int id) {
     return ResolutionFromId(id) != 0 ||
@@ -82,9 +90,7 @@ bool curve_on_grid(const CDlgCurve& curve) {
 }
 
 bool section_exists(const std::string& file, const std::string& section) {
-    char keys[16] = {};
-    return platform::GetPrivateProfileStringA(section.c_str(), nullptr, "", keys, sizeof keys,
-                                              file.c_str()) > 0;
+    return IniHasKeys(file.c_str(), section.c_str());
 }
 
 }  // namespace
@@ -222,15 +228,14 @@ int CJob::Load(const std::string& file_name, const std::string& section_name, BO
         return show_messages ? text::kTextSettingOutOfDate : 0;
     const bool dururazi = jobs::current_environment().dururazi_host;
 
-    read_plain(&m_auto_adjust, f, s, "AutoAdjust");
-    read_plain(&m_image_invert, f, s, "ImageInvert");
-    read_plain(&m_more_bits_scan, f, s, "MoreBitsScan");
-    read_plain(&m_scan_to_file, f, s, "ScanToFile");
-    m_scan_to_file = dururazi ? 1 : 0;
-    read_plain(&m_auto_lamp_density, f, s, "AutoLampDensity");
-    read_plain(&m_doc_focus, f, s, "DocFocus");
-    read_plain(&m_contrast, f, s, "Contrast");
-    read_plain(&m_brightness, f, s, "Brightness");
+    read_ranged(&m_auto_adjust, f, s, "AutoAdjust", 0, 1);
+    read_ranged(&m_image_invert, f, s, "ImageInvert", 0, 1);
+    read_ranged(&m_more_bits_scan, f, s, "MoreBitsScan", 0, 1);
+        m_scan_to_file = dururazi ? 1 : 0;
+    read_ranged(&m_auto_lamp_density, f, s, "AutoLampDensity", -kDeviceValueLimit, kDeviceValueLimit);
+    read_ranged(&m_doc_focus, f, s, "DocFocus", -kDeviceValueLimit, kDeviceValueLimit);
+    read_ranged(&m_contrast, f, s, "Contrast", -kDeviceValueLimit, kDeviceValueLimit);
+    read_ranged(&m_brightness, f, s, "Brightness", -100, 100);
     if (!keep_placement)
         read_checked(&m_original, f, s, "Original", IsOriginalId);
     if (dururazi && in_range(m_original, 32814, 32817))
@@ -240,13 +245,13 @@ int CJob::Load(const std::string& file_name, const std::string& section_name, BO
     read_checked(&m_resolution_id, f, s, "ResolutionID", is_resolution_id);
     read_checked(&m_descreen_id, f, s, "DescreenID", is_descreen_id);
     read_checked(&m_filter_id, f, s, "FilterID", is_filter_id);
-    read_plain(&m_usm_weight, f, s, "UsmWeight");
+    read_ranged(&m_usm_weight, f, s, "UsmWeight", 0, 500);
     read_checked(&m_flip_rotate_id, f, s, "FlipRotateID", [](int v) { return in_range(v, 6871, 6878); });
     read_checked(&m_file_format_id, f, s, "FileFormatID", [](int v) { return in_range(v, 0, 5); });
     read_checked(&m_jpeg_option_id, f, s, "JPEGOoptionID", [](int v) { return in_range(v, 0, 5); });
     read_checked(&m_active_channel, f, s, "ActiveChannel", [](int v) { return in_range(v, 0, 3); });
-    read_plain(&m_cal_lamp_density, f, s, "CalLampDensity");
-    read_plain(&m_scan_lamp_density, f, s, "ScanLampDensity");
+    read_ranged(&m_cal_lamp_density, f, s, "CalLampDensity", -kDeviceValueLimit, kDeviceValueLimit);
+    read_ranged(&m_scan_lamp_density, f, s, "ScanLampDensity", -kDeviceValueLimit, kDeviceValueLimit);
     read_checked(&m_lens_control, f, s, "LensControl",
                  [](int v) { return in_range(v, job_ids::kLensAuto, job_ids::kLensMain); });
     float rotation = 0.0f;
@@ -366,6 +371,8 @@ void SaveJobListFile(const std::string& file, const CJobList& list, BOOL all) {
 }
 
 std::vector<std::unique_ptr<CJob>> ReadJobListFile(const std::string& file, std::vector<int>* warnings) {
+    // The file is parsed once for all its jobs, not once per key.
+    const IniSnapshot snapshot(file);
     std::vector<std::unique_ptr<CJob>> jobs;
     const int count = ReadJobCount(file);
     for (int i = 0; i < count; ++i) {

@@ -8,24 +8,17 @@
 #include <memory>
 #include <string>
 
-#include "platform/win/temp_system_folder.h"
+#include "fuzz_input_file.h"
 #include "source/jobs/job_persistence.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One private folder for the whole run: the loader reads a file by
     // name, and new jobs look for their documents folder there too.
-    static platform::TempSystemFolder* folder = [] {
-        auto* made = new platform::TempSystemFolder;
-        ::setenv("XDG_DOCUMENTS_DIR", made->path().c_str(), 1);
-        return made;
-    }();
-    const std::string path = folder->path() + "input.twn";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
+    static const bool documents_here = ::setenv("XDG_DOCUMENTS_DIR", fuzz::run_folder().path().c_str(), 1) == 0;
+    (void)documents_here;
+    const std::string path = fuzz::run_folder().path() + "input.twn";
+    if (!fuzz::write_input(path, data, size))
         return 0;
-    if (size > 0)
-        std::fwrite(data, 1, size, file);
-    std::fclose(file);
 
     auto jobs = ReadJobListFile(path, nullptr);
     if (static_cast<int>(jobs.size()) > ReadJobCount(path))

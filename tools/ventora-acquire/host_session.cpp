@@ -13,6 +13,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/memory.h"
 #include "platform/win/types.h"
+#include "tools/ventora-acquire/output_file.h"
 
 namespace acquire {
 namespace {
@@ -203,8 +204,7 @@ StepResult HostSession::enable(ShowUi show_ui) {
     return {};
 }
 
-StepResult HostSession::wait_for_notice(uint64_t timeout_ms, TW_UINT16& message) {
-    const uint64_t deadline = platform::Clock::now_ms() + timeout_ms;
+StepResult HostSession::wait_for_notice(uint64_t deadline_ms, const std::string& late, TW_UINT16& message) {
     for (;;) {
         MSG record;
         std::memset(&record, 0, sizeof record);
@@ -218,9 +218,8 @@ StepResult HostSession::wait_for_notice(uint64_t timeout_ms, TW_UINT16& message)
         }
         if (rc == TWRC_FAILURE)
             return failure("the data source refused its events", rc, &m_source);
-        if (platform::Clock::now_ms() >= deadline)
-            return {StepStatus::Failed, "the data source sent no notice within " + std::to_string(timeout_ms) +
-                                            " ms"};
+        if (platform::Clock::now_ms() >= deadline_ms)
+            return {StepStatus::Failed, late};
         platform::Clock::sleep_ms(kEventPollMs);
     }
 }
@@ -307,7 +306,14 @@ StepResult HostSession::receive_native(AcquiredImage& image) {
 }
 
 StepResult HostSession::receive_file(const Options& options, AcquiredImage& image) {
-    const std::string path = options.out + ".part.bmp";
+    // The source writes the file by name; a temporary of our own beside the
+    // output, so nothing of the user's is ever overwritten or removed.
+    std::string error;
+    const auto part = TemporaryFile::create(options.out, ".bmp", error);
+    if (!part)
+        return {StepStatus::Failed, error};
+    part->close_descriptor();
+    const std::string& path = part->path();
     TW_SETUPFILEXFER setup;
     std::memset(&setup, 0, sizeof setup);
     if (path.size() >= sizeof setup.FileName)
@@ -318,14 +324,10 @@ StepResult HostSession::receive_file(const Options& options, AcquiredImage& imag
     if (rc != TWRC_SUCCESS)
         return failure("the data source refused the transfer file", rc, &m_source);
     rc = call(&m_source, DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr);
-    if (rc != TWRC_XFERDONE) {
-        std::remove(path.c_str());
+    if (rc != TWRC_XFERDONE)
         return failure("the file transfer failed", rc, &m_source);
-    }
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::remove(path.c_str());
-    std::string error;
     const AcquiredImage expected = image;
     if (!image_from_bmp_file(bytes, image, error))
         return {StepStatus::Failed, "the transferred file is unreadable: " + error};

@@ -44,8 +44,8 @@ public:
     StepResult negotiate(const Options& options);
     StepResult enable(ShowUi show_ui);
     // Polls DAT_EVENT MSG_PROCESSEVENT until the source sends a notice or
-    // timeout_ms passes on the clock.
-    StepResult wait_for_notice(uint64_t timeout_ms, TW_UINT16& message);
+    // the clock reaches deadline_ms; late is the failure's message then.
+    StepResult wait_for_notice(uint64_t deadline_ms, const std::string& late, TW_UINT16& message);
     // One image by the mechanism of the options; pending is the count the
     // source reports at MSG_ENDXFER. progress(done, total) as strips arrive.
     StepResult transfer_image(const Options& options, AcquiredImage& image, int& pending,

@@ -1,8 +1,6 @@
 #include "tools/ventora-acquire/image_writer.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "interfaces/file_format.h"
 #include <algorithm>
@@ -47,18 +45,14 @@ std::unique_ptr<ImageWriter> ImageWriter::load(const std::string& folder, std::s
     return std::unique_ptr<ImageWriter>(new ImageWriter(std::move(handle), entry));
 }
 
-bool ImageWriter::write(const AcquiredImage& image, Format format, const std::string& path, std::string& error) {
+bool ImageWriter::write(const AcquiredImage& image, Format format, int fd, const std::string& name,
+                        std::string& error) {
     if (image.width == 0 || image.height == 0) {
         error = "the image is empty";
         return false;
     }
     if (format == Format::Jpeg && image.bits_per_pixel == 1) {
         error = "JPEG cannot hold a black-and-white image; choose tiff or bmp";
-        return false;
-    }
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) {
-        error = "cannot create " + path;
         return false;
     }
     FileFormatRecord record{};
@@ -92,10 +86,8 @@ bool ImageWriter::write(const AcquiredImage& image, Format format, const std::st
     }
     int32_t nothing = 0;
     const int32_t ended = m_entry(FILEFORMAT_END, fd, &nothing);
-    const bool closed = ::close(fd) == 0;
-    if (status != 0 || ended != 0 || !closed) {
-        ::unlink(path.c_str());
-        error = "the file writer failed on " + path + " (status " + std::to_string(status != 0 ? status : ended) +
+    if (status != 0 || ended != 0) {
+        error = "the file writer failed on " + name + " (status " + std::to_string(status != 0 ? status : ended) +
                 ")";
         return false;
     }

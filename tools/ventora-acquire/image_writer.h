@@ -16,8 +16,9 @@ public:
     // folder + "libQVFileFormat.so"; null with error set when it is missing.
     static std::unique_ptr<ImageWriter> load(const std::string& folder, std::string& error);
 
-    // false with error set when the file could not be written whole.
-    bool write(const AcquiredImage& image, Format format, const std::string& path, std::string& error);
+    // Writes the whole file into fd, which the caller owns; name is for
+    // messages. false with error set when the writer reported a failure.
+    bool write(const AcquiredImage& image, Format format, int fd, const std::string& name, std::string& error);
 
 private:
     using Entry = int32_t (*)(int32_t command, int32_t file, void* record);

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "tools/ventora-acquire/dsm_library.h"
+#include "tools/ventora-acquire/first_image_deadline.h"
 #include "tools/ventora-acquire/host_session.h"
 #include "tools/ventora-acquire/identity_text.h"
 #include "tools/ventora-acquire/image_writer.h"
 #include "tools/ventora-acquire/options.h"
+#include "tools/ventora-acquire/output_file.h"
 
 namespace {
 
@@ -80,13 +82,22 @@ private:
     int m_last = -1;
 };
 
+int fail(const std::string& message) {
+    std::fprintf(stderr, "ventora-acquire: %s\n", message.c_str());
+    return kExitFailed;
+}
+
 int scan(acquire::HostSession& session, const acquire::Options& options) {
     std::string error;
+    // A target that cannot take the image is refused before the scan, which
+    // would otherwise be lost.
+    if (!acquire::check_target(options.out, error))
+        return fail(error);
     const auto writer = acquire::ImageWriter::load(acquire::program_folder(), error);
-    if (!writer) {
-        std::fprintf(stderr, "ventora-acquire: %s\n", error.c_str());
-        return kExitFailed;
-    }
+    if (!writer)
+        return fail(error);
+    acquire::FirstImageDeadline deadline(options.timeout_seconds, "the data source offered no image within " +
+                                                                      std::to_string(options.timeout_seconds) + " s");
     acquire::StepResult step = session.open_source();
     if (!step.ok())
         return report(step);
@@ -95,7 +106,8 @@ int scan(acquire::HostSession& session, const acquire::Options& options) {
         step = session.enable(options.show_ui);
     TW_UINT16 notice = MSG_NULL;
     if (step.ok())
-        step = session.wait_for_notice(static_cast<uint64_t>(options.timeout_seconds) * 1000, notice);
+        step = session.wait_for_notice(deadline.deadline_ms(), deadline.message(), notice);
+    deadline.disarm();
     if (step.ok() && notice != MSG_XFERREADY)
         step = {acquire::StepStatus::Failed, "the data source asked to be closed before any image"};
 
@@ -103,6 +115,13 @@ int scan(acquire::HostSession& session, const acquire::Options& options) {
     ProgressBar bar;
     for (int index = 1; step.ok(); ++index) {
         const auto started = std::chrono::steady_clock::now();
+        // Made before the image arrives, so a folder that takes no file is
+        // known before the scan and an interrupt finds it to remove.
+        const auto output = acquire::TemporaryFile::create(options.out, "", error);
+        if (!output) {
+            step = {acquire::StepStatus::Failed, error};
+            break;
+        }
         acquire::AcquiredImage image;
         int pending = 0;
         step = session.transfer_image(options, image, pending,
@@ -113,11 +132,15 @@ int scan(acquire::HostSession& session, const acquire::Options& options) {
         // A second image numbers the first one too.
         if (index == 2 && written.size() == 1) {
             const std::string first = acquire::numbered_path(options.out, 1, 2);
-            std::rename(written[0].c_str(), first.c_str());
+            if (!acquire::check_target(first, error) || std::rename(written[0].c_str(), first.c_str()) != 0) {
+                step = {acquire::StepStatus::Failed, error.empty() ? "cannot rename " + written[0] : error};
+                break;
+            }
             written[0] = first;
         }
         const std::string path = acquire::numbered_path(options.out, index, index == 1 && pending == 0 ? 1 : 2);
-        if (!writer->write(image, options.format, path, error)) {
+        if (!acquire::check_target(path, error) || !writer->write(image, options.format, output->fd(), path, error) ||
+            !output->commit(path, error)) {
             step = {acquire::StepStatus::Failed, error};
             break;
         }
@@ -143,8 +166,7 @@ int run(const acquire::Options& options) {
     std::string error;
     const auto dsm = acquire::DsmLibrary::load(acquire::program_folder(), error);
     if (!dsm) {
-        std::fprintf(stderr, "ventora-acquire: %s\n", error.c_str());
-        return kExitFailed;
+        return fail(error);
     }
     // The session closes the manager before the library goes.
     acquire::HostSession session(dsm->entry());
@@ -182,5 +204,6 @@ int main(int argc, char** argv) {
         std::fputs(acquire::usage_text().c_str(), stdout);
         return kExitOk;
     }
+    acquire::install_interrupt_cleanup();
     return run(parsed.options);
 }

@@ -80,14 +80,14 @@ ParseStatus parse_info(const uint8_t* data, size_t size, size_t start, Layout* o
     return ParseStatus::kOk;
 }
 
-ParseStatus check_rows(size_t size, Layout* out) {
+ParseStatus check_rows(size_t size, Layout* out, const Bounds& bounds) {
     // bits_offset <= size holds here, so the subtraction cannot wrap, and
     // dividing keeps rows x stride from overflowing.
     const uint64_t remaining = size - out->bits_offset;
     if (out->stride > remaining || out->rows > remaining / out->stride)
         return ParseStatus::kPixelsOutsideFile;
-    if (out->width > kMaxSide || out->rows > static_cast<uint32_t>(kMaxSide) ||
-        uint64_t{static_cast<uint32_t>(out->width)} * out->rows > kMaxPixels)
+    if (out->width > bounds.max_side || out->rows > static_cast<uint32_t>(bounds.max_side) ||
+        uint64_t{static_cast<uint32_t>(out->width)} * out->rows > bounds.max_pixels)
         return ParseStatus::kImageTooLarge;
     return ParseStatus::kOk;
 }
@@ -108,10 +108,10 @@ ParseStatus parse_packed(const uint8_t* data, size_t size, Layout* layout) {
     if (status != ParseStatus::kOk)
         return status;
     layout->bits_offset = table_end;
-    return check_rows(size, layout);
+    return check_rows(size, layout, kWindowBounds);
 }
 
-ParseStatus parse_file(const uint8_t* data, size_t size, Layout* layout) {
+ParseStatus parse_file(const uint8_t* data, size_t size, Layout* layout, const Bounds& bounds) {
     *layout = Layout{};
     if (data == nullptr || size < kFileHeaderBytes)
         return ParseStatus::kTruncatedHeader;
@@ -127,7 +127,7 @@ ParseStatus parse_file(const uint8_t* data, size_t size, Layout* layout) {
     if (pixel_offset > size)
         return ParseStatus::kPixelsOutsideFile;
     layout->bits_offset = pixel_offset;
-    return check_rows(size, layout);
+    return check_rows(size, layout, bounds);
 }
 
 }  // namespace dib

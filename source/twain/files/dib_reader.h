@@ -32,6 +32,18 @@ enum class ParseStatus {
 inline constexpr int32_t kMaxSide = 0x8000;
 inline constexpr uint64_t kMaxPixels = uint64_t{1} << 26;
 
+// What a layout may describe. A window's bitmap is held as 32-bit pixels;
+// a transfer's image is handed over as it lies. The batch starts no image
+// with a side beyond 30000 pixels, and even 32-bit rows of that size keep
+// the image's byte count within the header's 32-bit field.
+struct Bounds {
+    int32_t max_side;
+    uint64_t max_pixels;
+};
+inline constexpr int32_t kMaxTransferSide = 30000;
+inline constexpr Bounds kWindowBounds{kMaxSide, kMaxPixels};
+inline constexpr Bounds kTransferBounds{kMaxTransferSide, uint64_t{kMaxTransferSide} * kMaxTransferSide};
+
 struct Colour {
     uint8_t blue, green, red, reserved;
 };
@@ -54,7 +66,7 @@ ParseStatus parse_packed(const uint8_t* data, size_t size, Layout* layout);
 
 // A bitmap file: the 14-byte file header, then a packed DIB whose rows
 // start where the file header says.
-ParseStatus parse_file(const uint8_t* data, size_t size, Layout* layout);
+ParseStatus parse_file(const uint8_t* data, size_t size, Layout* layout, const Bounds& bounds = kWindowBounds);
 
 // Row bytes of a DIB: ((width * bits + 7) / 8 + 3) / 4 * 4, without overflow.
 uint64_t stride_of(int32_t width, uint16_t bit_count);

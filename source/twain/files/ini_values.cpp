@@ -1,10 +1,12 @@
 #include "source/twain/files/ini_values.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/win/profile.h"
+#include "platform/win/system_info.h"
 
 namespace {
 
@@ -22,12 +24,41 @@ std::string key_of(const char* prefix, const char* suffix, int index) {
     return std::string(prefix) + suffix + number;
 }
 
+thread_local const IniSnapshot* t_snapshot = nullptr;
+
+std::string lower(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string entry_key(const std::string& section, const std::string& key) {
+    return lower(section) + '\n' + lower(key);
+}
+
 // The text of a key, empty when it is missing.
 std::string read_text(const char* file, const char* section, const std::string& key, DWORD size) {
+    if (const IniSnapshot* snapshot = IniSnapshot::of(file)) {
+        const std::string* value = snapshot->value(section, key.c_str());
+        if (value == nullptr || size == 0)
+            return {};
+        return value->substr(0, size - 1);
+    }
     std::string buffer(size, '\0');
     const DWORD n = platform::GetPrivateProfileStringA(section, key.c_str(), "", &buffer[0], size, file);
     buffer.resize(n);
     return buffer;
+}
+
+UINT read_profile_int(const char* file, const char* section, const std::string& key, int fallback) {
+    if (const IniSnapshot* snapshot = IniSnapshot::of(file)) {
+        const std::string* value = snapshot->value(section, key.c_str());
+        if (value == nullptr || value->empty())
+            return static_cast<UINT>(fallback);
+        return platform::profile_value_int(*value);
+    }
+    return platform::GetPrivateProfileIntA(section, key.c_str(), fallback, file);
 }
 
 void write_int(int value, const char* file, const char* section, const std::string& key) {
@@ -43,8 +74,7 @@ void write_float(float value, const char* file, const char* section, const std::
 }
 
 bool read_int(int* out, const char* file, const char* section, const std::string& key) {
-    const int value = static_cast<int>(
-        platform::GetPrivateProfileIntA(section, key.c_str(), kIniMissingInt, file));
+    const int value = static_cast<int>(read_profile_int(file, section, key, kIniMissingInt));
     if (value == kIniMissingInt)
         return false;
     *out = value;
@@ -70,8 +100,68 @@ int truncated_int(const std::string& text) {
 
 }  // namespace
 
+IniSnapshot::IniSnapshot(const std::string& file) : m_file(file), m_outer(t_snapshot) {
+    platform::ini::IniDocument doc;
+    platform::load_profile_document(file.c_str(), doc);
+    doc.for_each_entry([this](const std::string& section, const std::string& key, const std::string& raw) {
+        // The first of equal keys answers, as it does for the profile reads.
+        m_values.emplace(entry_key(section, key), platform::profile_value_text(raw));
+        m_sections.insert(lower(section));
+    });
+    t_snapshot = this;
+}
+
+IniSnapshot::~IniSnapshot() { t_snapshot = m_outer; }
+
+const IniSnapshot* IniSnapshot::of(const char* file) {
+    for (const IniSnapshot* s = t_snapshot; s != nullptr && file != nullptr; s = s->m_outer) {
+        if (s->m_file == file)
+            return s;
+    }
+    return nullptr;
+}
+
+const std::string* IniSnapshot::value(const char* section, const char* key) const {
+    const auto found = m_values.find(entry_key(section, key));
+    return found == m_values.end() ? nullptr : &found->second;
+}
+
+bool IniSnapshot::has_keys(const char* section) const { return m_sections.count(lower(section)) != 0; }
+
+std::string IniReadText(const char* file, const char* section, const char* key, DWORD size) {
+    return read_text(file, section, key, size);
+}
+
+bool IniHasKeys(const char* file, const char* section) {
+    if (const IniSnapshot* snapshot = IniSnapshot::of(file))
+        return snapshot->has_keys(section);
+    char keys[16] = {};
+    return platform::GetPrivateProfileStringA(section, nullptr, "", keys, sizeof keys, file) > 0;
+}
+
 int IniReadInt(int* out, const char* file, const char* section, const char* key) {
     return read_int(out, file, section, key) ? 1 : 0;
+}
+
+int IniReadIntInRange(int* out, int fallback, int low, int high, const char* file, const char* section,
+                      const char* key) {
+    int value = 0;
+    if (!read_int(&value, file, section, key))
+        return 0;
+    if (value >= low && value <= high) {
+        *out = value;
+        return 1;
+    }
+    IniReportRefused(file, section, key,
+                     std::to_string(value) + " is outside " + std::to_string(low) + ".." + std::to_string(high) +
+                         "; " + std::to_string(fallback) + " is used");
+    *out = fallback;
+    return 0;
+}
+
+void IniReportRefused(const char* file, const char* section, const char* key, const std::string& what) {
+    const std::string line = std::string(file) + " [" + section + "] " + key + ": " + what + "\n";
+    platform::OutputDebugStringA(line.c_str());
 }
 
 void IniWriteInt(int value, const char* file, const char* section, const char* key) {
@@ -271,7 +361,7 @@ void IniWriteColorBalance(const CColorBalance& value, const char* file, const ch
 
 int IniReadCurve(CDlgCurve* out, const char* file, const char* section, const char* prefix) {
     const int count = static_cast<int>(
-        platform::GetPrivateProfileIntA(section, key_of(prefix, "Num").c_str(), 0, file));
+        read_profile_int(file, section, key_of(prefix, "Num"), 0));
     if (count < 2)
         return 0;
     CDlgCurve curve;
@@ -281,9 +371,9 @@ int IniReadCurve(CDlgCurve* out, const char* file, const char* section, const ch
     for (int i = 0; i < count; ++i) {
         const std::string stem = key_of(prefix, "", i);
         const int x = static_cast<int>(
-            platform::GetPrivateProfileIntA(section, (stem + "X").c_str(), 0, file));
+            read_profile_int(file, section, stem + "X", 0));
         const int y = static_cast<int>(
-            platform::GetPrivateProfileIntA(section, (stem + "Y").c_str(), 0, file));
+            read_profile_int(file, section, stem + "Y", 0));
         // Points rise strictly in x; anything else is a damaged curve, and
         // since a missing key reads as 0 this also ends a short list.
         if (x <= previous_x)

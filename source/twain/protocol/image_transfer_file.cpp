@@ -54,7 +54,7 @@ HGLOBAL LoadDibFile(const std::string& path) {
     if (!read_whole_file(path, file))
         return nullptr;
     dib::Layout layout;
-    if (dib::parse_file(file.data(), file.size(), &layout) != dib::ParseStatus::kOk)
+    if (dib::parse_file(file.data(), file.size(), &layout, dib::kTransferBounds) != dib::ParseStatus::kOk)
         return nullptr;
     const size_t palette_bytes = layout.colours.size() * 4;
     const size_t image_bytes = static_cast<size_t>(layout.stride * layout.rows);

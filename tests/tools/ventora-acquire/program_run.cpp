@@ -24,8 +24,8 @@ std::string read_all(const std::string& path) {
     return text.str();
 }
 
-ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
-                       const std::string& ventora_home, int timeout_seconds) {
+int start_program(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                  const std::string& ventora_home) {
     std::vector<std::string> env_text = {"VENTORA_HOME=" + ventora_home};
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
@@ -53,11 +53,17 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    ProgramRun result;
     if (spawned != 0) {
         ADD_FAILURE() << "cannot start " << program;
-        return result;
+        return -1;
     }
+    return pid;
+}
+
+ProgramRun finish_program(int pid, const std::string& program, const std::string& folder, int timeout_seconds) {
+    ProgramRun result;
+    if (pid < 0)
+        return result;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
     int wait_status = 0;
     while (waitpid(pid, &wait_status, WNOHANG) == 0) {
@@ -70,9 +76,14 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    result.out = read_all(out_path);
-    result.err = read_all(err_path);
+    result.out = read_all(folder + "stdout");
+    result.err = read_all(folder + "stderr");
     return result;
+}
+
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                       const std::string& ventora_home, int timeout_seconds) {
+    return finish_program(start_program(program, args, folder, ventora_home), program, folder, timeout_seconds);
 }
 
 }  // namespace acquire_test

@@ -19,4 +19,10 @@ std::string read_all(const std::string& path);
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                        const std::string& ventora_home, int timeout_seconds);
 
+// The two halves of run_program, for a test that acts on the program while
+// it runs: the process id (-1 when it did not start), then its end.
+int start_program(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                  const std::string& ventora_home);
+ProgramRun finish_program(int pid, const std::string& program, const std::string& folder, int timeout_seconds);
+
 }  // namespace acquire_test

@@ -77,7 +77,7 @@ TEST_F(AcquireProgram, SourceThatNeverOffersAnImageEndsWithinTheTimeout) {
     install("Alpha.ds");
     const ProgramRun r = run({"--transfer", "memory", "--timeout", "1", "--out", "page.tiff"});
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("sent no notice within 1000 ms"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("offered no image within 1 s"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(m_folder + "page.tiff"));
 }
 

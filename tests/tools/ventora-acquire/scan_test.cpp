@@ -1,9 +1,8 @@
 // ventora-acquire against the real data source, engine and simulated
 // scanner, in a private copy of the system folder: the page of `make scan`
 // read back by tiffinfo and Pillow, the three transfer mechanisms compared,
-// and a missing engine.
-#include <stdlib.h>
-
+// a native image larger than any window bitmap, damaged preferences, a
+// missing engine and a device that hangs.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "program_run.h"
+#include "real_scan_fixture.h"
 
 namespace {
 
@@ -32,30 +31,7 @@ std::string run_capture(const std::string& command) {
     return text;
 }
 
-class RealScan : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = fs::temp_directory_path().string() + "/real_scan_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern + "/";
-        m_system = m_folder + "system/";
-        fs::copy(VENTORA_SYSTEM_DIR, m_system, fs::copy_options::recursive);
-        // Settings a former run left behind would change the scan.
-        for (const char* stale : {"Tessaro50.ini", "registry.ini", "win.ini"})
-            fs::remove(m_system + stale);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
-
-    acquire_test::ProgramRun acquire(const std::vector<std::string>& args) {
-        return acquire_test::run_program(m_system + "ventora-acquire", args, m_folder, m_system, 240);
-    }
-
-    std::string m_folder;
-    std::string m_system;
-};
+using acquire_test::RealScan;
 
 TEST_F(RealScan, A4ColourPageAt300DpiIsAnRgbTiffOfTheFramesSize) {
     const auto r = acquire({"--transfer", "memory", "--size", "a4", "--resolution", "300", "--out", "scan.tiff"});
@@ -128,6 +104,52 @@ TEST_F(RealScan, MissingEngineFailsTheOpenAndTheHostCarriesOn) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("the data source did not open"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(m_folder + "scan.tiff"));
+}
+
+// A4 at 1200 dpi is 139 million pixels, twice what a window's bitmap may
+// hold; grey keeps the test's memory to a third of a colour page.
+TEST_F(RealScan, NativeA4PageAt1200DpiIsDeliveredWhole) {
+    const auto r = acquire({"--transfer", "native", "--mode", "gray", "--size", "a4", "--resolution", "1200",
+                            "--format", "bmp", "--out", "page.bmp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(r.out, size, std::regex("page.bmp: ([0-9]+) x ([0-9]+) pixels"))) << r.out;
+    EXPECT_NEAR(std::stoi(size[1]), 9921, 16);
+    EXPECT_NEAR(std::stoi(size[2]), 14031, 16);
+    const uint64_t stride = (std::stoull(size[1]) + 3) / 4 * 4;
+    EXPECT_EQ(fs::file_size(m_folder + "page.bmp"), 14 + 40 + 256 * 4 + stride * std::stoull(size[2]));
+}
+
+TEST_F(RealScan, PreferencesNoSettingCanHaveStillGiveAWorkingScan) {
+    std::ofstream(m_system + "Tessaro50.ini")
+        << "[Setting]\nControlVersion=1.000000\nPreviewDpi=0\nScanType=0\nOperatorType=-1\nViewUnit=99999\n"
+           "ScaleUnit=0\nPreviewRectLeft=0\nPreviewRectTop=0\nPreviewRectRight=-10\nPreviewRectBottom=0\n"
+           "MonitorGammaRed=0\nMonitorGammaGreen=0\nMonitorGammaBlue=0\nMonitorGammaMaster=0\n"
+           "MonitorGammaGray=0\nPreviewSizeId=7\nScanQuality=-3\n";
+    const auto r = acquire({"--transfer", "memory", "--size", "61x37", "--resolution", "150", "--out", "page.tiff"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(r.out, size, std::regex("page.tiff: ([0-9]+) x ([0-9]+) pixels"))) << r.out;
+    // 61 x 37 mm at 150 dpi.
+    EXPECT_NEAR(std::stoi(size[1]), 360, 4);
+    EXPECT_NEAR(std::stoi(size[2]), 218, 4);
+}
+
+// The device hangs on its first command and would hold the source for
+// minutes; the program must end soon after its timeout, well within the
+// run's own limit.
+TEST_F(RealScan, DeviceThatHangsEndsTheRunWithinTheTimeout) {
+    std::string settings = acquire_test::read_all(m_system + "SimScanner.ini");
+    const size_t device = settings.find("[Device 0]\n");
+    ASSERT_NE(device, std::string::npos);
+    settings.insert(device + std::string("[Device 0]\n").size(), "HangOnCommand=1\n");
+    std::ofstream(m_system + "SimScanner.ini") << settings;
+    const auto r = acquire_test::run_program(
+        m_system + "ventora-acquire", {"--transfer", "memory", "--timeout", "2", "--out", "page.tiff"}, m_folder,
+        m_system, 30);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("offered no image within 2 s"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(m_folder + "page.tiff"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "fake_engine.h"
 #include "platform/win/profile.h"
 #include "platform/win/responder.h"
+#include "platform/win/system_info.h"
 #include "source/jobs/job_list.h"
 #include "source/twain/text/localizer.h"
 #include "source/twain/text/text_ids.h"
@@ -336,6 +337,21 @@ TEST_F(JobPersistenceTest, DamagedFilesLoadWithSaneValuesOrAreRefused) {
              EXPECT_EQ(j.GetOriginal(), 32810);
              EXPECT_FALSE(j.GetScaleInfo().IsActive());
          }},
+        {"switches_and_levels_out_of_range.twn", 1, 0,
+         [](const CJob& j) {
+             EXPECT_EQ(j.GetAutoAdjust(), 1);
+             EXPECT_EQ(j.GetImageInvert(), 0);
+             EXPECT_EQ(j.GetMoreBits(), 0);
+             EXPECT_EQ(j.GetBrightness(), 0);
+             EXPECT_EQ(j.GetUsmWeight(), 50);
+             // One debug line for each refused key, naming it.
+             const std::vector<std::string> lines = platform::debug_output();
+             ASSERT_EQ(lines.size(), 6u);
+             bool named = false;
+             for (const std::string& line : lines)
+                 named = named || line.find("[JobSection0] Brightness: 101 ") != std::string::npos;
+             EXPECT_TRUE(named) << lines[0];
+         }},
         {"version_not_a_number.twn", 1, text::kTextSettingOutOfDate,
          [](const CJob& j) { EXPECT_EQ(j.GetBrightness(), 0); }},
         {"version_missing.twn", 1, text::kTextSettingInvalid,
@@ -344,6 +360,7 @@ TEST_F(JobPersistenceTest, DamagedFilesLoadWithSaneValuesOrAreRefused) {
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.file);
         platform::responder_clear();
+        platform::clear_debug_output();
         std::vector<int> warnings;
         auto jobs = ReadJobListFile(Malformed(c.file), &warnings);
         ASSERT_EQ(jobs.size(), c.jobs);

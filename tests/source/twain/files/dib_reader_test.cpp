@@ -181,6 +181,36 @@ TEST(DibReader, BitmapsAreBoundedInSideAndPixels) {
     }
 }
 
+// A transfer's image is bounded by the batch's sides, not by what a
+// window's bitmap may hold: A4 at 1200 dpi passes, a side beyond 30000
+// does not.
+TEST(DibReader, TransferFilesAreBoundByTheTransfersSides) {
+    struct Case {
+        int32_t width, height;
+        dib::ParseStatus window, transfer;
+    };
+    using S = dib::ParseStatus;
+    const Case cases[] = {
+        {9921, 14031, S::kImageTooLarge, S::kOk},
+        {30000, 30000, S::kImageTooLarge, S::kOk},
+        {30001, 8, S::kOk, S::kImageTooLarge},
+        {8, -30001, S::kOk, S::kImageTooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const std::vector<uint8_t> packed = packed_mono(c.width, c.height);
+        std::vector<uint8_t> file(14, 0);
+        file[0] = 'B';                                          // bfType
+        file[1] = 'M';
+        put_u32(file, 10, 14 + 40 + 8);                         // bfOffBits
+        file.insert(file.end(), packed.begin(), packed.end());
+        put_u32(file, 2, static_cast<uint32_t>(file.size()));   // bfSize
+        dib::Layout layout;
+        EXPECT_EQ(dib::parse_file(file.data(), file.size(), &layout), c.window);
+        EXPECT_EQ(dib::parse_file(file.data(), file.size(), &layout, dib::kTransferBounds), c.transfer);
+    }
+}
+
 TEST(DibReader, RowsArePaddedToFourBytes) {
     struct Case {
         int32_t width;

@@ -257,3 +257,57 @@ TEST(CCustomValues, SlotsOutsideTheThreeAddressTheFirst) {
     EXPECT_EQ(copy, v);
     EXPECT_EQ(*copy.Set(7, 8, 9).At(1), 8);
 }
+
+// A snapshot must answer every read as the file itself would: first of
+// equal keys, names in any case, a section split in two, blanks trimmed,
+// numbers parsed the profile's way, and text cut to the buffer.
+TEST_F(IniValues, ASnapshotAnswersEveryReadAsTheFileDoes) {
+    ASSERT_TRUE(m_folder.write_file("v.ini",
+                                    "Stray=1\n[S]\nInt = 42x \nDup=1\ndup=2\nStr=  padded text  \nEmpty=\n"
+                                    "[Other]\nInt=9\n[s]\nLate=-7\nRcLeft=1\nRcTop=2\nRcRight=3\nRcBottom=4\n"
+                                    "[Keyless]\n; only a comment\n"));
+    struct Read {
+        int found;
+        int value;
+        std::string text;
+        RECT rect;
+        bool has_keys[3];
+    };
+    auto read_all = [&] {
+        Read r{};
+        r.value = -1;
+        r.found = IniReadInt(&r.value, file(), "S", "Int") + IniReadInt(&r.value, file(), "s", "DUP") * 10 +
+                  IniReadInt(&r.value, file(), "S", "Late") * 100 + IniReadInt(&r.value, file(), "S", "Empty") * 1000 +
+                  IniReadInt(&r.value, file(), "S", "Stray") * 10000;
+        r.text = IniReadText(file(), "S", "Str", 8) + "|" + IniReadText(file(), "OTHER", "int", 32);
+        IniReadRect(&r.rect, file(), "S", "Rc");
+        r.has_keys[0] = IniHasKeys(file(), "s");
+        r.has_keys[1] = IniHasKeys(file(), "Keyless");
+        r.has_keys[2] = IniHasKeys(file(), "Missing");
+        return r;
+    };
+    const Read from_file = read_all();
+    Read from_snapshot;
+    {
+        const IniSnapshot snapshot(file());
+        from_snapshot = read_all();
+        // Writes go to the file, unseen by the snapshot that serves the load.
+        IniWriteInt(5, file(), "S", "Late");
+        int late = 0;
+        IniReadInt(&late, file(), "S", "Late");
+        EXPECT_EQ(late, -7);
+    }
+    EXPECT_EQ(from_snapshot.found, from_file.found);
+    EXPECT_EQ(from_snapshot.value, from_file.value);
+    EXPECT_EQ(from_snapshot.text, from_file.text);
+    EXPECT_EQ(from_snapshot.text, "padded |9");
+    EXPECT_EQ(from_snapshot.rect.right, 3);
+    EXPECT_EQ(from_file.rect.bottom, 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(from_snapshot.has_keys[i], from_file.has_keys[i]) << i;
+    EXPECT_TRUE(from_file.has_keys[0]);
+    EXPECT_FALSE(from_file.has_keys[1]);
+    int late = 0;
+    IniReadInt(&late, file(), "S", "Late");
+    EXPECT_EQ(late, 5);
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/win/responder.h"
+#include "platform/win/system_info.h"
 #include "platform/win/temp_system_folder.h"
 
 namespace {
@@ -204,4 +205,61 @@ TEST_F(Preferences, ProfileRecordsStartResetAndUnstoredFieldsKeepTheirDefaults) 
     EXPECT_EQ(m_prefs.GetHighDensity(), 1);
     m_prefs.ToggleHighDensity();
     EXPECT_EQ(m_prefs.GetHighDensity(), 0);
+}
+
+TEST_F(Preferences, AValueNoSettingCanHaveGivesTheDefaultAndADebugLine) {
+    struct Case {
+        const char* lines;  // after the version
+        const char* key;    // named in the debug line
+        int (*get)(const QPreferences&);
+        int expected;
+    };
+    const Case cases[] = {
+        {"PreviewDpi=0\n", "PreviewDpi", [](const QPreferences& p) { return p.GetPreviewDpi(); }, 100},
+        {"PreviewDpi=100000\n", "PreviewDpi", [](const QPreferences& p) { return p.GetPreviewDpi(); }, 100},
+        {"ScanType=6972\n", "ScanType", [](const QPreferences& p) { return p.GetScanType(); }, 6970},
+        {"OperatorType=1\n", "OperatorType", [](const QPreferences& p) { return p.GetOperatorType(); }, 6942},
+        {"ViewUnit=1037\n", "ViewUnit", [](const QPreferences& p) { return p.GetViewUnit(); }, 1031},
+        {"ScaleUnit=-4\n", "ScaleUnit", [](const QPreferences& p) { return p.GetScaleUnit(); }, 32869},
+        {"ShowRuler=2\n", "ShowRuler", [](const QPreferences& p) { return p.GetShowRuler(); }, 1},
+        {"PreviewSizeId=32779\n", "PreviewSizeId", [](const QPreferences& p) { return p.GetPreviewSizeId(); },
+         32787},
+        {"PixelPickerType=0\n", "PixelPickerType", [](const QPreferences& p) { return p.GetPixelPickerType(); },
+         32858},
+        {"ScanQuality=5\n", "ScanQuality", [](const QPreferences& p) { return p.GetScanQuality(); }, 0},
+        {"PreviewRectLeft=0\nPreviewRectTop=0\nPreviewRectRight=-5\nPreviewRectBottom=900\n", "PreviewRect",
+         [](const QPreferences& p) { return static_cast<int>(p.GetPreviewRect().right); }, 2400},
+        {"WndControlRectLeft=0\nWndControlRectTop=-1\nWndControlRectRight=70000\nWndControlRectBottom=9\n",
+         "WndControlRect", [](const QPreferences& p) { return static_cast<int>(p.GetControlWndRect().right); }, 0},
+        {"MonitorGammaRed=160\nMonitorGammaGreen=0\nMonitorGammaBlue=160\nMonitorGammaMaster=160\n"
+         "MonitorGammaGray=160\n",
+         "MonitorGamma", [](const QPreferences& p) { return *p.GetMonitorGamma().At(1); }, 160},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        platform::clear_debug_output();
+        // An earlier load's values are no default: the refused key must not
+        // keep them either.
+        QPreferences prefs;
+        prefs.SetPreviewDpi(300);
+        prefs.SetScanType(QPreferences::kScanTypeBatch);
+        prefs.SetShowRuler(0);
+        write(std::string("[Setting]\nControlVersion=1.000000\n") + c.lines);
+        prefs.Load(path().c_str(), "Setting", FALSE);
+        EXPECT_EQ(c.get(prefs), c.expected);
+        const std::vector<std::string> lines = platform::debug_output();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(std::string("[Setting] ") + c.key), std::string::npos) << lines[0];
+    }
+}
+
+TEST_F(Preferences, ValuesAtTheEdgesOfTheirRangesAreTaken) {
+    platform::clear_debug_output();
+    write("[Setting]\nControlVersion=1.000000\nPreviewDpi=10\nViewUnit=1036\nWndControlRectLeft=-2000\n"
+          "WndControlRectTop=-1\nWndControlRectRight=0\nWndControlRectBottom=0\n");
+    m_prefs.Load(path().c_str(), "Setting", FALSE);
+    EXPECT_EQ(m_prefs.GetPreviewDpi(), 10);
+    EXPECT_EQ(m_prefs.GetViewUnit(), 1036);
+    EXPECT_EQ(m_prefs.GetControlWndRect().left, -2000);
+    EXPECT_TRUE(platform::debug_output().empty());
 }

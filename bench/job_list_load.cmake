@@ -1,0 +1,2 @@
+add_executable(bench_job_list_load job_list_load.cpp bench_support.cpp)
+target_link_libraries(bench_job_list_load PRIVATE ventora_core)
