@@ -13,6 +13,7 @@
 
 #include "platform/twain/twain.h"
 #include "platform/ui/window.h"
+#include "platform/win/clock.h"
 #include "platform/win/memory.h"
 #include "platform/win/temp_system_folder.h"
 #include "tools/ventora-acquire/dsm_library.h"
@@ -54,7 +55,7 @@ TEST_F(InProcessHost, TheSourcesBitmapIsFreedByTheHostAndNothingStaysBehind) {
         ASSERT_TRUE(session.negotiate(options).ok());
         ASSERT_TRUE(session.enable(acquire::ShowUi::No).ok());
         TW_UINT16 notice = MSG_NULL;
-        const acquire::StepResult waited = session.wait_for_notice(120000, notice);
+        const acquire::StepResult waited = session.wait_for_notice(platform::Clock::now_ms() + 120000, "no image within 120 s", notice);
         ASSERT_TRUE(waited.ok()) << waited.message;
         ASSERT_EQ(notice, MSG_XFERREADY);
         EXPECT_GT(platform::live_window_count(), windows) << "the source's windows are the process's";
