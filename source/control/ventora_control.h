@@ -148,6 +148,9 @@ private:
     void CheckScanMode(CJob& job) override { FixScanMode(job); }
     void ReportStatus(int code);
     void OnBatchEnded(int end_code);
+    // A job of the batch has been scanned: it moves on to its next output
+    // name, so the next scan never overwrites this one's file.
+    void OnJobDone(int position);
     void DestroyChildWindows();
     void OnPreviewEvent(WPARAM code, LPARAM percent);
     // The one-shot timers of a preview; false for any other timer.

@@ -3,8 +3,6 @@
 // preview file carries it, and the image library opens that file.
 #include <stdlib.h>
 
-#include <dirent.h>
-
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "simulated/scanner/chart.h"
 #include "source/control/preview_notify.h"
 #include "source/control/ventora_control.h"
+#include "real_engine_folder.h"
 #include "source_fixture.h"
 #include "test_files.h"
 
@@ -34,16 +33,8 @@ protected:
         SourceFixture::SetUp();
         // Each library finds the system folder where it lies: this one.
         ::unsetenv("VENTORA_HOME");
-        DIR* folder = ::opendir(VENTORA_SYSTEM_DIR);
-        ASSERT_NE(folder, nullptr);
-        while (const dirent* entry = ::readdir(folder)) {
-            const std::string name = entry->d_name;
-            const bool library = name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0;
-            if (library || name == "NeloModules.ini" || name == "NeloFilmType.ini") {
-                EXPECT_TRUE(m_folder->copy_in(std::string(VENTORA_SYSTEM_DIR) + name, name)) << name;
-            }
-        }
-        ::closedir(folder);
+        std::string failed;
+        ASSERT_TRUE(copy_real_engine_files(*m_folder, &failed)) << failed;
         ASSERT_TRUE(m_folder->write_file("SimScanner.ini",
                                          "[Service]\nBackend=Simulated\n"
                                          "[Device 0]\nModel=Lumora 900\nConnection=SCSI\nPath=1\nTarget=4\nLun=0\n"
