@@ -204,12 +204,14 @@ BOOL HeapFree(HANDLE handle, DWORD flags, void* block) {
 }
 
 HANDLE GetProcessHeap() {
+    // An object of its own rather than a block: a library that carries this
+    // layer and is unloaded takes it along instead of leaving it behind.
+    static Heap process_heap_object;
     static Heap* process_heap = [] {
-        auto* heap = new Heap;
         HeapTable& t = heaps();
         std::lock_guard<std::mutex> guard(t.mutex);
-        t.heaps.insert(heap);
-        return heap;
+        t.heaps.insert(&process_heap_object);
+        return &process_heap_object;
     }();
     return process_heap;
 }

@@ -17,6 +17,11 @@ constexpr uint8_t kCheck = QV_SCSI_STATUS_ERROR | QV_SCSI_STATUS_SENSE_VALID;
 constexpr uint32_t kInquiryLength = 255;       // 5 + the additional length byte can say
 constexpr uint32_t kMaxPixelsPerLine = 200000; // bounds the line buffers
 constexpr uint64_t kHangLimitMs = 60000;       // a hung command gives up as a time-out
+// Window byte 57, the scan mode: 0x8A opens a one-pass batch, 0x89 sets a
+// later frame of it.
+constexpr uint32_t kVendorFirstByte = 40;
+constexpr uint32_t kScanModeByte = 57;
+constexpr uint8_t kBatchContinuation = 0x89;
 
 uint32_t be16(const uint8_t* p) { return static_cast<uint32_t>(p[0] << 8 | p[1]); }
 uint32_t be24(const uint8_t* p) { return static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]); }
@@ -331,9 +336,12 @@ ScsiResult SimulatedScanner::test_unit_ready() {
 // Some modules send every SCAN with the same flags, so a scan counts as final
 // when it is no preview and, on a model that takes gamma tables, fresh tables
 // came before it (the host downloads them for final scans only), or when it
-// is line art, which no preview ever is.
+// is line art, which no preview ever is. A one-pass batch is calibrated once,
+// at its first frame: a window that continues it asks for nothing.
 bool SimulatedScanner::calibration_data_pending() const {
     if (!m_window_set || !m_settings.faults.calibration_pending || m_calibration_read)
+        return false;
+    if (m_window.vendor[kScanModeByte - kVendorFirstByte] == kBatchContinuation)
         return false;
     return !m_settings.faults.calibration_reported_once || (m_scanning && m_final_scan);
 }

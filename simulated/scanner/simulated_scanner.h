@@ -106,7 +106,8 @@ struct FaultSettings {
     bool calibration_pending = false;        // sense 9/80/02 until calibration data was read
     // With calibration_pending: TEST UNIT READY reports the pending data
     // once after each final SCAN (the sense keeps it), as a scanner that waits
-    // for the host's calibration exchange does.
+    // for the host's calibration exchange does; a one-pass batch's later
+    // frames (window mode 0x89) ask for none.
     bool calibration_reported_once = false;
     uint32_t calibration_lines = 4;          // N in sense 28-29
     uint32_t calibration_length = 0;         // L in sense 24-27; 0 = a line of the window

@@ -53,6 +53,8 @@ uint8_t preview_source(const CJob& job) {
         return QV_SOURCE_NEGATIVE;
     if (job.IsTransparency())
         return QV_SOURCE_TRANSPARENCY;
+    if (job.IsAdf())
+        return QV_SOURCE_DOCUMENT_FEEDER;
     return QV_SOURCE_FLATBED;
 }
 
@@ -87,6 +89,10 @@ int QVgVentoraControl::start_preview() {
     auto item = std::make_unique<CScanQueueItem>(job);
     const RECT area = GetPreviewRect();
     item->SetScanRect(area.left, area.top, area.right, area.bottom);
+    // The separation program turns negatives itself: it is given the film
+    // as a positive transparency.
+    if (IsIpmMode() && item->IsNegative())
+        item->SetOriginal(job_ids::kTransparencyPositive);
     CScanQueueItem* previewed = item.get();
     m_scan_queue->Add(std::move(item));
     const RECT frame = previewed->GetScanRect();
@@ -174,6 +180,10 @@ bool QVgVentoraControl::OnPreviewTimer(UINT_PTR id) {
         ShowEngineStatus(GetErrorCode());
         return true;
     }
+    // The preview's item is done with: a host that asks now has nothing
+    // pending.
+    if (m_scan_queue != nullptr)
+        m_scan_queue->Clear();
     OnPreviewDone();
     return true;
 }

@@ -42,6 +42,7 @@ RunningBatch::RunningBatch(size_t count) {
         entries[i]->Next = entries[i + 1].get();
     header.FirstEntry = count > 0 ? entries.front().get() : nullptr;
     plans.resize(count);
+    source_jobs.resize(count, nullptr);
 }
 
 EntryPlan PlanForJob(CJob& job, int preview_dpi, int host_index) {

@@ -43,6 +43,9 @@ public:
     ScanBatchHeader header{};
     std::vector<std::unique_ptr<ScanBatchEntry>> entries;
     std::vector<EntryPlan> plans;
+    // The job each entry was made from, null for a merged entry; read on
+    // the host's thread only.
+    std::vector<CJob*> source_jobs;
     int host_images = 0;
     HWND notify_window = nullptr;  // the control window, for the host-thread work
 

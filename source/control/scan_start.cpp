@@ -77,9 +77,21 @@ int QVgVentoraControl::StartScan() {
     const int preview_dpi = GetPreviewDpi() > 0 ? GetPreviewDpi() : 100;
     m_host_items.clear();
 
+    // The header counts its entries in a byte; a merged batch has one more
+    // entry than the list has jobs.
+    if (count > kMaxBatchJobs) {
+        m_scan_queue->Clear();
+        EnableAll(TRUE);
+        return 0;
+    }
     for (int i = 0; i < count; ++i) {
         CScanQueueItem* item = m_scan_queue->GetItem(i);
         ScanBatchEntry& entry = *batch->entries[static_cast<size_t>(i)];
+        // Settings changed since the record was last built (a capability
+        // set on a job that was not current, say) reach the engine too.
+        if (IsIpmMode() && item->IsNegative())
+            item->ResetToneSettings();
+        item->BuildScanJob(0);
         entry.Job = *item->GetScanJob();
         entry.Flag2394 = GetHighDensity() != 0 && IsHighDensityModel() ? 1 : 0;
         item->SetOutputBitDepth(&entry.Job);
@@ -91,7 +103,13 @@ int QVgVentoraControl::StartScan() {
         std::string path = transfer_path;
         uint32_t file_type = QV_FILE_BMP;
         int host_index = -1;
-        if (item->IsScanToFile()) {
+        batch->source_jobs[static_cast<size_t>(i)] = item->GetSourceJob();
+        if (item->GetSourceJob() == nullptr) {
+            // The merged scan of a batch covers every frame in one pass for
+            // the scanner's sake; no one asked for its image, so it goes to
+            // the transfer file, which the next host image overwrites, and
+            // never to the host or over a user's file.
+        } else if (item->IsScanToFile()) {
             path = item->GetJobPath();
             if (!ends_in_separator(path))
                 path += '/';
@@ -123,7 +141,10 @@ int QVgVentoraControl::StartScan() {
                            : current.IsTransparency() ? QV_SOURCE_TRANSPARENCY
                                                       : QV_SOURCE_FLATBED;
     batch->header.Mode = GetScanType() == kScanTypeBatch ? QV_BATCH_ONE_SCAN : QV_BATCH_FRAME_BY_FRAME;
-    batch->header.EntryCount = static_cast<uint8_t>(m_job_list->GetCount());
+    // What the engine will scan, the merged entry of a merged batch
+    // included, so that every job's entry is scanned and the batch's end
+    // waits for exactly as many job ends as the engine sends.
+    batch->header.EntryCount = static_cast<uint8_t>(count);
     batch->header.Quality = GetScanQuality() == 0 ? 1 : 0;
 
     control::GetTransferHandOver().begin_batch(batch->host_images, platform::GetCurrentThreadId());
@@ -166,6 +187,20 @@ void QVgVentoraControl::OnBatchEnded(int end_code) {
     if (end_code != 0 && end_code != NOTIFY_STOPPED)
         ReportStatus(end_code);
     EnableAll(TRUE);
+}
+
+void QVgVentoraControl::OnJobDone(int position) {
+    // The batch's end may have been handled first by a host that finishes
+    // batches without pumping.
+    control::RunningBatch* batch = m_batch != nullptr ? m_batch.get() : m_finished_batch.get();
+    if (batch == nullptr || m_job_list == nullptr || position < 0 ||
+        position >= static_cast<int>(batch->source_jobs.size()))
+        return;
+    CJob* job = batch->source_jobs[static_cast<size_t>(position)];
+    // A job deleted meanwhile is not looked at.
+    if (job == nullptr || m_job_list->IndexOf(job) < 0)
+        return;
+    job->SetJobName(m_job_list->MakeUniqueName(job->GetJobPath(), job->GetJobName(TRUE)));
 }
 
 void QVgVentoraControl::StopRunningScan() {

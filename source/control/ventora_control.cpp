@@ -353,6 +353,8 @@ LRESULT QVgVentoraControl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam
     if (message == control::kWmScanEvent) {
         if (wparam == control::kScanEventBatchEnded)
             FinishBatchIfEnded();
+        else if (wparam == NOTIFY_SCAN_DONE)
+            OnJobDone(static_cast<int>(lparam));
         return 0;
     }
     // A handled command answers 1, so a sender can tell it was taken.

@@ -156,6 +156,9 @@ private:
     // The running batch's end, once the engine has reported it; a posted
     // end that comes after the batch was finished is ignored.
     bool FinishBatchIfEnded();
+    // A job of the batch has been scanned: it moves on to its next output
+    // name, so the next scan never overwrites this one's file.
+    void OnJobDone(int position);
     void DestroyChildWindows();
     void OnPreviewEvent(WPARAM code, LPARAM percent);
     // The one-shot timers of a preview; false for any other timer.

@@ -140,7 +140,7 @@ BOOL QVgVentoraControl::Enable(BOOL show_ui, platform::CWnd*) {
     m_job_list_window = create(layout.job_list, text::kTextMenuShortcutJobListWnd, WS_POPUP | WS_VISIBLE | WS_CAPTION);
     m_info_window = create(layout.info, text::kTextMenuInfo, WS_POPUP | WS_VISIBLE | WS_CAPTION);
 
-    LoadJobList(GetIniPath(FALSE), TRUE);
+    LoadJobList(GetIniPath(FALSE), FALSE);
     if (m_job_list != nullptr) {
         for (int i = 0; i < m_job_list->GetCount(); ++i) {
             CJob& each = *m_job_list->GetJob(i);

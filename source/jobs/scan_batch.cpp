@@ -216,7 +216,7 @@ int CScanQueue::AddMergedItem(CJobList* list) {
         }
         merged->SetScale(scale);
     }
-    // The merged scan writes a file of its own, never over a job's.
+    // The merged item never shares a job's name.
     if (list != nullptr)
         merged->SetJobName(list->MakeUniqueName(merged->GetJobPath(), merged->GetJobName(TRUE)));
     Add(std::move(merged), TRUE);

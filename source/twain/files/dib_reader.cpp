@@ -99,7 +99,7 @@ uint64_t stride_of(int32_t width, uint16_t bit_count) {
     return ((bits + 7) / 8 + 3) / 4 * 4;
 }
 
-ParseStatus parse_packed(const uint8_t* data, size_t size, Layout* layout) {
+ParseStatus parse_packed(const uint8_t* data, size_t size, Layout* layout, const Bounds& bounds) {
     *layout = Layout{};
     if (data == nullptr)
         return ParseStatus::kTruncatedHeader;
@@ -108,7 +108,7 @@ ParseStatus parse_packed(const uint8_t* data, size_t size, Layout* layout) {
     if (status != ParseStatus::kOk)
         return status;
     layout->bits_offset = table_end;
-    return check_rows(size, layout, kWindowBounds);
+    return check_rows(size, layout, bounds);
 }
 
 ParseStatus parse_file(const uint8_t* data, size_t size, Layout* layout, const Bounds& bounds) {

@@ -62,7 +62,7 @@ struct Layout {
 
 // A packed DIB, as a bitmap resource holds it: the info header, the colour
 // table, then the rows. kOk means every row lies inside the bytes.
-ParseStatus parse_packed(const uint8_t* data, size_t size, Layout* layout);
+ParseStatus parse_packed(const uint8_t* data, size_t size, Layout* layout, const Bounds& bounds = kWindowBounds);
 
 // A bitmap file: the 14-byte file header, then a packed DIB whose rows
 // start where the file header says.

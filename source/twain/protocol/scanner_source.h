@@ -2,6 +2,7 @@
 // control window, its scan queue and its preferences.
 #pragma once
 
+#include "platform/win/memory.h"
 #include "source/twain/protocol/twain_source.h"
 
 namespace twain {
@@ -52,7 +53,11 @@ private:
     uint32_t m_next_column = 0;
 };
 
-// A packed DIB from a BMP file in movable memory; null when unreadable.
-HGLOBAL LoadDibFile(const std::string& path);
+// Grows a movable block as platform::GlobalReAlloc does.
+using DibBlockResize = HGLOBAL (*)(HGLOBAL block, size_t bytes, UINT flags);
+
+// A packed DIB from a BMP file in movable memory; null when unreadable or
+// when the block cannot grow to hold the rows (which a message says).
+HGLOBAL LoadDibFile(const std::string& path, DibBlockResize resize = platform::GlobalReAlloc);
 
 }  // namespace twain

@@ -17,6 +17,7 @@ struct Frame {
     uint8_t bits = 8;
     uint8_t source = 0;
     uint8_t threshold = 0;
+    uint8_t scan_mode = 0;  // byte 57: 0x8A first frame of a one-pass batch, 0x89 a later one
     uint16_t descriptor_length = 82;
 };
 
@@ -45,6 +46,7 @@ inline std::vector<uint8_t> window_list(const Frame& f) {
         d[41] = static_cast<uint8_t>(count == 3 ? (0x80 >> i) : 0);
         if (l >= 82) {
             d[47] = f.source;
+            d[57] = f.scan_mode;
             put_be(&d[68], f.pixels, 4);
             put_be(&d[72], f.lines, 4);
             put_be(&d[76], 1200, 2);

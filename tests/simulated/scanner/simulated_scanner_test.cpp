@@ -364,20 +364,25 @@ TEST(SimulatedScannerFaults, DescriptorLengthOtherThan82IsWhatTheScannerExpects)
 // With CalibrationReportedOnce a scanner asks for its calibration lines once
 // after a final SCAN only. Modules that send every SCAN with the same flags
 // leave the scanner to tell a final scan by the gamma tables the host sends
-// before one (and by line art, which no preview is).
+// before one (and by line art, which no preview is). A one-pass batch asks at
+// its first frame only: its later frames come with window mode 0x89.
 TEST(SimulatedScannerSense, OnlyAFinalScanAsksForItsCalibration) {
     struct Case {
         const char* name;
         bool tables;
         uint8_t composition;
         uint8_t control;
+        uint8_t scan_mode;
         bool asks;
     };
     const Case cases[] = {
-        {"colour after tables", true, 5, 0x20, true},
-        {"colour without tables (a preview)", false, 5, 0x20, false},
-        {"colour with the preview flag", true, 5, 0x80, false},
-        {"line art without tables", false, 0, 0x20, true},
+        {"colour after tables", true, 5, 0x20, 0, true},
+        {"colour without tables (a preview)", false, 5, 0x20, 0, false},
+        {"colour with the preview flag", true, 5, 0x80, 0, false},
+        {"line art without tables", false, 0, 0x20, 0, true},
+        {"first frame of a one-pass batch", true, 5, 0x20, 0x8A, true},
+        {"later colour frame of a one-pass batch", true, 5, 0x20, 0x89, false},
+        {"later line-art frame of a one-pass batch", false, 0, 0x20, 0x89, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,6 +400,7 @@ TEST(SimulatedScannerSense, OnlyAFinalScanAsksForItsCalibration) {
         Frame f;
         f.composition = c.composition;
         f.bits = c.composition == 0 ? 1 : 8;
+        f.scan_mode = c.scan_mode;
         ASSERT_EQ(scanner_test::set_window(s, f).status, QV_SCSI_STATUS_SUCCESS);
         EXPECT_EQ(scanner_test::simple(s, 0x00).status, QV_SCSI_STATUS_SUCCESS) << "nothing asked before SCAN";
         ASSERT_EQ(scanner_test::scan(s, c.control).status, QV_SCSI_STATUS_SUCCESS);

@@ -139,6 +139,46 @@ TEST_F(Preview, BandsFillTheImageAndTheEndWritesTheRawPreviewFile) {
     EXPECT_FALSE(Control().GetStatusWindow()->IsWindowVisible());
     EXPECT_EQ(Control().GetStatusWindow()->percent(), 100);
     EXPECT_EQ(Control().GetErrorCode(), 0);
+
+    // The preview's queue item is gone with it: a host that asks now has
+    // nothing pending.
+    EXPECT_EQ(Control().GetScanQueue()->GetCount(), 0);
+    TW_PENDINGXFERS pending{};
+    pending.Count = 99;
+    EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &pending), TWRC_SUCCESS);
+    EXPECT_EQ(pending.Count, 0);
+}
+
+// The source byte of the request by the previewed job's original and the
+// operator mode; the separation program is given negatives as positives.
+TEST_F(Preview, TheRequestsSourceFollowsTheOriginalAndTheOperatorMode) {
+    struct Case { int original; int operator_type; uint8_t source; };
+    const Case cases[] = {
+        {32810, QPreferences::kOperatorFullControl, QV_SOURCE_FLATBED},
+        {32811, QPreferences::kOperatorFullControl, QV_SOURCE_TRANSPARENCY},
+        {32812, QPreferences::kOperatorFullControl, QV_SOURCE_DOCUMENT_FEEDER},
+        {32813, QPreferences::kOperatorFullControl, QV_SOURCE_NEGATIVE},
+        {32815, QPreferences::kOperatorFullControl, QV_SOURCE_NEGATIVE},
+        {32810, QPreferences::kOperatorIpm, QV_SOURCE_FLATBED},
+        {32811, QPreferences::kOperatorIpm, QV_SOURCE_TRANSPARENCY},
+        {32812, QPreferences::kOperatorIpm, QV_SOURCE_DOCUMENT_FEEDER},
+        {32813, QPreferences::kOperatorIpm, QV_SOURCE_TRANSPARENCY},
+        {32815, QPreferences::kOperatorIpm, QV_SOURCE_TRANSPARENCY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.original << " in mode " << c.operator_type);
+        Control().SetOperatorType(c.operator_type);
+        Job().SetOriginal(c.original);
+        const size_t before = fake_preview_log().commands.size();
+        const size_t requests = fake_preview_log().requests.size();
+        ASSERT_EQ(Control().start_preview(), 1);
+        ASSERT_TRUE(WaitForPreviewDone(before));
+        const FakePreviewLog log = fake_preview_log();
+        ASSERT_EQ(log.requests.size(), requests + 1);
+        EXPECT_EQ(log.requests.back().Source, c.source);
+        // The user's job keeps its original.
+        EXPECT_EQ(Job().GetOriginal(), c.original);
+    }
 }
 
 TEST_F(Preview, TheConvertedPreviewReplacesNoMoreThanTheLibraryGave) {

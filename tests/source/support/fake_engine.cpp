@@ -24,6 +24,8 @@ struct EngineState {
     std::atomic<int> stops{0};
     std::vector<std::string> paths;
     std::vector<uint32_t> file_types;
+    std::vector<ScanJob> records;
+    uint8_t entry_count = 0;
     FakeScanScript script;
     FakePreviewScript preview_script;
     FakePreviewLog preview_log;
@@ -162,9 +164,12 @@ int32_t fake_scan_async(ScanBatchHeader* header, EngineNotifyProc notify, int32_
         std::lock_guard<std::mutex> guard(s.lock);
         s.paths.clear();
         s.file_types.clear();
+        s.records.clear();
+        s.entry_count = header->EntryCount;
         for (ScanBatchEntry* entry = header->FirstEntry; entry != nullptr; entry = entry->Next) {
             s.paths.emplace_back(entry->OutputPath);
             s.file_types.push_back(entry->FileType);
+            s.records.push_back(entry->Job);
         }
     }
     ++s.batches;
@@ -302,6 +307,8 @@ void reset_fake_engine() {
     std::lock_guard<std::mutex> guard(s.lock);
     s.paths.clear();
     s.file_types.clear();
+    s.records.clear();
+    s.entry_count = 0;
     s.preview_log = FakePreviewLog{};
     s.converted.clear();
 }
@@ -318,6 +325,16 @@ std::vector<std::string> fake_engine_paths() {
 std::vector<uint32_t> fake_engine_file_types() {
     std::lock_guard<std::mutex> guard(state().lock);
     return state().file_types;
+}
+
+std::vector<ScanJob> fake_engine_records() {
+    std::lock_guard<std::mutex> guard(state().lock);
+    return state().records;
+}
+
+int fake_engine_entry_count() {
+    std::lock_guard<std::mutex> guard(state().lock);
+    return state().entry_count;
 }
 
 int32_t fake_engine_stop() {

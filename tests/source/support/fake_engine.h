@@ -55,6 +55,10 @@ int fake_engine_stops();
 // The entries' output paths and file types as the engine was given them.
 std::vector<std::string> fake_engine_paths();
 std::vector<uint32_t> fake_engine_file_types();
+// The entries' scan records as the engine was given them, and the header's
+// entry count.
+std::vector<ScanJob> fake_engine_records();
+int fake_engine_entry_count();
 
 // The byte at (line, offset) of an entry's scanned lines.
 uint8_t fake_pixel_byte(int entry, uint32_t line, uint32_t offset);

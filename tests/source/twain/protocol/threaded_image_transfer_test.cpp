@@ -3,7 +3,9 @@
 // a transfer can be cut short, each ending in bounded time.
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -12,6 +14,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/memory.h"
 #include "platform/win/responder.h"
+#include "source/control/file_format_binding.h"
 #include "source/control/transfer_block.h"
 #include "source/control/ventora_control.h"
 #include "source/jobs/job_persistence.h"
@@ -225,43 +228,133 @@ TEST_F(ImageTransfer, MemoryNativeAndFileTransfersGiveTheSamePixels) {
     EXPECT_EQ(RowsOfDib(file.data() + 14, kWidth, kLines), expected);
 }
 
+// Colour, grey and line art, saved as a job-list file and loaded back,
+// scanned as a plain batch and as a merged one (the fake scanner scans one
+// frame per pass): the merged entry goes first, to the transfer file, and
+// the host receives the three jobs' images only.
 TEST_F(ImageTransfer, BatchOfThreeJobsFromAJobListReachesTheHostInOrder) {
-    // Colour, grey and line art, saved as a job-list file and loaded back.
-    struct Wanted { int mode; TW_INT16 pixel_type; uint32_t row_bytes; TW_INT32 width; };
-    const Wanted wanted[] = {
-        {job_ids::kModeRgb, TWPT_RGB, kWidth * 3, static_cast<TW_INT32>(kWidth)},
-        {job_ids::kModeGrey, TWPT_GRAY, kWidth, static_cast<TW_INT32>(kWidth)},
-        // 100 pixels are 13 bytes, cut to 12 whole 32-bit words' bytes: 96 pixels.
-        {job_ids::kModeLineArt, TWPT_BW, 12, 96},
+    struct Kind { const char* name; int scan_type; int entries; int first_job_entry; };
+    const Kind kinds[] = {
+        {"plain", QPreferences::kScanTypeMultiple, 3, 0},
+        {"merged", QPreferences::kScanTypeBatch, 4, 1},
     };
-    const std::string list_file = m_folder->path() + "three.twn";
-    {
-        CJobList list;
-        for (const Wanted& w : wanted) {
-            auto job = std::make_unique<CJob>();
-            job->SetScanRect(0, 0, kFrameRight, kFrameBottom);
-            job->SetScanMode(w.mode);
-            job->SetJobPath(m_folder->path());
-            list.Add(std::move(job));
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        reset_fake_engine();
+        Control().SetScanType(kind.scan_type);
+        struct Wanted { int mode; TW_INT16 pixel_type; uint32_t row_bytes; TW_INT32 width; };
+        const Wanted wanted[] = {
+            {job_ids::kModeRgb, TWPT_RGB, kWidth * 3, static_cast<TW_INT32>(kWidth)},
+            {job_ids::kModeGrey, TWPT_GRAY, kWidth, static_cast<TW_INT32>(kWidth)},
+            // 100 pixels are 13 bytes, cut to 12 whole 32-bit words' bytes: 96 pixels.
+            {job_ids::kModeLineArt, TWPT_BW, 12, 96},
+        };
+        const std::string list_file = m_folder->path() + "three.twn";
+        {
+            CJobList list;
+            for (const Wanted& w : wanted) {
+                auto job = std::make_unique<CJob>();
+                job->SetScanRect(0, 0, kFrameRight, kFrameBottom);
+                job->SetScanMode(w.mode);
+                job->SetJobPath(m_folder->path());
+                list.Add(std::move(job));
+            }
+            SaveJobListFile(list_file, list, TRUE);
         }
-        SaveJobListFile(list_file, list, TRUE);
-    }
-    Control().LoadJobList(list_file, TRUE);
-    ASSERT_EQ(Control().GetJobList()->GetCount(), 3);
+        Control().LoadJobList(list_file, TRUE);
+        ASSERT_EQ(Control().GetJobList()->GetCount(), 3);
 
-    ASSERT_EQ(Enable(0), TWRC_SUCCESS);
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        ASSERT_EQ(Source().GetState(), twain::kStateXferReady);
-        const TW_IMAGEINFO info = Info();
-        EXPECT_EQ(info.PixelType, wanted[i].pixel_type);
-        EXPECT_EQ(info.ImageWidth, wanted[i].width);
-        EXPECT_EQ(ReceiveByMemory(65535, wanted[i].row_bytes, kLines), Expected(i, wanted[i].row_bytes, kLines));
-        TW_UINT16 count = 99;
-        ASSERT_EQ(EndXfer(&count), TWRC_SUCCESS);
-        EXPECT_EQ(count, 2 - i);
+        ASSERT_EQ(Enable(0), TWRC_SUCCESS);
+        EXPECT_EQ(fake_engine_entry_count(), kind.entries);
+        const std::vector<std::string> paths = fake_engine_paths();
+        ASSERT_EQ(paths.size(), static_cast<size_t>(kind.entries));
+        for (const std::string& path : paths)
+            EXPECT_EQ(path, TransferFilePath());
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(Source().GetState(), twain::kStateXferReady);
+            const TW_IMAGEINFO info = Info();
+            EXPECT_EQ(info.PixelType, wanted[i].pixel_type);
+            EXPECT_EQ(info.ImageWidth, wanted[i].width);
+            EXPECT_EQ(ReceiveByMemory(65535, wanted[i].row_bytes, kLines),
+                      Expected(kind.first_job_entry + i, wanted[i].row_bytes, kLines));
+            TW_UINT16 count = 99;
+            ASSERT_EQ(EndXfer(&count), TWRC_SUCCESS);
+            EXPECT_EQ(count, 2 - i);
+        }
+        EXPECT_EQ(Source().GetState(), twain::kStateEnabled);
+        EXPECT_TRUE(join_fake_engine(5000));
+        EXPECT_TRUE(Control().WaitForBatchEnd(5000));
+        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, nullptr), TWRC_SUCCESS);
     }
-    EXPECT_EQ(Source().GetState(), twain::kStateEnabled);
+}
+
+// A setting made through a capability while its job was current reaches
+// the engine's entry for that job, though another job is current when the
+// scan starts: a brightness set on a grey job takes effect as the line-art
+// threshold once the host makes the job line art.
+TEST_F(ImageTransfer, ABrightnessSetThroughTheCapabilityReachesItsJobsEntry) {
+    auto second = std::make_unique<CJob>();
+    second->SetScanRect(0, 0, kFrameRight, kFrameBottom);
+    second->SetScanMode(job_ids::kModeGrey);
+    second->BuildScanJob(0);
+    Control().GetJobList()->Add(std::move(second));
+    auto set_one = [&](TW_UINT16 cap, TW_UINT16 type, const void* value, size_t bytes) {
+        TW_CAPABILITY capability{cap, TWON_ONEVALUE, platform::GlobalAlloc(GMEM_MOVEABLE, sizeof(TW_ONEVALUE))};
+        auto* one = static_cast<TW_ONEVALUE*>(platform::GlobalLock(capability.hContainer));
+        one->ItemType = type;
+        one->Item = 0;
+        std::memcpy(&one->Item, value, bytes);
+        platform::GlobalUnlock(capability.hContainer);
+        EXPECT_EQ(Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability), TWRC_SUCCESS) << cap;
+        platform::GlobalFree(capability.hContainer);
+    };
+    // 800 of the host's 0..1000 is +60 of the job's -100..100.
+    const TW_FIX32 brightness{800, 0};
+    set_one(ICAP_BRIGHTNESS, TWTY_FIX32, &brightness, sizeof brightness);
+    const TW_UINT16 line_art = TWPT_BW;
+    set_one(ICAP_PIXELTYPE, TWTY_UINT16, &line_art, sizeof line_art);
+    Control().GetJobList()->SetCurrentByIndex(0);
+
+    ASSERT_EQ(Control().StartScan(), 1);
+    const std::vector<ScanJob> records = fake_engine_records();
+    ASSERT_EQ(records.size(), 2u);
+    // The line-art threshold, a signed 16-bit value in the record's
+    // Contrast field.
+    auto threshold = [](const ScanJob& record) {
+        uint8_t bytes[sizeof(ScanJob)];
+        std::memcpy(bytes, &record, sizeof bytes);
+        const size_t at = offsetof(ScanJob, Contrast);
+        return static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8);
+    };
+    EXPECT_EQ(threshold(records[0]), 0);
+    EXPECT_EQ(threshold(records[1]), 60);
+    Control().StopRunningScan();
+    EXPECT_TRUE(join_fake_engine(5000));
+    EXPECT_TRUE(Control().WaitForBatchEnd(5000));
+}
+
+// Each scan of a job scanned to a file moves it on to its next free name:
+// three scans leave three files.
+TEST_F(ImageTransfer, AScanToFileJobScannedThreeTimesLeavesThreeFiles) {
+    Job().SetScanToFile(1);
+    Job().SetJobPath(m_folder->path());
+    std::vector<std::string> written;
+    for (int scan = 0; scan < 3; ++scan) {
+        SCOPED_TRACE(scan);
+        ASSERT_EQ(Control().StartScan(), 1);
+        ASSERT_TRUE(join_fake_engine(5000));
+        ASSERT_TRUE(Control().WaitForBatchEnd(5000));
+        const std::vector<std::string> paths = fake_engine_paths();
+        ASSERT_EQ(paths.size(), 1u);
+        written.push_back(paths[0]);
+    }
+    EXPECT_EQ(written[0], m_folder->path() + "Tessaro0.tif");
+    EXPECT_EQ(written[1], m_folder->path() + "Tessaro1.tif");
+    EXPECT_EQ(written[2], m_folder->path() + "Tessaro2.tif");
+    for (const std::string& path : written)
+        EXPECT_TRUE(std::ifstream(path).good()) << path;
+    EXPECT_EQ(Job().GetJobName(TRUE), "Tessaro3.tif");
 }
 
 TEST_F(ImageTransfer, ScanToFileJobsAreNotCountedAsPending) {
