@@ -28,14 +28,18 @@ std::string trim(const std::string& text) {
     return text.substr(begin, end - begin + 1);
 }
 
-// A bare file name lives in the system folder, as Win32 puts it in the
-// Windows directory.
+// A bare file name names a file of the system folder, as Win32 puts it in
+// the Windows directory. Such a file is read from the user's copy when there
+// is one and always written to that copy, so a shipped file seeds the
+// user's own.
 std::string profile_path(LPCSTR file) {
     const std::string name = file ? file : "win.ini";
     if (name.find_first_of("/\\") == std::string::npos)
         return resolve_path(GetWindowsDirectory() + name);
     return resolve_path(name);
 }
+
+std::string profile_read_path(LPCSTR file) { return read_side_of(profile_path(file)); }
 
 DWORD copy_string(const std::string& text, char* out, DWORD size) {
     const size_t n = text.size() < size - 1 ? text.size() : size - 1;
@@ -93,7 +97,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, char* out
     ini::IniDocument doc;
     {
         std::lock_guard<std::mutex> guard(profile_mutex());
-        doc.load(profile_path(file));
+        doc.load(profile_read_path(file));
     }
     if (!section)
         return copy_list(doc.section_names(), out, size);
@@ -114,7 +118,7 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT def, LPCSTR file) {
     ini::IniDocument doc;
     {
         std::lock_guard<std::mutex> guard(profile_mutex());
-        doc.load(profile_path(file));
+        doc.load(profile_read_path(file));
     }
     const auto value = doc.value(section, key);
     if (!value)
@@ -141,9 +145,13 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         return FALSE;
     }
     std::lock_guard<std::mutex> guard(profile_mutex());
-    const std::string path = profile_path(file);
+    const std::string path = write_side_of(profile_path(file));
+    if (path.empty()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     ini::IniDocument doc;
-    const ini::LoadResult loaded = doc.load(path);
+    const ini::LoadResult loaded = doc.load(profile_read_path(file));
     if (loaded == ini::LoadResult::Failed) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;

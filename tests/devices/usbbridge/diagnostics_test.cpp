@@ -95,7 +95,9 @@ TEST_F(PortSettings, AreWrittenBackAfterASuccessfulCheck) {
     const Case cases[] = {{"PortAddr=7\n", 2}, {"PortAddr=1\n", 1}, {"PortAddr=3\n", 3}, {"", 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
-        ASSERT_TRUE(m_folder.write_file("ppdrv.ini", std::string("[SCAN_PP]\n") + c.written));
+        // The check writes the user's copy, which a shipped file would no
+        // longer reach after the first case.
+        ASSERT_TRUE(m_folder.write_user_file("ppdrv.ini", std::string("[SCAN_PP]\n") + c.written));
         ASSERT_EQ(create(), QVD_OK);
         const std::string path = bridge::settings_path();
         EXPECT_EQ(static_cast<int>(platform::GetPrivateProfileIntA("SCAN_PP", "PortAddr", -1, path.c_str())),
