@@ -3,6 +3,9 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include <deque>
 #include <map>
@@ -32,6 +35,20 @@ struct Responder {
 Responder& responder() {
     static Responder r;
     return r;
+}
+
+std::atomic<bool> g_presenter_active{false};
+
+// One write, so lines of boxes shown on two threads never interleave.
+void write_to_standard_error(const std::string& line) {
+    const std::string out = line + "\n";
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::write(STDERR_FILENO, out.data() + done, out.size() - done);
+        if (n <= 0)
+            return;  // a closed or full stderr must not stop the box
+        done += static_cast<size_t>(n);
+    }
 }
 
 std::string text_of(LPCSTR text) { return text ? text : ""; }
@@ -175,7 +192,20 @@ int default_message_box_answer(UINT style) {
     }
 }
 
+void responder_set_presenter_active(bool active) { g_presenter_active = active; }
+
+std::string message_box_line(const std::string& caption, const std::string& text) {
+    std::string line = caption.empty() ? text : caption + ": " + text;
+    for (char& c : line) {
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    }
+    return line;
+}
+
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
+    if (!g_presenter_active)
+        write_to_standard_error(message_box_line(text_of(caption), text_of(text)));
     Request request;
     request.kind = responder_kind::kMessageBox;
     request.text = text_of(text);

@@ -99,7 +99,16 @@ void responder_set_unscripted_handler(UnscriptedHandler handler);
 void responder_set_launches(bool enabled);
 
 // Style MB_* picks the default button (MB_DEFBUTTON1..3) when unscripted.
+// While no presenter shows windows to a person, each box is also written to
+// standard error as one line, "caption: text", once, as it is shown: in a
+// headless run that line is the only place a user reads it.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
+// Set by a presenter while it puts windows on a display, where the box
+// itself is seen.
+void responder_set_presenter_active(bool active);
+// The line a box is written to standard error as: line breaks become
+// blanks; an empty caption leaves the text alone.
+std::string message_box_line(const std::string& caption, const std::string& text);
 BOOL MessageBeep(UINT type);
 // "open" on a file or address: posix_spawnp("xdg-open", argv), never a
 // shell. Values above 32 mean success, as on Win32.
