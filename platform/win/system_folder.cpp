@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,7 +159,11 @@ std::string user_folder_path() {
     const std::string config = environment("XDG_CONFIG_HOME");
     if (!config.empty())
         return with_separator(config) + "ventora/";
-    const std::string home = environment("HOME");
+    std::string home = environment("HOME");
+    if (home.empty()) {
+        const passwd* account = ::getpwuid(::getuid());
+        home = account != nullptr && account->pw_dir != nullptr ? account->pw_dir : "";
+    }
     if (!home.empty())
         return with_separator(home) + ".config/ventora/";
     return {};
@@ -171,7 +176,10 @@ int make_user_folder() {
     return make_folders(path);
 }
 
-std::string user_folder() { return make_user_folder() == 0 ? user_folder_path() : std::string(); }
+std::string user_folder() {
+    (void)make_user_folder();
+    return user_folder_path();
+}
 
 std::string user_side_of(const std::string& path) {
     std::string relative;
@@ -185,8 +193,8 @@ std::string write_side_of(const std::string& path) {
     std::string relative;
     if (!relative_to_system(path, &relative))
         return path;
-    const std::string user = user_folder();
-    if (user.empty() || make_folders(user + folder_of(relative)) != 0)
+    const std::string user = user_folder_path();
+    if (make_user_folder() != 0 || make_folders(user + folder_of(relative)) != 0)
         return {};
     return resolve_path(user + relative);
 }
@@ -207,9 +215,8 @@ std::string lock_folder() {
 }
 
 std::string temp_parent_folder() {
-    const std::string user = user_folder();
-    if (!user.empty())
-        return user;
+    if (make_user_folder() == 0)
+        return user_folder_path();
     const std::string tmp = environment("TMPDIR");
     return tmp.empty() ? "/tmp/" : with_separator(tmp);
 }

@@ -38,8 +38,9 @@ bool has_trailing_separator(const std::string& path);
 // --- The user folder
 
 // With a trailing '/': the test override, else $VENTORA_USER_HOME, else
-// $XDG_CONFIG_HOME/ventora, else $HOME/.config/ventora. Empty when none of
-// them is set. Nothing is made.
+// $XDG_CONFIG_HOME/ventora, else $HOME/.config/ventora, with the account's
+// home folder when HOME is unset. Empty only when there is no home at all.
+// Nothing is made.
 std::string user_folder_path();
 
 // Makes the user folder, and any missing folder above it, with mode 0700
@@ -47,8 +48,9 @@ std::string user_folder_path();
 // else the errno of the step that failed.
 [[nodiscard]] int make_user_folder();
 
-// user_folder_path() once it exists (made on demand); empty when it cannot
-// be made.
+// user_folder_path(), made first when missing. When it cannot be made the
+// path still names it, so a write there fails rather than landing in
+// another folder; callers that must tell the user ask make_user_folder.
 std::string user_folder();
 
 // Points user_folder_path at path (a trailing '/' is added when missing);

@@ -73,7 +73,7 @@ protected:
         Client client;
         return client.connect(m_command_port);
     }
-    std::string log() const { return file_text(m_folder.path() + "NetShare/qvnetworkui.log"); }
+    std::string log() const { return file_text(m_folder.user_path() + "NetShare/qvnetworkui.log"); }
 
     SystemFolder m_folder;
     uint16_t m_command_port = 0;

@@ -59,7 +59,7 @@ protected:
     }
 
     QVgVentoraControl& Control() { return *GetControlWindow(); }
-    std::string PreviewFile() const { return m_folder->path() + "QVgPreview"; }
+    std::string PreviewFile() const { return m_folder->user_path() + "QVgPreview"; }
 };
 
 TEST_F(RealPreview, TheScannersChartBecomesThePreviewAndItsRawFile) {
