@@ -203,9 +203,13 @@ std::string message_box_line(const std::string& caption, const std::string& text
     return line;
 }
 
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
+void write_headless_line(const std::string& caption, const std::string& text) {
     if (!g_presenter_active)
-        write_to_standard_error(message_box_line(text_of(caption), text_of(text)));
+        write_to_standard_error(message_box_line(caption, text));
+}
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
+    write_headless_line(text_of(caption), text_of(text));
     Request request;
     request.kind = responder_kind::kMessageBox;
     request.text = text_of(text);

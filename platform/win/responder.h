@@ -109,6 +109,9 @@ void responder_set_presenter_active(bool active);
 // The line a box is written to standard error as: line breaks become
 // blanks; an empty caption leaves the text alone.
 std::string message_box_line(const std::string& caption, const std::string& text);
+// Writes that line for a window shown in a box's place (an error dialog),
+// unless a presenter is active. MessageBoxA calls it for every box.
+void write_headless_line(const std::string& caption, const std::string& text);
 BOOL MessageBeep(UINT type);
 // "open" on a file or address: posix_spawnp("xdg-open", argv), never a
 // shell. Values above 32 mean success, as on Win32.
