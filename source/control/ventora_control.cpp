@@ -42,8 +42,9 @@ bool QVgVentoraControl::MakeUserFolder() {
     if (error == 0)
         return true;
     const std::string folder = platform::user_folder_path();
-    ShowWarningText("The folder for your settings and scans cannot be made: " +
-                    (folder.empty() ? std::string("no home folder is set") : folder + " (" + std::strerror(error) + ")"));
+    const std::string why = folder.empty() ? std::string("no home folder is set")
+                                           : folder + " (" + std::strerror(error) + ")";
+    ShowWarningText("The folder for your settings and scans cannot be made: " + why);
     return false;
 }
 

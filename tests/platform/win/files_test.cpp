@@ -149,7 +149,8 @@ TEST(WorkFile, OpensPrivateInTheUserFolderWithoutFollowingLinks) {
     ASSERT_EQ(::stat((folder.user_path() + "NeloScan.bmp").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_NE(::access((folder.path() + "NeloScan.bmp").c_str(), F_OK), 0);
-    ASSERT_EQ(::symlink((folder.user_path() + "NeloScan.bmp").c_str(), (folder.user_path() + "QvPreview.tmp").c_str()), 0);
+    ASSERT_EQ(::symlink((folder.user_path() + "NeloScan.bmp").c_str(), (folder.user_path() + "QvPreview.tmp").c_str()),
+              0);
     EXPECT_EQ(platform::open_work_file("QvPreview.tmp", O_RDWR), -1);
     EXPECT_EQ(errno, ELOOP);
     for (const char* name : {"../x", "a/b", "a\\b", ".."}) {

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -24,63 +26,92 @@ std::string read_all(const std::string& path) {
     return text.str();
 }
 
+std::string run_capture(const std::string& command) {
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return text;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, n);
+    pclose(pipe);
+    return text;
+}
+
+// The window layer keeps its process-wide tables for the life of the data
+// source's library and never frees them; once the source manager unloads
+// that library, a leak checker in the program reports them and changes its
+// exit status. The program's own exit status is what these tests judge, so
+// such a checker is told to stay quiet.
+std::string quiet_leak_checker() {
+    const char* own = std::getenv("ASAN_OPTIONS");
+    return own != nullptr && *own ? std::string("ASAN_OPTIONS=") + own + ":detect_leaks=0"
+                                  : "ASAN_OPTIONS=detect_leaks=0";
+}
+
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                        const std::string& ventora_home, int timeout_seconds) {
     std::vector<std::string> env_text = {"VENTORA_HOME=" + ventora_home};
-    // The window layer keeps its process-wide tables for the life of the
-    // data source's library and never frees them; once the source manager
-    // unloads that library, a leak checker in the program reports them and
-    // changes its exit status. The program's own exit status is what these
-    // tests judge, so such a checker is told to stay quiet.
-    std::string asan_options = "ASAN_OPTIONS=detect_leaks=0";
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("ASAN_OPTIONS=", 0) == 0)
-            asan_options = entry + ":detect_leaks=0";
-        else if (entry.rfind("VENTORA_HOME=", 0) != 0 && entry.rfind("VENTORA_DS_PATH=", 0) != 0)
+        if (entry.rfind("ASAN_OPTIONS=", 0) != 0 && entry.rfind("VENTORA_HOME=", 0) != 0 &&
+            entry.rfind("VENTORA_DS_PATH=", 0) != 0)
             env_text.push_back(entry);
     }
-    env_text.push_back(asan_options);
+    env_text.push_back(quiet_leak_checker());
+    std::vector<std::string> argv_text = {program};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    const pid_t pid = start_program(argv_text, env_text, folder, "");
+    if (pid < 0) {
+        ADD_FAILURE() << "cannot start " << program;
+        return {};
+    }
+    return finish_program(pid, folder, "", timeout_seconds);
+}
+
+pid_t start_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    const std::string& folder, const std::string& name) {
+    std::vector<std::string> env_text = env;
     std::vector<char*> envp;
     for (auto& e : env_text)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::vector<std::string> argv_text = {program};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
+    std::vector<std::string> argv_text = argv;
+    std::vector<char*> argv_pointers;
     for (auto& a : argv_text)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+        argv_pointers.push_back(a.data());
+    argv_pointers.push_back(nullptr);
 
-    const std::string out_path = folder + "stdout";
-    const std::string err_path = folder + "stderr";
+    const std::string out_path = folder + name + "stdout";
+    const std::string err_path = folder + name + "stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, argv_text[0].c_str(), &actions, nullptr, argv_pointers.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+ProgramRun finish_program(pid_t pid, const std::string& folder, const std::string& name, int timeout_seconds) {
     ProgramRun result;
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << program;
-        return result;
-    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
     int wait_status = 0;
     while (waitpid(pid, &wait_status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &wait_status, 0);
-            ADD_FAILURE() << program << " did not end within " << timeout_seconds << " s";
+            ADD_FAILURE() << "a program did not end within " << timeout_seconds << " s";
             return result;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    result.out = read_all(out_path);
-    result.err = read_all(err_path);
+    result.out = read_all(folder + name + "stdout");
+    result.err = read_all(folder + name + "stderr");
     return result;
 }
 

@@ -2,6 +2,8 @@
 // collects its exit status and output within a deadline.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -15,8 +17,23 @@ struct ProgramRun {
 
 std::string read_all(const std::string& path);
 
+// The standard output of a shell command.
+std::string run_capture(const std::string& command);
+
+// The ASAN_OPTIONS entry that keeps a leak checker in a started program
+// from changing its exit status.
+std::string quiet_leak_checker();
+
 // argv[0] is program; stdout and stderr go to files in folder.
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                        const std::string& ventora_home, int timeout_seconds);
+
+// The parts of a run, for programs that must run side by side: argv[0] is
+// the file to execute, env is the whole environment, the working folder is
+// folder, and stdout and stderr go to <folder><name>stdout and ...stderr.
+// start_program answers -1 when nothing started.
+pid_t start_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    const std::string& folder, const std::string& name);
+ProgramRun finish_program(pid_t pid, const std::string& folder, const std::string& name, int timeout_seconds);
 
 }  // namespace acquire_test
