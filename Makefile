@@ -1,10 +1,15 @@
-# Entry points: make scan, make test, make snapshots, make bench, make fuzz, make install.
+# Entry points: make scan, make test, make snapshots, make bench, make fuzz, make install,
+# make uninstall.
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
 SYSTEM  := $(BUILD)/system
+# The system folder installs where the TWAIN source managers for Linux look.
+PREFIX  ?= /usr/local
+DESTDIR ?=
+TWAIN_DIR := $(DESTDIR)$(PREFIX)/lib/twain/ventora
 
-.PHONY: all deps configure build test scan snapshots bench fuzz install test-asan test-tsan clean
+.PHONY: all deps configure build test scan snapshots bench fuzz install install-files uninstall test-asan test-tsan clean
 
 all: build
 
@@ -53,10 +58,16 @@ test-tsan: deps
 	cmake --build $(BUILD)-tsan -j $(JOBS)
 	cd $(BUILD)-tsan && ctest --output-on-failure -j $(JOBS) --timeout 600 -L threaded
 
+# Read-only for its users; each user's own files go to their user folder.
 install: build
-	install -d /usr/local/lib/twain/ventora
-	cp -r $(SYSTEM)/. /usr/local/lib/twain/ventora/
-	cp $(SYSTEM)/libVentora.so /usr/local/lib/twain/ventora/Ventora.ds
+	$(MAKE) --no-print-directory install-files
+
+# The copy alone, from a system folder built before.
+install-files:
+	tools/install-system.sh install $(SYSTEM) $(TWAIN_DIR)
+
+uninstall:
+	tools/install-system.sh uninstall $(TWAIN_DIR)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-bench $(BUILD)-fuzz

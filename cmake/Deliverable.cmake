@@ -55,7 +55,10 @@ endfunction()
 # ventora_test(<target> SOURCES <src>... LIBS <lib>... [LABELS threaded])
 function(ventora_test target)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${target} ${T_SOURCES})
+  # Every test process gets private user and lock folders of its own, so a
+  # test that makes none never writes the user's real files or takes the
+  # machine's device locks.
+  add_executable(${target} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/private_folders.cpp)
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   ventora_source_headers(${target} PRIVATE ${T_SOURCES})
   target_compile_definitions(${target} PRIVATE

@@ -1,4 +1,4 @@
-// AfeUsbScannerDevice::SaveDebugDump: raw calibration data into the system
+// AfeUsbScannerDevice::SaveDebugDump: raw calibration data into the user
 // folder's temp/ folder. Neither the folder nor the file is followed when it
 // is a link, so a planted link cannot redirect the write elsewhere.
 #include <fcntl.h>
@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/calibrating_device.h"
-#include "engine/library_loader.h"
 #include "platform/win/fd_io.h"
+#include "platform/win/system_folder.h"
 #include "platform/win/unique_handle.h"
 
 namespace engine {
@@ -18,8 +18,8 @@ namespace engine {
 void AfeUsbScannerDevice::SaveDebugDump(const void* buffer, size_t length, const char* name) {
     if (buffer == nullptr || name == nullptr || std::strpbrk(name, "/\\") != nullptr)
         return;
-    const std::string folder = system_folder() + "temp";
-    (void)::mkdir(folder.c_str(), 0755);
+    const std::string folder = platform::user_folder() + "temp";
+    (void)::mkdir(folder.c_str(), 0700);
     const platform::UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dir.valid())
         return;

@@ -58,7 +58,9 @@ RegistryStamp registry_stamp() {
     RegistryStamp stamp;
     stamp.saves = platform::registry_file_saves();
     struct stat info {};
-    if (::stat((platform::GetWindowsDirectory() + "registry.ini").c_str(), &info) != 0)
+    // The store the registry functions read: the user's copy once written.
+    const std::string store = platform::read_side_of(platform::GetWindowsDirectory() + "registry.ini");
+    if (::stat(store.c_str(), &info) != 0)
         return stamp;  // no file yet: the call writes one, so nothing is kept
     stamp.known = true;
     stamp.device = info.st_dev;

@@ -12,7 +12,8 @@
 namespace imaging {
 
 WorkFolder::WorkFolder() {
-    const std::string pattern = platform::GetWindowsDirectory() + "qvdsp-XXXXXX";
+    // Private (mkdtemp, 0700) and the user's: never under a shared name.
+    const std::string pattern = platform::temp_parent_folder() + "qvdsp-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (!::mkdtemp(name.data())) {

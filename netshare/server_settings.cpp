@@ -54,7 +54,7 @@ ServerSettings read_server_settings() {
         s.bind_address = address;
     s.data_folder = read_text("DataFolder");
     if (s.data_folder.empty())
-        s.data_folder = platform::GetWindowsDirectory() + "NetShare/";
+        s.data_folder = platform::user_folder() + "NetShare/";
     if (s.data_folder.back() != '/')
         s.data_folder += '/';
     s.log_file = read_text("LogFile");

@@ -21,7 +21,8 @@ struct ServerSettings {
     // bind to; empty for every local address.
     std::string bind_address;
     // The folder of User.nud, Scanner.nud and Booking.nud, with a trailing
-    // '/'; by default "NetShare/" in the system folder.
+    // '/'; by default "NetShare/" in the user folder of the account the
+    // program runs as.
     std::string data_folder;
     // The log file; by default qvnetworkui.log in the data folder.
     std::string log_file;

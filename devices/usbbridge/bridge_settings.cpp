@@ -42,15 +42,16 @@ BridgeSettings read_bridge_settings() {
     s.timeouts.calibrate_ms = read_timeout("CalibrateTimeOut", 30000, 0);
     s.command_log = read_int("WriteCommandToFile", 0) == 1;
     s.debug_mode = read_int("DebugMode", 0) == 1;
-    const std::string windows = platform::GetWindowsDirectory();
-    s.dump_directory = read_text("DumpDirectory", windows);
+    // Dumps and the log are the user's files, never the shipped folder's.
+    const std::string user = platform::user_folder();
+    s.dump_directory = read_text("DumpDirectory", user);
     if (s.dump_directory.empty())
-        s.dump_directory = windows;
+        s.dump_directory = user;
     if (s.dump_directory.back() != '\\' && s.dump_directory.back() != '/')
         s.dump_directory += '\\';
     s.log_file = read_text("LogFile", "");
     if (s.log_file.empty())
-        s.log_file = windows + QV_BRIDGE_MODEL_CODE ".TXT";
+        s.log_file = user + QV_BRIDGE_MODEL_CODE ".TXT";
     s.port_address = read_int("PortAddr", 999);
     return s;
 }

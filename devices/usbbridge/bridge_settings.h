@@ -35,8 +35,8 @@ struct BridgeSettings {
     BridgeTimeouts timeouts;
     bool command_log = false;        // WriteCommandToFile = 1
     bool debug_mode = false;         // DebugMode = 1
-    std::string dump_directory;      // with a trailing separator
-    std::string log_file;
+    std::string dump_directory;      // with a trailing separator; the user folder by default
+    std::string log_file;            // <model code>.TXT in the user folder by default
     int port_address = 999;          // PortAddr
 };
 

@@ -179,7 +179,7 @@ bool BridgeTransport::phases(Run& run) {
         if (done && type == QVD_DATA_IMAGE && overrides.dump_image)
             dump_plain(m_debug, m_settings.dump_directory + kImageDump, run.data, run.received, append);
         else if (done && type == QVD_DATA_CALIBRATION && overrides.dump_shading)
-            dump_calibration(m_debug, platform::GetWindowsDirectory() + kCalibrationDump, run.data,
+            dump_calibration(m_debug, platform::user_folder() + kCalibrationDump, run.data,
                              run.received, m_geometry, append);
         m_state.read_flag = true;
         return done;
@@ -295,7 +295,7 @@ void BridgeTransport::prepare_send(Run& run) {
     const uint8_t type = run.cdb[2];
     const TransferOverrides overrides = read_transfer_overrides(m_settings_path);
     if (type == QVD_DATA_CALIBRATION && overrides.dump_shading && run.data_length > kGammaHeader)
-        dump_calibration(m_debug, platform::GetWindowsDirectory() + kCalibrationDump, run.data + kGammaHeader,
+        dump_calibration(m_debug, platform::user_folder() + kCalibrationDump, run.data + kGammaHeader,
                          run.data_length - kGammaHeader, m_geometry, m_state.read_flag);
     if (type != QVD_DATA_GAMMA)
         return;

@@ -27,7 +27,7 @@ std::string script_path() { return platform::GetWindowsDirectory() + kScriptFile
 
 void record(const std::string& line) {
     std::lock_guard<std::mutex> guard(record_mutex());
-    const std::string path = platform::GetWindowsDirectory() + kRecordFile;
+    const std::string path = platform::user_folder() + kRecordFile;
     const platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!fd.valid())
         return;

@@ -1,7 +1,8 @@
 // The call record and the script of the outside-module stand-ins. Each
 // stand-in is its own shared library, loaded and freed by the engine while
 // it runs, so neither record nor script may live in its statics: both are
-// files of the system folder the library lies in. "Outside.log" takes one
+// files. The script is shipped beside the libraries in the system folder;
+// the record is written in the user folder. "Outside.log" takes one
 // line per call, in the order the calls came from every stand-in;
 // "OutsideModules.ini" holds one section per stand-in.
 #pragma once

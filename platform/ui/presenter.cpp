@@ -1,15 +1,12 @@
 #include "platform/ui/presenter.h"
 
-#include <atomic>
+#include "platform/win/responder.h"
 
 namespace platform {
-namespace {
 
-std::atomic<bool> g_presenter_running{false};
-
-}  // namespace
-
-bool presenter_running() { return g_presenter_running.load(); }
-void set_presenter_running(bool running) { g_presenter_running = running; }
+// One flag for the process: the responder reads it to decide whether a box
+// must also reach standard error.
+bool presenter_running() { return responder_presenter_active(); }
+void set_presenter_running(bool running) { responder_set_presenter_active(running); }
 
 }  // namespace platform

@@ -225,7 +225,12 @@ int open_work_file(const std::string& name, int flags) {
         errno = EINVAL;
         return -1;
     }
-    return ::open((GetWindowsDirectory() + name).c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int made = make_user_folder();
+    if (made != 0) {
+        errno = made;
+        return -1;
+    }
+    return ::open((user_folder_path() + name).c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 }  // namespace platform

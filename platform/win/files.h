@@ -104,9 +104,10 @@ BOOL FindClose(HANDLE find);
 // fopen on the normalised, case-resolved path, always binary, close-on-exec.
 FILE* fopen_path(const std::string& path, const char* mode);
 
-// Opens a work file named name (no folder part) in the system folder with
-// O_NOFOLLOW and O_CLOEXEC added to flags, mode 0644. -1 (errno EINVAL)
-// when name holds a separator or "..".
+// Opens a work file named name (no folder part) in the user folder with
+// O_NOFOLLOW and O_CLOEXEC added to flags, mode 0600: work files hold the
+// user's images. -1 (errno EINVAL) when name holds a separator or "..";
+// -1 with the folder's errno when the user folder cannot be made.
 int open_work_file(const std::string& name, int flags);
 
 // Handle → descriptor, for the layers that map or stat an open file.

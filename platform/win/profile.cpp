@@ -20,14 +20,18 @@ std::mutex& profile_mutex() {
     return m;
 }
 
-// A bare file name lives in the system folder, as Win32 puts it in the
-// Windows directory.
+// A bare file name names a file of the system folder, as Win32 puts it in
+// the Windows directory. Such a file is read from the user's copy when there
+// is one and always written to that copy, so a shipped file seeds the
+// user's own.
 std::string profile_path(LPCSTR file) {
     const std::string name = file ? file : "win.ini";
     if (name.find_first_of("/\\") == std::string::npos)
         return resolve_path(GetWindowsDirectory() + name);
     return resolve_path(name);
 }
+
+std::string profile_read_path(LPCSTR file) { return read_side_of(profile_path(file)); }
 
 DWORD copy_string(const std::string& text, char* out, DWORD size) {
     const size_t n = text.size() < size - 1 ? text.size() : size - 1;
@@ -64,7 +68,7 @@ DWORD copy_list(const std::vector<std::string>& names, char* out, DWORD size) {
 }  // namespace
 
 ini::LoadResult load_profile_document(LPCSTR file, ini::IniDocument& doc) {
-    const std::string path = profile_path(file);
+    const std::string path = profile_read_path(file);
     std::lock_guard<std::mutex> guard(profile_mutex());
     return doc.load(path);
 }
@@ -141,9 +145,13 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         return FALSE;
     }
     std::lock_guard<std::mutex> guard(profile_mutex());
-    const std::string path = profile_path(file);
+    const std::string path = write_side_of(profile_path(file));
+    if (path.empty()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     ini::IniDocument doc;
-    const ini::LoadResult loaded = doc.load(path);
+    const ini::LoadResult loaded = doc.load(profile_read_path(file));
     if (loaded == ini::LoadResult::Failed) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;

@@ -76,7 +76,9 @@ Store& store() {
     return s;
 }
 
-std::string registry_file() { return resolve_path(GetWindowsDirectory() + "registry.ini"); }
+// The store is read from the user's copy when there is one, else from the
+// copy shipped in the system folder; save_document always writes the user's.
+std::string registry_file() { return read_side_of(resolve_path(GetWindowsDirectory() + "registry.ini")); }
 
 // Brings the cached document up to the file, parsing it again only when
 // the file changed since it was parsed. The signature is taken before the
@@ -129,11 +131,12 @@ bool save_document(Store& s, ini::IniDocument& doc, const std::string& file) {
     }
     s.cache_valid = false;
     ++s.saves;
-    if (!doc.save(file))
+    const std::string target = write_side_of(file);
+    if (target.empty() || !doc.save(target))
         return false;
     s.cached = std::move(doc);
-    s.cached_path = file;
-    s.cached_signature = signature_of(file);
+    s.cached_path = target;
+    s.cached_signature = signature_of(target);
     s.cache_valid = s.cached_signature.exists;
     return true;
 }

@@ -3,11 +3,14 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
+
+#include "platform/win/fd_io.h"
 
 extern char** environ;
 
@@ -38,6 +41,15 @@ Responder& responder() {
 // Constant-initialised, so the window layer may install its finder while
 // the libraries load, before any static of this one is made.
 std::atomic<OwnerFinder> g_owner_finder{nullptr};
+
+std::atomic<bool> g_presenter_active{false};
+
+// The whole line in one call, so lines of boxes shown on two threads never
+// interleave; a closed or full stderr must not stop the box.
+void write_to_standard_error(const std::string& line) {
+    const std::string out = line + "\n";
+    (void)write_fully(STDERR_FILENO, out.data(), out.size());
+}
 
 std::string text_of(LPCSTR text) { return text ? text : ""; }
 
@@ -180,7 +192,25 @@ int default_message_box_answer(UINT style) {
     }
 }
 
+void responder_set_presenter_active(bool active) { g_presenter_active = active; }
+bool responder_presenter_active() { return g_presenter_active.load(); }
+
+std::string message_box_line(const std::string& caption, const std::string& text) {
+    std::string line = caption.empty() ? text : caption + ": " + text;
+    for (char& c : line) {
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    }
+    return line;
+}
+
+void write_headless_line(const std::string& caption, const std::string& text) {
+    if (!g_presenter_active)
+        write_to_standard_error(message_box_line(caption, text));
+}
+
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
+    write_headless_line(text_of(caption), text_of(text));
     Request request;
     request.kind = responder_kind::kMessageBox;
     request.text = text_of(text);

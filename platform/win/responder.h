@@ -100,12 +100,25 @@ void responder_set_launches(bool enabled);
 
 // Style MB_* picks the default button (MB_DEFBUTTON1..3) when unscripted.
 // A box asked for without an owner is logged with the owner that the
-// finder names (see responder_set_owner_finder).
+// finder names (see responder_set_owner_finder). While no presenter shows
+// windows to a person, each box is also written to standard error as one
+// line, "caption: text", once, as it is shown: in a headless run that line
+// is the only place a user reads it.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
 // The window layer, when a process has one, names the window an ownerless
 // message box comes up over; without a finder such a box has no owner.
 using OwnerFinder = HWND (*)();
 void responder_set_owner_finder(OwnerFinder finder);
+// Set by a presenter while it puts windows on a display, where the box
+// itself is seen.
+void responder_set_presenter_active(bool active);
+bool responder_presenter_active();
+// The line a box is written to standard error as: line breaks become
+// blanks; an empty caption leaves the text alone.
+std::string message_box_line(const std::string& caption, const std::string& text);
+// Writes that line for a window shown in a box's place (an error dialog),
+// unless a presenter is active. MessageBoxA calls it for every box.
+void write_headless_line(const std::string& caption, const std::string& text);
 BOOL MessageBeep(UINT type);
 // "open" on a file or address: posix_spawnp("xdg-open", argv), never a
 // shell. Values above 32 mean success, as on Win32.

@@ -96,7 +96,7 @@ HANDLE CreateMutexA(void* security, BOOL initial_owner, LPCSTR name) {
     }
     auto lock = std::make_unique<NamedLock>(file_name);
     const int state = lock->acquire();
-    if (state == NamedLock::kFailed) {
+    if (state != NamedLock::kAcquired && state != NamedLock::kHeldElsewhere) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }

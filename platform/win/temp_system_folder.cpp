@@ -41,15 +41,42 @@ TempSystemFolder::TempSystemFolder() {
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/ventora-system-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()))
-        m_path = std::string(buffer.data()) + "/";
-    set_system_folder_override(m_path);
+    if (::mkdtemp(buffer.data())) {
+        m_root = std::string(buffer.data()) + "/";
+        m_path = m_root + "system/";
+        m_user_path = m_root + "user/";
+        m_lock_path = m_root + "locks/";
+        if (::mkdir(m_path.c_str(), 0755) != 0 || ::mkdir(m_user_path.c_str(), 0700) != 0 ||
+            ::mkdir(m_lock_path.c_str(), 0755) != 0)
+            m_path.clear();
+    }
+    // Set even when the folders could not be made: a test must never fall
+    // back on the real folders.
+    set_system_folder_override(m_path.empty() ? "/nonexistent/ventora-system/" : m_path);
+    set_user_folder_override(m_user_path.empty() ? "/nonexistent/ventora-user/" : m_user_path);
+    set_lock_folder_override(m_lock_path.empty() ? "/nonexistent/ventora-locks/" : m_lock_path);
+    point_environment("VENTORA_USER_HOME", user_folder_path());
+    point_environment("VENTORA_LOCK_DIR", lock_folder());
+}
+
+void TempSystemFolder::point_environment(const char* name, const std::string& value) {
+    const char* old = std::getenv(name);
+    m_saved.push_back({name, old != nullptr, old ? old : ""});
+    ::setenv(name, value.c_str(), 1);
 }
 
 TempSystemFolder::~TempSystemFolder() {
     set_system_folder_override(std::string());
-    if (!m_path.empty())
-        ::nftw(m_path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+    set_user_folder_override(std::string());
+    set_lock_folder_override(std::string());
+    for (const SavedVariable& saved : m_saved) {
+        if (saved.was_set)
+            ::setenv(saved.name, saved.value.c_str(), 1);
+        else
+            ::unsetenv(saved.name);
+    }
+    if (!m_root.empty())
+        ::nftw(m_root.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 bool TempSystemFolder::copy_in(const std::string& source_path, const std::string& name) {
@@ -75,9 +102,17 @@ bool TempSystemFolder::copy_platform_libraries(const std::string& system_folder)
 }
 
 bool TempSystemFolder::write_file(const std::string& name, const std::string& contents) {
-    if (m_path.empty() || !make_parents(m_path, name))
+    return write_into(m_path, name, contents);
+}
+
+bool TempSystemFolder::write_user_file(const std::string& name, const std::string& contents) {
+    return write_into(m_user_path, name, contents);
+}
+
+bool TempSystemFolder::write_into(const std::string& folder, const std::string& name, const std::string& contents) {
+    if (m_path.empty() || !make_parents(folder, name))
         return false;
-    UniqueFd out(::open((m_path + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    UniqueFd out(::open((folder + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!out.valid())
         return false;
     return write_fully(out.get(), contents.data(), contents.size()).error == 0;

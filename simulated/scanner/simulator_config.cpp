@@ -224,7 +224,7 @@ SimulatorConfig load_simulator_config_file(const std::string& path) {
         }
         read_model(Section(doc, name), *model);
     }
-    const std::string log_folder = platform::GetWindowsDirectory();
+    const std::string log_folder = platform::user_folder();
     for (const auto& name : doc.section_names()) {
         if (!starts_with_ci(name, "Device "))
             continue;

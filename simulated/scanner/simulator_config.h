@@ -5,7 +5,7 @@
 // built-in model is present. The still-image service reads its own keys of
 // [Service] (Backend=, SysfsRoot=) from the same file.
 //
-//   [Service]   LogCommands=0|1
+//   [Service]   LogCommands=0|1 (SimScanner<N>.log in the user folder)
 //   [Model <name>]  Vendor= Product= Revision= Layout=Plain|ColourDelay|LineDelay
 //               OpticalX= OpticalY= LineAverage= Stagger= RowGap= WindowReady=
 //               DescriptorLength= FlatbedWidth= FlatbedLength= ...

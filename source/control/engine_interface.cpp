@@ -12,7 +12,7 @@
 QVgEngineInterface::QVgEngineInterface() {
     // A cut path would name another file: a folder too long for the field
     // leaves the path empty, and no preview file is written.
-    const std::string path = GetWindowsDir() + "QVgPreview";
+    const std::string path = GetUserDir() + "QVgPreview";
     if (path.size() < sizeof m_preview_path)
         std::memcpy(m_preview_path, path.c_str(), path.size() + 1);
 }

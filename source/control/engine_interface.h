@@ -40,7 +40,7 @@ public:
     int SavePreviewForEngine(int withFile);
 
     bool IsLoaded() const { return m_engine != nullptr; }
-    // The raw preview file in the system folder; empty when the folder's
+    // The raw preview file in the user folder; empty when the folder's
     // path leaves no room for it in the field.
     const char* GetPreviewFilePath() const { return m_preview_path; }
 

@@ -25,7 +25,7 @@ int LoadFileFormatLibrary() {
 }  // namespace
 
 std::string TransferFilePath() {
-    return GetWindowsDir() + "NeloScan.bmp";
+    return GetUserDir() + "NeloScan.bmp";
 }
 
 std::string GetFileFormatLibraryPath() {

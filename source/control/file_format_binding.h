@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-// Windows directory + "NeloScan.bmp"; also becomes the name the TWAIN
+// User folder + "NeloScan.bmp"; also becomes the name the TWAIN
 // layer's native and file transfers read.
 std::string TransferFilePath();
 

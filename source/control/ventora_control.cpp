@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "interfaces/status.h"
 #include "platform/ui/messages.h"
+#include "platform/win/system_folder.h"
 #include "source/control/file_format_binding.h"
 #include "source/control/frame_detection_links.h"
 #include "source/control/ipm_link.h"
@@ -30,6 +32,20 @@ void QVgVentoraControl::ReportStatus(int code) {
     if (code >= 1)
         SetErrorCode(code);
     ReportEngineStatus(code);
+}
+
+// Every file the data source writes for its user goes to the user folder;
+// without it the open would fail later with nothing said of why, or write
+// somewhere the user never looks.
+bool QVgVentoraControl::MakeUserFolder() {
+    const int error = platform::make_user_folder();
+    if (error == 0)
+        return true;
+    const std::string folder = platform::user_folder_path();
+    const std::string why = folder.empty() ? std::string("no home folder is set")
+                                           : folder + " (" + std::strerror(error) + ")";
+    ShowWarningText("The folder for your settings and scans cannot be made: " + why);
+    return false;
 }
 
 QVgVentoraControl::QVgVentoraControl() {
@@ -99,6 +115,8 @@ QVgVentoraControl::~QVgVentoraControl() {
 BOOL QVgVentoraControl::InitControl() {
     CLocalizer localizer;
     if (!localizer.Load())
+        return 0;
+    if (!MakeUserFolder())
         return 0;
 
     const int engine_status = m_engine.InitEngine();

@@ -147,6 +147,8 @@ protected:
 
 private:
     void FindFirstScanner();
+    // Makes the user folder; false, with a message naming it, when it cannot be.
+    bool MakeUserFolder();
     void CheckOriginal(CJob& job) override { FixOriginal(job); }
     void CheckFrame(CJob& job) override { FitJobFrame(job); }
     void CheckResolution(CJob& job) override { ClampCustomResolutions(job); }

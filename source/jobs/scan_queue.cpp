@@ -36,9 +36,10 @@ void CScanQueueItem::take_record_copy(const ScanJob* record) {
     SetScanJob(own);
 }
 
-std::string GetAlibudaTmpPath() { return GetWindowsDir() + "alibuda.tmp"; }
-std::string GetNeloTmpPath() { return GetWindowsDir() + "nelotmp.tmp"; }
-std::string GetQipmTifPath() { return GetWindowsDir() + "QIPM.TIF"; }
+// Work files are the user's: they go to the user folder, never the shipped one.
+std::string GetAlibudaTmpPath() { return GetUserDir() + "alibuda.tmp"; }
+std::string GetNeloTmpPath() { return GetUserDir() + "nelotmp.tmp"; }
+std::string GetQipmTifPath() { return GetUserDir() + "QIPM.TIF"; }
 
 CScanQueue::~CScanQueue() {
     Clear();

@@ -23,8 +23,7 @@ std::string make_from_template(const std::string& pattern, bool folder, platform
 
 bool StagingFile::create() {
     remove();
-    m_folder = make_from_template(platform::GetWindowsDirectory() + "fileformat-XXXXXX", true,
-                                  nullptr);
+    m_folder = make_from_template(platform::temp_parent_folder() + "fileformat-XXXXXX", true, nullptr);
     if (m_folder.empty())
         return false;
     m_path = make_from_template(m_folder + "/staging-XXXXXX", false, &m_fd);

@@ -355,25 +355,27 @@ TEST_F(Calibrate, WithoutAFrameStartThereIsNothingToCalibrate) {
     EXPECT_TRUE(record().empty());
 }
 
-TEST_F(Calibrate, DumpsLandInTempAndFollowNoLink) {
+TEST_F(Calibrate, DumpsLandInTheUsersTempAndFollowNoLink) {
     calibration_ini("");
     start();
+    const std::string user = m_folder.user_path();
     const std::string outside_file = m_folder.path() + "victim.txt";
     ASSERT_TRUE(m_folder.write_file("victim.txt", "keep"));
-    ASSERT_EQ(::mkdir((m_folder.path() + "temp").c_str(), 0755), 0);
-    ASSERT_EQ(::symlink(outside_file.c_str(), (m_folder.path() + "temp/Linked.raw").c_str()), 0);
+    ASSERT_EQ(::mkdir((user + "temp").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink(outside_file.c_str(), (user + "temp/Linked.raw").c_str()), 0);
     m_device->SaveDebugDump("abc", 3, "Linked.raw");
     m_device->SaveDebugDump("xyz", 3, "Plain.raw");
     std::ifstream victim(outside_file);
     std::stringstream kept;
     kept << victim.rdbuf();
     EXPECT_EQ(kept.str(), "keep");
-    std::ifstream plain(m_folder.path() + "temp/Plain.raw");
+    std::ifstream plain(user + "temp/Plain.raw");
     std::stringstream written;
     written << plain.rdbuf();
     EXPECT_EQ(written.str(), "xyz");
     m_device->SaveDebugDump("no", 2, "../Escaped.raw");
-    EXPECT_NE(::access((m_folder.path() + "Escaped.raw").c_str(), F_OK), 0);
+    EXPECT_NE(::access((user + "Escaped.raw").c_str(), F_OK), 0);
+    EXPECT_NE(::access((m_folder.path() + "temp").c_str(), F_OK), 0);
 }
 
 TEST(CalibrationSteps, OpticalBlackPixelsNeverDivideByZero) {

@@ -86,7 +86,7 @@ void CalibratingDevice::calibration_ini(const std::string& text) {
     ASSERT_TRUE(m_folder.write_file("neloqapi.ini", text));
 }
 
-std::vector<std::string> CalibratingDevice::record() const { return outside::read_record(m_folder.path()); }
+std::vector<std::string> CalibratingDevice::record() const { return outside::read_record(m_folder.user_path()); }
 
 std::vector<std::string> CalibratingDevice::record_since_start() const {
     const std::vector<std::string> all = record();
@@ -116,7 +116,7 @@ int CalibratingDevice::count(const std::string& prefix) const {
     return n;
 }
 
-void CalibratingDevice::clear_record() { ASSERT_TRUE(m_folder.write_file(outside::kRecordFile, "")); }
+void CalibratingDevice::clear_record() { ASSERT_TRUE(m_folder.write_user_file(outside::kRecordFile, "")); }
 
 bool CalibratingDevice::library_loaded(const std::string& file) const {
     void* handle = ::dlopen((m_folder.path() + file).c_str(), RTLD_NOW | RTLD_NOLOAD);

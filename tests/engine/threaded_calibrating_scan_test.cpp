@@ -179,7 +179,7 @@ TEST_F(CalibratingScan, PreviewAndTwoFramesEachCalibrateOnceAndGiveTheChart) {
         << "grey pixels";
     // Each frame ended with the finish command.
     int finishes = 0;
-    for (const std::string& line : outside::read_record(m_folder.path()))
+    for (const std::string& line : outside::read_record(m_folder.user_path()))
         finishes += line == "809 finish=1 reset=0" ? 1 : 0;
     EXPECT_GE(finishes, 3);
 }

@@ -28,6 +28,7 @@ public:
     explicit SystemFolder(bool with_modules = true);
     platform::TempSystemFolder& folder() { return m_folder; }
     const std::string& path() const { return m_folder.path(); }
+    const std::string& user_path() const { return m_folder.user_path(); }
     bool copy_library(const std::string& name);
 
 private:

@@ -2,6 +2,7 @@
 // serves a login in the foreground, keeps one copy at a time, writes its
 // messages to its log file and stops cleanly on SIGTERM and SIGINT.
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -11,19 +12,37 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "interfaces/status.h"
 #include "netshare/nud_codec.h"
+#include "devices/netclient/net/wire_codec.h"
 #include "netshare/scanner_id.h"
 #include "tests/netshare/netshare_test_support.h"
+#include "tests/other_users.h"
 
 extern char** environ;
 
 namespace {
 
 using namespace netshare_test;
+
+// The names in a folder, sorted.
+std::vector<std::string> names_under(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 std::string file_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -57,13 +76,18 @@ protected:
         }
     }
     pid_t spawn(std::vector<std::string> args) {
-        const std::string program = m_folder.path() + "qvnetworkui";
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (std::string& a : args)
-            argv.push_back(&a[0]);
-        argv.push_back(nullptr);
+        std::vector<std::string> argv = {m_folder.path() + "qvnetworkui"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return spawn_with(argv, environ);
+    }
+    // argv[0] is the file to run; env the whole environment.
+    pid_t spawn_with(std::vector<std::string> argv, char** env) {
+        std::vector<char*> pointers;
+        for (std::string& a : argv)
+            pointers.push_back(&a[0]);
+        pointers.push_back(nullptr);
         pid_t pid = -1;
-        if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        if (::posix_spawn(&pid, pointers[0], nullptr, nullptr, pointers.data(), env) != 0)
             return -1;
         m_children.push_back(pid);
         return pid;
@@ -77,11 +101,19 @@ protected:
         m_children.erase(std::remove(m_children.begin(), m_children.end(), pid), m_children.end());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
     }
+    // The default account on the first scanner it added at start-up; -1
+    // when there is none or no connection.
+    int32_t open_default_account(Client& client) {
+        const std::vector<ScannerListRecord> local = local_scanners();
+        if (local.empty() || !client.connect(m_command_port))
+            return -1;
+        return client.open(local[0], "Hoven", "Hoven", [&] { return m_data_port; });
+    }
     bool serving() {
         Client client;
         return client.connect(m_command_port);
     }
-    std::string log() const { return file_text(m_folder.path() + "NetShare/qvnetworkui.log"); }
+    std::string log() const { return file_text(m_folder.user_path() + "NetShare/qvnetworkui.log"); }
 
     SystemFolder m_folder;
     uint16_t m_command_port = 0;
@@ -96,12 +128,8 @@ TEST_F(Program, ServesInTheForegroundAndStopsOnEitherSignal) {
         const pid_t pid = spawn({"--foreground"});
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(eventually([&] { return serving(); }, 10000));
-        // The default account on a scanner it added at start-up.
-        const std::vector<ScannerListRecord> local = local_scanners();
-        ASSERT_FALSE(local.empty());
         Client client;
-        ASSERT_TRUE(client.connect(m_command_port));
-        ASSERT_EQ(client.open(local[0], "Hoven", "Hoven", [&] { return m_data_port; }), 0);
+        ASSERT_EQ(open_default_account(client), 0);
         // The second copy ends at once and leaves the first serving.
         const pid_t second = spawn({"--foreground"});
         EXPECT_EQ(wait_exit(second), 3);
@@ -207,7 +235,7 @@ TEST_F(Program, AClientThatHoldsTheServerIsDroppedAndTheNextServed) {
 TEST_F(Program, ADamagedUserFileLetsNoOneInAndTheLogSaysWhy) {
     std::vector<uint8_t> damaged = netshare::encode_users({account("Hoven", "Hoven", netshare::kPermissionScan)});
     damaged[0] = 5;  // five records announced, one there
-    ASSERT_TRUE(m_folder.folder().write_file("NetShare/User.nud", std::string(damaged.begin(), damaged.end())));
+    ASSERT_TRUE(m_folder.folder().write_user_file("NetShare/User.nud", std::string(damaged.begin(), damaged.end())));
     const pid_t pid = spawn({"--foreground"});
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(eventually([&] { return serving(); }, 10000));
@@ -222,7 +250,7 @@ TEST_F(Program, ADamagedUserFileLetsNoOneInAndTheLogSaysWhy) {
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     EXPECT_EQ(wait_exit(pid), 0);
     const std::string text = log();
-    const std::string path = m_folder.path() + "NetShare/User.nud";
+    const std::string path = m_folder.user_path() + "NetShare/User.nud";
     EXPECT_NE(text.find("Refused " + path + ": its record count does not fit the file"), std::string::npos) << text;
     EXPECT_NE(text.find("No account can log in until " + path + " is repaired"), std::string::npos) << text;
     EXPECT_NE(text.find("no account can log in while the user file is refused"), std::string::npos) << text;
@@ -236,8 +264,8 @@ TEST_F(Program, PasswordsInTheClearAreStoredAsDigestsAtStart) {
     netshare::set_field(reinterpret_cast<char*>(clear.password), sizeof clear.password, "Plain-Hoven");
     clear.permissions = netshare::kPermissionScan;
     const std::vector<uint8_t> bytes = netshare::encode_users({clear});
-    const std::string path = m_folder.path() + "NetShare/User.nud";
-    ASSERT_TRUE(m_folder.folder().write_file("NetShare/User.nud", std::string(bytes.begin(), bytes.end())));
+    const std::string path = m_folder.user_path() + "NetShare/User.nud";
+    ASSERT_TRUE(m_folder.folder().write_user_file("NetShare/User.nud", std::string(bytes.begin(), bytes.end())));
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
     const pid_t pid = spawn({"--foreground"});
     ASSERT_GT(pid, 0);
@@ -257,6 +285,67 @@ TEST_F(Program, PasswordsInTheClearAreStoredAsDigestsAtStart) {
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     EXPECT_EQ(wait_exit(pid), 0);
     EXPECT_NE(log().find("Stored 1 password of " + path + " as digests"), std::string::npos) << log();
+}
+
+// Installed read-only and run by an unprivileged user, the program serves a
+// whole scan; its data files go to that user's folder, readable by that
+// user alone, and the install is never written.
+TEST_F(Program, AnUnprivilegedUserServesAScanWithPrivateDataFiles) {
+    const std::string why = other_users::why_not();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    const other_users::User user = other_users::nobody();
+    // The system folder's parent is the test's private folder: opened for
+    // walking through, as an install's parents are.
+    const std::string root = m_folder.path().substr(0, m_folder.path().size() - std::string("system/").size());
+    ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+    const std::string home = root + "home/";
+    const std::string locks = root + "shared-locks/";
+    ASSERT_TRUE(other_users::make_owned_folder(home, user));
+    ASSERT_EQ(::mkdir(locks.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(locks.c_str(), 01777), 0);
+    const std::vector<std::string> system_before = names_under(m_folder.path());
+
+    std::vector<std::string> env_text = {"PATH=/usr/bin:/bin", "HOME=" + home, "VENTORA_LOCK_DIR=" + locks,
+                                         "ASAN_OPTIONS=detect_leaks=0"};
+    std::vector<char*> env;
+    for (std::string& e : env_text)
+        env.push_back(&e[0]);
+    env.push_back(nullptr);
+    const pid_t pid =
+        spawn_with(other_users::as_user(user, {m_folder.path() + "qvnetworkui", "--foreground"}), env.data());
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(eventually([&] { return serving(); }, 10000));
+    {
+        Client client;
+        ASSERT_EQ(open_default_account(client), 0);
+        const ScanFrameParameters frame = frame_for(1212, 2400, 30, 17, 150, 2);
+        ASSERT_EQ(client.simple(net::wire::ReserveScanner), std::optional<int32_t>(0));
+        ASSERT_EQ(client.set_frame(frame), std::optional<int32_t>(0));
+        const uint32_t no_flags[] = {0};
+        ASSERT_EQ(client.simple(net::wire::Scan, 1, no_flags), std::optional<int32_t>(0));
+        ASSERT_EQ(client.wait_ready(), std::optional<int32_t>(0));
+        std::vector<uint8_t> image;
+        ASSERT_EQ(client.raw_read(30 * 17, &image), std::optional<int32_t>(0));
+        EXPECT_EQ(image, expected_chart(frame));
+        ASSERT_EQ(client.simple(net::wire::ReleaseScannerObject), std::optional<int32_t>(0));
+    }
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(wait_exit(pid), 0);
+
+    const std::string data = home + ".config/ventora/NetShare/";
+    struct stat st {};
+    ASSERT_EQ(::stat(data.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    const std::vector<std::string> files = names_under(data);
+    EXPECT_NE(std::find(files.begin(), files.end(), "qvnetworkui.log"), files.end());
+    for (const std::string& name : files) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(::stat((data + name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, user.uid);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    EXPECT_EQ(names_under(m_folder.path()), system_before);
 }
 
 TEST_F(Program, UnknownOptionsAreRefused) {

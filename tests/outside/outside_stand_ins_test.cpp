@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(m_folder.write_file("SimScanner.ini", kSimulator));
     }
     void script(const std::string& text) { ASSERT_TRUE(m_folder.write_file(outside::kScriptFile, text)); }
-    std::vector<std::string> record() const { return outside::read_record(m_folder.path()); }
+    std::vector<std::string> record() const { return outside::read_record(m_folder.user_path()); }
 
     // Opens the device module's scanner object.
     void open(const Library& device) {

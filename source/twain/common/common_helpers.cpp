@@ -36,7 +36,7 @@ BOOL GlobalBufferFree(HGLOBAL* handle, void** data) {
 }
 
 uint64_t GetDiskFreeKB(int) {
-    return platform::free_bytes(platform::GetWindowsDirectory()) / 1024;
+    return platform::free_bytes(GetUserDir()) / 1024;
 }
 
 uint64_t GetPathFreeKB(const char* path) {
@@ -56,6 +56,8 @@ void GetWindowsDir(std::string& folder) {
     if (!platform::has_trailing_separator(folder))
         folder += '/';
 }
+
+std::string GetUserDir() { return platform::user_folder_path(); }
 
 void PumpMessages() {
     platform::PumpMessages();

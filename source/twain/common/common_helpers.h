@@ -1,5 +1,5 @@
 // Small helpers the data source's windows, jobs and TWAIN layer share:
-// locked global blocks, free disk space, the system folder, a bounded
+// locked global blocks, free disk space, the system and user folders, a bounded
 // message pump, grey levels, file formats per scan mode, a midtone
 // interpolation and a library version test. Drawing helpers live with the
 // window layer.
@@ -14,13 +14,21 @@ BOOL GlobalBufferAlloc(HGLOBAL* handle, void** data, DWORD bytes);
 BOOL GlobalBufferFree(HGLOBAL* handle, void** data);
 
 // Free space in kilobytes. Paths here carry no drive letter, so a drive
-// number means the system folder's file system; a path means its own.
+// number means the file system of the user folder, where work files go; a
+// path means its own.
 uint64_t GetDiskFreeKB(int drive);
 uint64_t GetPathFreeKB(const char* path);
 
-// The system folder with a trailing separator.
+// The system folder with a trailing separator: what is shipped, only read.
+// Ini files named in it are read from and written to the user's copies by
+// the profile functions.
 std::string GetWindowsDir();
 void GetWindowsDir(std::string& folder);
+
+// The user folder with a trailing separator, where the data source's work
+// and transfer files go. Opening the data source makes it (or fails when it
+// cannot), so naming a path here never writes anything.
+std::string GetUserDir();
 
 // Dispatches the calling thread's waiting messages for at most about 100 ms.
 void PumpMessages();

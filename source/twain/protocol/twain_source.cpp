@@ -26,7 +26,7 @@ void copy_field(char (&field)[N], const char* text) {
 }  // namespace
 
 CTwainSource::CTwainSource() : m_host_thread(std::this_thread::get_id()) {
-    m_transfer_file = GetWindowsDir() + "IMAGE.BMP";
+    m_transfer_file = GetUserDir() + "IMAGE.BMP";
     m_default_transfer_file = m_transfer_file;
 
     TW_IDENTITY& id = m_source_identity;

@@ -5,6 +5,7 @@
 
 #include "platform/ui/timers.h"
 #include "platform/ui/window.h"
+#include "platform/win/responder.h"
 #include "source/twain/shell/engine_error_dialog.h"
 #include "source/twain/shell/message_boxes.h"
 #include "source/twain/shell/shell_services.h"
@@ -48,6 +49,8 @@ void ShowEngineStatus(int status) {
         return;
     }
     shell_report_status(status);
+    // Headless, the dialog's problem text is the line a user reads.
+    platform::write_headless_line(TextOrGenericError(kGenericErrorTextId), QVgError::ProblemText(status));
     QVgError dialog(nullptr);
     dialog.SetErrorCode(status);
     (void)dialog.DoModal();

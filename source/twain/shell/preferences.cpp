@@ -86,7 +86,7 @@ std::string QPreferences::GetHelpPath() {
 }
 
 std::string QPreferences::GetPreviewTempPath() {
-    return GetWindowsDir() + "QvPreview.tmp";
+    return GetUserDir() + "QvPreview.tmp";
 }
 
 BOOL QPreferences::GetProductName(std::string& name) {

@@ -43,7 +43,7 @@ TEST(CommandLogText, RatesCountZeroMillisecondsAsOne) {
 class LoggingBridge : public BridgeFixture {
 protected:
     std::string settings() const override { return "WriteCommandToFile=1\n"; }
-    std::string log() const { return read_file(m_folder.path() + "B470U.TXT"); }
+    std::string log() const { return read_file(m_folder.user_path() + "B470U.TXT"); }
 };
 
 TEST_F(LoggingBridge, EachExchangeIsLoggedWithItsTimes) {
@@ -85,7 +85,7 @@ TEST_F(UnwritableLog, ScanningGoesOnWithoutTheLog) {
     ASSERT_EQ(QVdRawRead(m_handle, got.data(), &length, QVD_DATA_IMAGE), QVD_OK);
     EXPECT_EQ(got, scanner::render_chart(window, {300, 300}, scanner::ChartMode::Grey8).data);
     EXPECT_TRUE(read_file(m_folder.path() + "missing/folder/log.txt").empty());
-    EXPECT_TRUE(read_file(m_folder.path() + "B470U.TXT").empty());
+    EXPECT_TRUE(read_file(m_folder.user_path() + "B470U.TXT").empty());
 }
 
 class PortSettings : public BridgeFixture {};
@@ -95,7 +95,9 @@ TEST_F(PortSettings, AreWrittenBackAfterASuccessfulCheck) {
     const Case cases[] = {{"PortAddr=7\n", 2}, {"PortAddr=1\n", 1}, {"PortAddr=3\n", 3}, {"", 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
-        ASSERT_TRUE(m_folder.write_file("ppdrv.ini", std::string("[SCAN_PP]\n") + c.written));
+        // The check writes the user's copy, which a shipped file would no
+        // longer reach after the first case.
+        ASSERT_TRUE(m_folder.write_user_file("ppdrv.ini", std::string("[SCAN_PP]\n") + c.written));
         ASSERT_EQ(create(), QVD_OK);
         const std::string path = bridge::settings_path();
         EXPECT_EQ(static_cast<int>(platform::GetPrivateProfileIntA("SCAN_PP", "PortAddr", -1, path.c_str())),
@@ -133,7 +135,7 @@ TEST_F(DumpingBridge, ThreeReadsLeaveOneImageFileInOrder) {
         // module turns each line-art byte round.
         std::vector<uint8_t> sent = chart.data;
         devcore::reverse_bits_in_place(sent.data(), sent.size());
-        EXPECT_EQ(read_file(m_folder.path() + "image.dat"), std::string(sent.begin(), sent.end()));
+        EXPECT_EQ(read_file(m_folder.user_path() + "image.dat"), std::string(sent.begin(), sent.end()));
         EXPECT_EQ(got, chart.data);
         // ReadLength above each buffer reads no more than the buffer.
         std::vector<uint32_t> asked;
@@ -176,7 +178,7 @@ TEST_F(CalibrationDump, AFormatOneGeometryGivesA24BitBitmapPillowOpens) {
     ScannerCapabilities caps;
     ASSERT_EQ(QVdGetScannerCapabilities(m_handle, &caps), QVD_OK);  // line count from INQUIRY 154
     const std::vector<uint8_t> data = read_calibration(111 * 5);
-    const std::string path = m_folder.path() + "calibrate.dat";
+    const std::string path = m_folder.user_path() + "calibrate.dat";
     // Pillow reads size, mode, resolution and every pixel; BMP rows are
     // blue, green, red and bottom-up.
     std::string expected;
@@ -208,7 +210,7 @@ TEST_F(CalibrationDump, SenseBytesNotReceivedAreNeverUsed) {
     ScannerCapabilities caps;
     ASSERT_EQ(QVdGetScannerCapabilities(m_handle, &caps), QVD_OK);
     const std::vector<uint8_t> data = read_calibration(111 * 5);
-    EXPECT_EQ(read_file(m_folder.path() + "calibrate.dat"), std::string(data.begin(), data.end()));
+    EXPECT_EQ(read_file(m_folder.user_path() + "calibrate.dat"), std::string(data.begin(), data.end()));
 }
 
 TEST_F(CalibrationDump, AGeometryLargerThanTheDataGivesThePlainDump) {
@@ -218,7 +220,7 @@ TEST_F(CalibrationDump, AGeometryLargerThanTheDataGivesThePlainDump) {
     uint32_t length = 36;
     ASSERT_EQ(QVdRawRead(m_handle, sense, &length, QVD_DATA_SENSE), QVD_OK);
     const std::vector<uint8_t> data = read_calibration(111 * 2);
-    EXPECT_EQ(read_file(m_folder.path() + "calibrate.dat"), std::string(data.begin(), data.end()));
+    EXPECT_EQ(read_file(m_folder.user_path() + "calibrate.dat"), std::string(data.begin(), data.end()));
 }
 
 class DebugBoxes : public BridgeFixture {

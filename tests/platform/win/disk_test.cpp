@@ -27,7 +27,7 @@ TEST(FreeSpace, ProviderAnswersPathsAndDescriptors) {
     platform::UniqueFd fd(platform::open_work_file("alibuda.tmp", O_RDWR | O_CREAT));
     ASSERT_TRUE(fd.valid());
     EXPECT_EQ(platform::free_bytes_fd(fd.get()), 0x0000FFFFFFFFFFFFull);
-    EXPECT_EQ(g_asked, folder.path() + "alibuda.tmp");
+    EXPECT_EQ(g_asked, folder.user_path() + "alibuda.tmp");
 
     DWORD sectors = 0, bytes = 0, free_clusters = 0, total = 0;
     ASSERT_TRUE(platform::GetDiskFreeSpaceA(folder.path().c_str(), &sectors, &bytes, &free_clusters, &total));

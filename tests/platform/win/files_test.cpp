@@ -139,13 +139,18 @@ TEST(FindFile, IcmPatternIgnoresCaseAndTakesIcc) {
     EXPECT_EQ(platform::GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
-TEST(WorkFile, OpensInTheSystemFolderWithoutFollowingLinks) {
+TEST(WorkFile, OpensPrivateInTheUserFolderWithoutFollowingLinks) {
     platform::TempSystemFolder folder;
     platform::UniqueFd fd(platform::open_work_file("NeloScan.bmp", O_RDWR | O_CREAT));
     ASSERT_TRUE(fd.valid());
     EXPECT_EQ(::write(fd.get(), "BM", 2), 2);
-    EXPECT_EQ(contents_of(folder.path() + "NeloScan.bmp"), "BM");
-    ASSERT_EQ(::symlink((folder.path() + "NeloScan.bmp").c_str(), (folder.path() + "QvPreview.tmp").c_str()), 0);
+    EXPECT_EQ(contents_of(folder.user_path() + "NeloScan.bmp"), "BM");
+    struct stat st {};
+    ASSERT_EQ(::stat((folder.user_path() + "NeloScan.bmp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_NE(::access((folder.path() + "NeloScan.bmp").c_str(), F_OK), 0);
+    ASSERT_EQ(::symlink((folder.user_path() + "NeloScan.bmp").c_str(), (folder.user_path() + "QvPreview.tmp").c_str()),
+              0);
     EXPECT_EQ(platform::open_work_file("QvPreview.tmp", O_RDWR), -1);
     EXPECT_EQ(errno, ELOOP);
     for (const char* name : {"../x", "a/b", "a\\b", ".."}) {

@@ -1,5 +1,7 @@
 #include "platform/win/profile.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/system_folder.h"
 #include "platform/win/temp_system_folder.h"
 
 namespace {
@@ -141,7 +144,7 @@ TEST(WritePrivateProfileString, ReplacesInPlaceAndKeepsOrder) {
     EXPECT_TRUE(platform::WritePrivateProfileStringA("s", "a", "9", file.c_str()));
     EXPECT_TRUE(platform::WritePrivateProfileStringA("S", "New", "n", file.c_str()));
     EXPECT_TRUE(platform::WritePrivateProfileStringA("U", "D", "4", file.c_str()));
-    EXPECT_EQ(read_file(file), "; top\n[S]\na=9\nB=2\nNew=n\n\n[T]\nC=3\n\n[U]\nD=4\n");
+    EXPECT_EQ(read_file(folder.user_path() + "w.ini"), "; top\n[S]\na=9\nB=2\nNew=n\n\n[T]\nC=3\n\n[U]\nD=4\n");
 }
 
 TEST(WritePrivateProfileString, NullValueDeletesKeyAndNullKeyTheSection) {
@@ -151,27 +154,74 @@ TEST(WritePrivateProfileString, NullValueDeletesKeyAndNullKeyTheSection) {
     EXPECT_TRUE(platform::WritePrivateProfileStringA("S", "A", nullptr, file.c_str()));
     EXPECT_TRUE(platform::WritePrivateProfileStringA("T", nullptr, nullptr, file.c_str()));
     // The file keeps its CRLF line ends.
-    EXPECT_EQ(read_file(file), "[S]\r\nB=2\r\n");
+    EXPECT_EQ(read_file(folder.user_path() + "d.ini"), "[S]\r\nB=2\r\n");
 }
 
 TEST(WritePrivateProfileString, CreatesTheFileAndRefusesLineBreaks) {
     platform::TempSystemFolder folder;
     const std::string file = folder.path() + "fresh.ini";
+    const std::string written = folder.user_path() + "fresh.ini";
     EXPECT_TRUE(platform::WritePrivateProfileStringA("S", "K", "v", file.c_str()));
-    EXPECT_EQ(read_file(file), "[S]\nK=v\n");
+    EXPECT_EQ(read_file(written), "[S]\nK=v\n");
     EXPECT_FALSE(platform::WritePrivateProfileStringA("S", "K", "v\n[Evil]", file.c_str()));
     EXPECT_FALSE(platform::WritePrivateProfileStringA("S", "K=2", "v", file.c_str()));
-    EXPECT_EQ(read_file(file), "[S]\nK=v\n");
+    EXPECT_EQ(read_file(written), "[S]\nK=v\n");
 }
 
-TEST(ProfileString, UsesWinIniInTheSystemFolder) {
+TEST(ProfileString, UsesTheUsersWinIni) {
     platform::TempSystemFolder folder;
     EXPECT_TRUE(platform::WriteProfileStringA("dururazi", "ipm_path", "/x/y"));
-    EXPECT_EQ(read_file(folder.path() + "win.ini"), "[dururazi]\nipm_path=/x/y\n");
+    EXPECT_EQ(read_file(folder.user_path() + "win.ini"), "[dururazi]\nipm_path=/x/y\n");
+    EXPECT_EQ(::access((folder.path() + "win.ini").c_str(), F_OK), -1);
     char out[16];
     platform::GetProfileStringA("DURURAZI", "IPM_PATH", "<None>", out, sizeof out);
     EXPECT_STREQ(out, "/x/y");
     EXPECT_EQ(platform::GetProfileIntA("dururazi", "absent", 5), 5u);
+}
+
+// A file of the system folder is shipped: the user's copy is read when
+// there is one, every write lands in the user's copy, and the first write
+// starts from the shipped file so its other keys survive.
+TEST(ProfileFolders, ShippedFileSeedsTheUsersCopyAndIsNeverWritten) {
+    platform::TempSystemFolder folder;
+    const std::string shipped = "[Setting]\nScanType=6971\nViewUnit=1032\n";
+    ASSERT_TRUE(folder.write_file("Tessaro50.ini", shipped));
+    const std::string file = folder.path() + "Tessaro50.ini";
+    char out[16];
+    platform::GetPrivateProfileStringA("Setting", "ScanType", "", out, sizeof out, file.c_str());
+    EXPECT_STREQ(out, "6971");
+
+    EXPECT_TRUE(platform::WritePrivateProfileStringA("Setting", "ScanType", "6970", file.c_str()));
+    EXPECT_EQ(read_file(file), shipped);
+    EXPECT_EQ(read_file(folder.user_path() + "Tessaro50.ini"), "[Setting]\nScanType=6970\nViewUnit=1032\n");
+    EXPECT_EQ(platform::GetPrivateProfileIntA("Setting", "ScanType", 0, file.c_str()), 6970u);
+    EXPECT_EQ(platform::GetPrivateProfileIntA("Setting", "ViewUnit", 0, file.c_str()), 1032u);
+
+    // Deleting a key the shipped file holds hides it from this user only.
+    EXPECT_TRUE(platform::WritePrivateProfileStringA("Setting", "ViewUnit", nullptr, file.c_str()));
+    EXPECT_EQ(platform::GetPrivateProfileIntA("Setting", "ViewUnit", -32766, file.c_str()), static_cast<UINT>(-32766));
+    EXPECT_EQ(read_file(file), shipped);
+}
+
+TEST(ProfileFolders, FilesOutsideTheSystemFolderAreWrittenInPlace) {
+    platform::TempSystemFolder folder;
+    const std::string file = folder.user_path() + "../job-list.twn";
+    EXPECT_TRUE(platform::WritePrivateProfileStringA("Job", "Count", "2", file.c_str()));
+    EXPECT_EQ(read_file(file), "[Job]\nCount=2\n");
+    EXPECT_EQ(platform::GetPrivateProfileIntA("Job", "Count", 0, file.c_str()), 2u);
+}
+
+TEST(ProfileFolders, AUserFolderThatCannotBeMadeFailsTheWriteAndWritesNothing) {
+    platform::TempSystemFolder folder;
+    ASSERT_TRUE(folder.write_file("win.ini", "[S]\nK=1\n"));
+    std::ofstream(folder.user_path() + "blocker") << "a file where a folder should be";
+    platform::set_user_folder_override(folder.user_path() + "blocker/ventora/");
+    EXPECT_FALSE(platform::WriteProfileStringA("S", "K", "2"));
+    char out[8];
+    platform::GetProfileStringA("S", "K", "", out, sizeof out);
+    EXPECT_STREQ(out, "1");  // the shipped file still answers reads
+    EXPECT_EQ(read_file(folder.path() + "win.ini"), "[S]\nK=1\n");
+    platform::set_user_folder_override(folder.user_path());
 }
 
 }  // namespace

@@ -177,12 +177,13 @@ TEST(RegistryCache, UnchangedFileIsNotParsedAgain) {
 
     // Another process's store rewrites the file (a new file renamed into
     // place, as every store saves): the next read parses it.
-    ASSERT_TRUE(folder.write_file("registry.new", "[HKEY_LOCAL_MACHINE\\Software\\Cache]\nValue=4:09000000\n"));
-    ASSERT_EQ(std::rename((folder.path() + "registry.new").c_str(), (folder.path() + "registry.ini").c_str()), 0);
+    std::ofstream(folder.user_path() + "registry.new") << "[HKEY_LOCAL_MACHINE\\Software\\Cache]\nValue=4:09000000\n";
+    ASSERT_EQ(std::rename((folder.user_path() + "registry.new").c_str(), (folder.user_path() + "registry.ini").c_str()),
+              0);
     EXPECT_EQ(query_dword("Software\\Cache", "Value"), 9u);
     EXPECT_EQ(platform::registry_file_loads(), loads + 1);
     // And a file that goes away takes its keys with it.
-    ASSERT_EQ(std::remove((folder.path() + "registry.ini").c_str()), 0);
+    ASSERT_EQ(std::remove((folder.user_path() + "registry.ini").c_str()), 0);
     EXPECT_EQ(query_dword("Software\\Cache", "Value"), 0xFFFFFFFFu);
 }
 
@@ -222,9 +223,32 @@ TEST(RegistryCache, WriteBatchesSaveOnce) {
     }
     EXPECT_EQ(platform::registry_file_saves(), saves + 1);
     EXPECT_EQ(query_dword("Software\\Batch\\Inner", "Value7"), 7u);
-    std::ifstream file(folder.path() + "registry.ini");
+    std::ifstream file(folder.user_path() + "registry.ini");
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("Value49=4:31000000"), std::string::npos);
+}
+
+// A store shipped in the system folder answers until the user changes a
+// value; the change lands in the user's copy, which keeps the shipped keys.
+TEST(RegistryFolders, ShippedStoreSeedsTheUsersCopy) {
+    platform::TempSystemFolder folder;
+    const std::string shipped = "[HKEY_LOCAL_MACHINE\\Software\\Cache]\nValue=4:05000000\nOther=4:06000000\n";
+    ASSERT_TRUE(folder.write_file("registry.ini", shipped));
+    EXPECT_EQ(query_dword("Software\\Cache", "Value"), 5u);
+    HKEY key = nullptr;
+    ASSERT_EQ(platform::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Cache", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    const DWORD eight = 8;
+    ASSERT_EQ(platform::RegSetValueExA(key, "Value", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&eight), 4),
+              ERROR_SUCCESS);
+    platform::RegCloseKey(key);
+    EXPECT_EQ(query_dword("Software\\Cache", "Value"), 8u);
+    EXPECT_EQ(query_dword("Software\\Cache", "Other"), 6u);
+    std::ifstream system_copy(folder.path() + "registry.ini");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(system_copy)), std::istreambuf_iterator<char>()), shipped);
+    std::ifstream user_copy(folder.user_path() + "registry.ini");
+    const std::string text((std::istreambuf_iterator<char>(user_copy)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Value=4:08000000"), std::string::npos) << text;
+    EXPECT_NE(text.find("Other=4:06000000"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -92,3 +92,21 @@ TEST_F(ResponderTest, StrictModeCountsUnscriptedRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+// Headless, a box is also one line on standard error, written once as it is
+// shown, and the responder still answers it; a presenter that shows the box
+// to a person keeps standard error quiet.
+TEST_F(ResponderTest, HeadlessBoxesAreOneLineOnStandardError) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(platform::MessageBoxA(nullptr, "Device busy.\nTry again later.", "Tessaro", MB_OKCANCEL), IDOK);
+    EXPECT_EQ(platform::MessageBoxA(nullptr, "No caption", "", MB_OK), IDOK);
+    platform::responder_set_presenter_active(true);
+    EXPECT_EQ(platform::MessageBoxA(nullptr, "Seen on the display", "Tessaro", MB_OK), IDOK);
+    platform::responder_set_presenter_active(false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tessaro: Device busy. Try again later.\nNo caption\n");
+    EXPECT_EQ(platform::responder_log().size(), 3u);
+}
+
+}  // namespace

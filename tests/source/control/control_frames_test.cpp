@@ -35,7 +35,7 @@ TEST_F(ControlFrames, TheBindingsFinderOnItsPreviewFileMakesTheJobs) {
     ASSERT_EQ(DetectFrames(holder_types::kStripHolder), 1);
     const FakePreviewLog log = fake_preview_log();
     ASSERT_EQ(log.frame_holders, std::vector<int32_t>{holder_types::kStripHolder});
-    EXPECT_EQ(log.frame_files[0], m_folder->path() + "QVgPreview");
+    EXPECT_EQ(log.frame_files[0], m_folder->user_path() + "QVgPreview");
     CJobList& list = *Control().GetJobList();
     ASSERT_EQ(list.GetCount(), 2);
     const RECT first = list.GetJob(0)->GetScanRect();

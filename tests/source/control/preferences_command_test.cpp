@@ -25,7 +25,7 @@ protected:
         return platform::SendMessageA(GetControlWindow()->GetSafeHwnd(), WM_COMMAND, id, 0);
     }
     std::string PreferencesFile() {
-        std::ifstream in(m_folder->path() + "Tessaro50.ini");
+        std::ifstream in(m_folder->user_path() + "Tessaro50.ini");
         std::stringstream text;
         text << in.rdbuf();
         return text.str();

@@ -23,7 +23,7 @@ protected:
     QVgVentoraControl& Control() { return *GetControlWindow(); }
     QVgEngineInterface& Binding() { return *Control().GetEngineInterface(); }
     ScanJob& Record() { return *Control().GetCurrentJob()->GetScanJob(); }
-    std::string Path() const { return m_folder->path() + "QVgPreview"; }
+    std::string Path() const { return m_folder->user_path() + "QVgPreview"; }
 
     // A preview of width x lines RGB pixels, each byte from its place.
     void MakePreview(int width, int lines, int dpi) {
@@ -78,12 +78,12 @@ TEST_F(PreviewFile, ASmallerPreviewLeavesNoTailOfTheOlderOne) {
 }
 
 TEST_F(PreviewFile, WithoutAFileNothingIsWrittenAndTheRecordPointsNowhere) {
-    ASSERT_TRUE(m_folder->write_file("QVgPreview", "older preview"));
+    ASSERT_TRUE(m_folder->write_user_file("QVgPreview", "older preview"));
     MakePreview(8, 4, 100);
     Record().RawFilePath = nullptr;
     EXPECT_EQ(Binding().SavePreviewForEngine(1), 0);
     ASSERT_NE(Record().RawFilePath, nullptr);
-    ASSERT_TRUE(m_folder->write_file("QVgPreview", "older preview"));
+    ASSERT_TRUE(m_folder->write_user_file("QVgPreview", "older preview"));
 
     EXPECT_EQ(Binding().SavePreviewForEngine(0), 0);
     EXPECT_EQ(Record().RawFilePath, nullptr);

@@ -39,7 +39,7 @@ protected:
 
     QVgVentoraControl& Control() { return *GetControlWindow(); }
     CJob& Job() { return *Control().GetCurrentJob(); }
-    std::string PreviewFile() const { return m_folder->path() + "QVgPreview"; }
+    std::string PreviewFile() const { return m_folder->user_path() + "QVgPreview"; }
 
     // A preview of area (1/1200 inch) at dpi, pumped until its end has been
     // handled and its raw file written; false when that took too long.

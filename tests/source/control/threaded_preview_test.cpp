@@ -45,7 +45,7 @@ protected:
 
     QVgVentoraControl& Control() { return *GetControlWindow(); }
     CJob& Job() { return *Control().GetCurrentJob(); }
-    std::string PreviewFile() const { return m_folder->path() + "QVgPreview"; }
+    std::string PreviewFile() const { return m_folder->user_path() + "QVgPreview"; }
 
     // Pumps the host's messages until the finished preview has been
     // handled (it asks the image library for the converted preview).
@@ -131,7 +131,7 @@ TEST_F(Preview, BandsFillTheImageAndTheEndWritesTheRawPreviewFile) {
     EXPECT_EQ(log.command_files[0], PreviewFile());
     EXPECT_TRUE(jobs::preview_file_written());
     // A flatbed preview is kept as it was scanned, and looks for no frames.
-    EXPECT_TRUE(file_exists(m_folder->path() + "QvPreview.tmp"));
+    EXPECT_TRUE(file_exists(m_folder->user_path() + "QvPreview.tmp"));
     EXPECT_TRUE(log.frame_holders.empty());
 
     EXPECT_FALSE(Control().IsPreviewRunning());

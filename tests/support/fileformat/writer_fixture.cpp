@@ -404,17 +404,20 @@ WriterTest::~WriterTest() {
 
 std::vector<std::string> WriterTest::leftovers(const std::vector<std::string>& outputs) const {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(m_system.path().c_str());
-    if (!dir)
-        return names;
-    while (dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == ".." ||
-            std::find(outputs.begin(), outputs.end(), name) != outputs.end())
+    // Outputs land in the system folder the tests name; staging folders
+    // would be left in the user folder.
+    for (const std::string& folder : {m_system.path(), m_system.user_path()}) {
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir)
             continue;
-        names.push_back(name);
+        while (dirent* e = ::readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == ".." || std::find(outputs.begin(), outputs.end(), name) != outputs.end())
+                continue;
+            names.push_back(name);
+        }
+        ::closedir(dir);
     }
-    ::closedir(dir);
     return names;
 }
 

@@ -127,7 +127,8 @@ public:
     ~WriterTest();
     std::string file(const std::string& name) const { return m_system.path() + name; }
     const std::string& folder() const { return m_system.path(); }
-    // Names in the system folder other than the output files given.
+    const std::string& user_folder() const { return m_system.user_path(); }
+    // Names in the system and user folders other than the output files given.
     std::vector<std::string> leftovers(const std::vector<std::string>& outputs) const;
 
 private:

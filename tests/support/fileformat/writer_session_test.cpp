@@ -32,10 +32,10 @@ TEST(WriterSession, AStagedImageReachesTheFileOnlyAtTheEnd) {
     ASSERT_EQ(file_format_command(FILEFORMAT_BEGIN, fd, &record), 0);
     ASSERT_EQ(write_bands(fd, image, BandPlan::StagedAtLine), 0);
     EXPECT_EQ(size_of(fd), 0);
-    // The staging file sits in a private folder of the system folder.
+    // The staging file sits in a private folder of the user folder.
     const std::string folder = staging_folder_of(fd);
     ASSERT_FALSE(folder.empty());
-    EXPECT_EQ(folder.rfind(test.folder(), 0), 0u);
+    EXPECT_EQ(folder.rfind(test.user_folder(), 0), 0u);
     struct stat st {};
     ASSERT_EQ(::stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);

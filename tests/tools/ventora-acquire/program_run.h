@@ -2,6 +2,8 @@
 // collects its exit status and output within a deadline.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,9 @@ struct ProgramRun {
 
 std::string read_all(const std::string& path);
 
+// The standard output of a shell command.
+std::string run_capture(const std::string& command);
+
 // argv[0] is program; stdout and stderr go to files in folder.
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                        const std::string& ventora_home, int timeout_seconds);
@@ -24,5 +29,13 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
 int start_program(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                   const std::string& ventora_home);
 ProgramRun finish_program(int pid, const std::string& program, const std::string& folder, int timeout_seconds);
+
+// The same parts for programs that must run side by side: argv[0] is the
+// file to execute, env is the whole environment, the working folder is
+// folder, and stdout and stderr go to <folder><name>stdout and ...stderr.
+// spawn_program answers -1 when nothing started.
+pid_t spawn_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    const std::string& folder, const std::string& name);
+ProgramRun collect_program(pid_t pid, const std::string& folder, const std::string& name, int timeout_seconds);
 
 }  // namespace acquire_test

@@ -18,19 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string run_capture(const std::string& command) {
-    std::string text;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return text;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        text.append(buffer, n);
-    pclose(pipe);
-    return text;
-}
-
 using acquire_test::RealScan;
 
 TEST_F(RealScan, A4ColourPageAt300DpiIsAnRgbTiffOfTheFramesSize) {
@@ -45,7 +32,7 @@ TEST_F(RealScan, A4ColourPageAt300DpiIsAnRgbTiffOfTheFramesSize) {
     EXPECT_NEAR(width, 2480, 8);
     EXPECT_NEAR(height, 3508, 4);
 
-    const std::string info = run_capture("tiffinfo '" + m_folder + "scan.tiff' 2>&1");
+    const std::string info = acquire_test::run_capture("tiffinfo '" + m_folder + "scan.tiff' 2>&1");
     EXPECT_NE(info.find("Image Width: " + std::to_string(width) + " Image Length: " + std::to_string(height)),
               std::string::npos)
         << info;
@@ -58,7 +45,7 @@ TEST_F(RealScan, A4PageShowsTheFlatbedPatchesInPlace) {
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     // The second band of the chart, half an inch to an inch down, holds
     // half-inch patches: red, green, blue, then yellow.
-    const std::string pixels = run_capture(
+    const std::string pixels = acquire_test::run_capture(
         "/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + m_folder +
         "scan.tiff').convert('RGB'); print(*[' '.join(map(str, im.getpixel((75 + 150 * i, 225)))) for i in "
         "range(4)], sep=';')\" 2>&1");
@@ -88,7 +75,7 @@ TEST_F(RealScan, MemoryNativeAndFileTransfersGiveTheSamePixels) {
         ASSERT_EQ(r.status, 0) << r.err;
         outputs.push_back(m_folder + out);
     }
-    const std::string digest = run_capture(
+    const std::string digest = acquire_test::run_capture(
         "/usr/bin/python3 -c \"import sys, hashlib; from PIL import Image; print(*[str(Image.open(p).size) + ' ' + "
         "hashlib.md5(Image.open(p).convert('RGB').tobytes()).hexdigest() for p in sys.argv[1:]], sep=';')\" '" +
         outputs[0] + "' '" + outputs[1] + "' '" + outputs[2] + "' 2>&1");

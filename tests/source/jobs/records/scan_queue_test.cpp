@@ -15,7 +15,7 @@ class ScanQueueTest : public JobsFixture {
 protected:
     bool Exists(const std::string& name) {
         struct stat info;
-        return ::stat((m_folder->path() + name).c_str(), &info) == 0;
+        return ::stat((m_folder->user_path() + name).c_str(), &info) == 0;
     }
 };
 
@@ -60,7 +60,7 @@ TEST_F(ScanQueueTest, BitsOfTheCurrentItem) {
 
 TEST_F(ScanQueueTest, ClearEmptiesForgetsTheCurrentItemAndDeletesTheWorkFiles) {
     for (const char* name : {"alibuda.tmp", "nelotmp.tmp", "QIPM.TIF"})
-        ASSERT_TRUE(m_folder->write_file(name, "x"));
+        ASSERT_TRUE(m_folder->write_user_file(name, "x"));
     CScanQueue queue;
     queue.Clear();
     EXPECT_FALSE(Exists("alibuda.tmp"));

@@ -12,6 +12,7 @@
 
 #include "platform/win/responder.h"
 #include "platform/win/system_info.h"
+#include "platform/win/system_folder.h"
 #include "platform/win/temp_system_folder.h"
 
 namespace {
@@ -22,12 +23,14 @@ protected:
     void TearDown() override { platform::responder_clear(); }
 
     std::string path() { return m_prefs.GetIniPath(FALSE); }
+    // The copy the user reads: their own once written, else the shipped one.
+    std::string user_copy() { return platform::read_side_of(path()); }
     void write(const std::string& contents) {
         ASSERT_TRUE(m_folder.write_file("Tessaro50.ini", contents));
     }
     // The key names of the file in the order they stand.
     std::vector<std::string> keys() {
-        std::ifstream in(path());
+        std::ifstream in(user_copy());
         std::vector<std::string> out;
         std::string line;
         while (std::getline(in, line)) {
@@ -36,6 +39,18 @@ protected:
                 out.push_back(line.substr(0, eq));
         }
         return out;
+    }
+    static std::vector<std::string> folder_names(const std::string& folder) {
+        std::vector<std::string> names;
+        if (DIR* dir = ::opendir(folder.c_str())) {
+            while (dirent* entry = ::readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..")
+                    names.push_back(name);
+            }
+            ::closedir(dir);
+        }
+        return names;
     }
     size_t message_boxes() {
         size_t n = 0;
@@ -68,7 +83,7 @@ TEST_F(Preferences, ANewFileIsWrittenInTheFileOrder) {
         "PixelPickerType",
     };
     EXPECT_EQ(keys(), expected);
-    std::ifstream in(path());
+    std::ifstream in(user_copy());
     std::string first, second;
     std::getline(in, first);
     std::getline(in, second);
@@ -158,7 +173,7 @@ TEST_F(Preferences, EverySaveReplacesTheFileWhole) {
     // A reader that opened the file before the next save keeps seeing the
     // whole old file: writes go to a new file renamed into place, never
     // into the old one, so a crash leaves one or the other whole.
-    std::ifstream before(path());
+    std::ifstream before(user_copy());
     ASSERT_TRUE(before.is_open());
     m_prefs.SetPreviewDpi(300);
     m_prefs.Save(path().c_str(), "Setting");
@@ -166,20 +181,13 @@ TEST_F(Preferences, EverySaveReplacesTheFileWhole) {
     old_text << before.rdbuf();
     EXPECT_NE(old_text.str().find("PreviewDpi=100\n"), std::string::npos);
     EXPECT_NE(old_text.str().find("PixelPickerType=32858"), std::string::npos);
-    std::ifstream now(path());
+    std::ifstream now(user_copy());
     std::stringstream new_text;
     new_text << now.rdbuf();
     EXPECT_NE(new_text.str().find("PreviewDpi=300"), std::string::npos);
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(m_folder.path().c_str())) {
-        while (dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        ::closedir(dir);
-    }
-    EXPECT_EQ(names, std::vector<std::string>{"Tessaro50.ini"});
+    // No temporary is left beside it, and nothing lands in the system folder.
+    EXPECT_EQ(folder_names(m_folder.user_path()), std::vector<std::string>{"Tessaro50.ini"});
+    EXPECT_EQ(folder_names(m_folder.path()), std::vector<std::string>{});
 }
 
 TEST_F(Preferences, TheDefaultsCopyIsNeverWrittenByThePreferences) {
@@ -189,6 +197,7 @@ TEST_F(Preferences, TheDefaultsCopyIsNeverWrittenByThePreferences) {
     m_prefs.SaveGeneral(path().c_str(), "Setting");
     struct stat st {};
     EXPECT_NE(::stat(defaults.c_str(), &st), 0);
+    EXPECT_NE(::stat(platform::user_side_of(defaults).c_str(), &st), 0);
 }
 
 TEST_F(Preferences, ProfileRecordsStartResetAndUnstoredFieldsKeepTheirDefaults) {
