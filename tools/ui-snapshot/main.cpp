@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     }
     const BoxSample boxes[] = {
         {"message_box_error.png", MB_OK | MB_ICONHAND, EngineErrorTextId(-2)},
-        {"message_box_question.png", MB_YESNO | MB_ICONQUESTION, 24508},
+        {"message_box_question.png", MB_OKCANCEL | MB_ICONQUESTION, 24508},
         {"message_box_warning.png", MB_OK | MB_ICONEXCLAMATION, EngineErrorTextId(-54)},
         {"message_box_information.png", MB_OK | MB_ICONASTERISK, 61305},
     };
