@@ -64,8 +64,11 @@ function(ventora_test target)
   target_compile_definitions(${target} PRIVATE
     VENTORA_SYSTEM_DIR="${VENTORA_SYSTEM_DIR}/"
     VENTORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}/")
+  # Tests run headless whatever desktop they start from: an empty DISPLAY
+  # keeps the presenter unloaded. The presenter's own tests start their own
+  # display server and name it.
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 LABELS "${T_LABELS}")
+    PROPERTIES ENVIRONMENT "DISPLAY=" TIMEOUT 120 LABELS "${T_LABELS}")
 endfunction()
 
 # ventora_platform_library(<target> OUTPUT <file stem> SOURCES <src>... LIBS <lib>... [PRIVATE_LIBS <lib>...])

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "platform/ui/gdi_state.h"
+#include "platform/ui/presenter_link.h"
+#include "platform/ui/ui_state.h"
 #include "platform/ui/window.h"
 
 namespace platform {
@@ -55,6 +57,13 @@ int ReleaseDC(HWND, HDC dc) {
     if (!d || d->memory)
         return 0;
     adjust_selection(d->state, -1);
+    if (d->hwnd != nullptr && !d->base_clip.empty()) {
+        RECT drawn = d->base_clip.front();
+        for (const RECT& r : d->base_clip)
+            drawn = RECT{std::min(drawn.left, r.left), std::min(drawn.top, r.top), std::max(drawn.right, r.right),
+                         std::max(drawn.bottom, r.bottom)};
+        ui_detail::presenter_damage(ui_detail::root_of(d->hwnd), drawn);
+    }
     gdi_detail::remove_dc(dc);
     return 1;
 }

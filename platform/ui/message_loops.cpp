@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/presenter_link.h"
 #include "platform/ui/thread_queue.h"
 #include "platform/win/clock.h"
 
@@ -52,6 +53,8 @@ bool wait_for_message(uint64_t timeout_ms) {
         serial = q.wake_serial;
     }
     for (;;) {
+        // What was drawn goes to the display before the thread sleeps.
+        ui_detail::presenter_service();
         ui_detail::apply_timer_requests(q);
         const uint64_t now = Clock::now_ms();
         if (message_ready(q, now))

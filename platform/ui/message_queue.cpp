@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/ui/input.h"
+#include "platform/ui/presenter_link.h"
 #include "platform/ui/thread_queue.h"
 #include "platform/ui/timers.h"
 #include "platform/ui/ui_state.h"
@@ -101,6 +102,8 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT flag
     if (hwnd != nullptr && hwnd != reinterpret_cast<HWND>(-1) && !IsWindow(hwnd))
         return FALSE;
     const bool remove = (flags & PM_REMOVE) != 0;
+    // The display's input enters here, as it would from the system's queue.
+    ui_detail::presenter_service();
     const uint64_t now = Clock::now_ms();
     ThreadQueue& q = ui_detail::current_queue();
     ui_detail::apply_timer_requests(q);

@@ -1,0 +1,19 @@
+// Private: how the window layer feeds the display presenter. Every call is
+// one atomic load when no presenter runs.
+#pragma once
+
+#include "platform/win/types.h"
+
+namespace platform::ui_detail {
+
+// Owning thread, in every wait and peek of the layer: brings the calling
+// thread's top-level windows to the display (made, shown, placed, named,
+// stacked), puts what was drawn since the last put, and turns the display's
+// events for these windows into input.
+void presenter_service();
+
+// Any thread: a window DC of root's surface was released; rect (surface
+// coordinates) may have changed.
+void presenter_damage(HWND root, const RECT& rect);
+
+}  // namespace platform::ui_detail

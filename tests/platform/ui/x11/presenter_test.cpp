@@ -1,0 +1,402 @@
+// The display presenter against a real X server: what a window shows on the
+// display is what the layer drew, input from the display arrives as the
+// layer's own, and a lost display leaves the windows headless.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/gdi.h"
+#include "platform/ui/input.h"
+#include "platform/ui/message_queue.h"
+#include "platform/ui/paint.h"
+#include "platform/ui/presenter.h"
+#include "platform/ui/snapshot.h"
+#include "platform/ui/window.h"
+#include "platform/win/clock.h"
+#include "platform/win/system_info.h"
+#include "tests/platform/ui/x11/xvfb_server.h"
+
+using namespace platform;
+
+namespace {
+
+struct Seen {
+    UINT msg;
+    WPARAM wParam;
+    int x;
+    int y;
+};
+
+std::vector<Seen> g_seen;
+COLORREF g_fill = RGB(40, 120, 200);
+
+LRESULT painted_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        HBRUSH fill = CreateSolidBrush(g_fill);
+        FillRect(dc, &client, fill);
+        DeleteObject(fill);
+        HBRUSH band = CreateSolidBrush(RGB(250, 210, 30));
+        const RECT stripe{10, 10, 120, 40};
+        FillRect(dc, &stripe, band);
+        DeleteObject(band);
+        MoveToEx(dc, 0, client.bottom - 1, nullptr);
+        LineTo(dc, client.right, 0);
+        SetBkMode(dc, TRANSPARENT);
+        static const char kText[] = "Presented \xE9t\xE9";
+        TextOutA(dc, 20, 60, kText, static_cast<int>(sizeof kText - 1));
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+        SetCapture(hwnd);
+        break;
+    case WM_LBUTTONUP:
+        ReleaseCapture();
+        break;
+    default:
+        break;
+    }
+    if (msg == WM_MOUSEMOVE || msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP || msg == WM_LBUTTONDBLCLK ||
+        msg == WM_RBUTTONUP || msg == WM_CHAR || msg == WM_KEYDOWN || msg == WM_CLOSE ||
+        msg == WM_SYSCOMMAND)
+        g_seen.push_back({msg, wParam, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+void register_class() {
+    static bool done = false;
+    if (done)
+        return;
+    WNDCLASSA wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = painted_proc;
+    wc.lpszClassName = "PresentedTestWindow";
+    RegisterClassA(&wc);
+    done = true;
+}
+
+int count_of(UINT msg) {
+    int n = 0;
+    for (const Seen& s : g_seen)
+        n += s.msg == msg ? 1 : 0;
+    return n;
+}
+
+void pump_for(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        PumpMessages();
+        wait_for_message(5);
+    }
+}
+
+bool pump_until(const std::function<bool()>& done, int ms = 5000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        PumpMessages();
+        if (done())
+            return true;
+        wait_for_message(5);
+    }
+    return done();
+}
+
+class Presenter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!m_server.start())
+            GTEST_SKIP() << "no X server for the presenter: " << m_server.why();
+        setenv("DISPLAY", m_server.display().c_str(), 1);
+        unsetenv("VENTORA_HEADLESS_WINDOWS");
+        if (!start_presenter()) {
+            std::string said;
+            for (const std::string& line : debug_output())
+                said += line;
+            FAIL() << "the presenter did not connect to " << m_server.display() << ": " << said;
+        }
+        register_class();
+        g_seen.clear();
+        g_fill = RGB(40, 120, 200);
+    }
+    void TearDown() override {
+        for (HWND h : m_windows)
+            if (IsWindow(h))
+                DestroyWindow(h);
+        PumpMessages();
+        stop_presenter();
+        setenv("DISPLAY", "", 1);
+        m_server.stop();
+    }
+
+    HWND make_window(const char* title, DWORD style = WS_OVERLAPPEDWINDOW) {
+        HWND h = CreateWindowExA(0, "PresentedTestWindow", title, style, 100, 80, 320, 220, nullptr, nullptr,
+                                 nullptr, nullptr);
+        m_windows.push_back(h);
+        ShowWindow(h, SW_SHOW);
+        UpdateWindow(h);
+        PumpMessages();
+        return h;
+    }
+
+    // The X window that shows title, found as a user's tool finds it.
+    std::string x_window_of(const char* title) {
+        std::string id;
+        const std::string pattern = std::string("^") + title + "$";
+        pump_until([&] {
+            std::string out;
+            if (x11_test::run_x_command(m_server.display(), {"xdotool", "search", "--name", pattern}, &out) == 0 &&
+                !out.empty())
+                id = out.substr(0, out.find('\n'));
+            return !id.empty();
+        });
+        return id;
+    }
+
+    int xdotool(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return x11_test::run_x_command(m_server.display(), argv, nullptr, 10, [] { PumpMessages(); });
+    }
+
+    // The client area as the layer drew it, against the X window's
+    // screenshot, until they agree or the deadline passes; the number of
+    // pixels that differ.
+    size_t differences_from_screen(HWND hwnd, const std::string& x_id) {
+        size_t diff = SIZE_MAX;
+        pump_until([&] {
+            int ww = 0, wh = 0;
+            const std::vector<uint32_t> drawn = window_pixels(hwnd, &ww, &wh);
+            RECT wr, cr;
+            GetWindowRect(hwnd, &wr);
+            GetClientRect(hwnd, &cr);
+            POINT origin{0, 0};
+            ClientToScreen(hwnd, &origin);
+            const int ox = origin.x - wr.left, oy = origin.y - wr.top;
+            int sw = 0, sh = 0;
+            std::vector<uint32_t> shown;
+            if (!x11_test::screenshot(m_server.display(), x_id, &sw, &sh, &shown) || sw != cr.right ||
+                sh != cr.bottom)
+                return false;
+            diff = 0;
+            for (int y = 0; y < sh; ++y)
+                for (int x = 0; x < sw; ++x)
+                    diff += shown[static_cast<size_t>(y) * sw + x] !=
+                                    (drawn[static_cast<size_t>(y + oy) * ww + x + ox] & 0xFFFFFFu)
+                                ? 1
+                                : 0;
+            return diff == 0;
+        });
+        return diff;
+    }
+
+    x11_test::XvfbServer m_server;
+    std::vector<HWND> m_windows;
+};
+
+TEST_F(Presenter, ShowsWhatTheLayerDrewAfterMappingRepaintAndExpose) {
+    HWND hwnd = make_window("Presented one");
+    const std::string id = x_window_of("Presented one");
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(differences_from_screen(hwnd, id), 0u) << "after mapping";
+
+    g_fill = RGB(200, 60, 90);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateWindow(hwnd);
+    EXPECT_EQ(differences_from_screen(hwnd, id), 0u) << "after a repaint";
+
+    // Unmapped and mapped again behind the layer's back: the display asks
+    // for the pixels, and they come from the surface without a repaint.
+    ASSERT_EQ(xdotool({"windowunmap", "--sync", id}), 0);
+    ASSERT_EQ(xdotool({"windowmap", "--sync", id}), 0);
+    EXPECT_EQ(differences_from_screen(hwnd, id), 0u) << "after an expose";
+}
+
+TEST_F(Presenter, MovesAndTitlesFollowTheLayer) {
+    HWND hwnd = make_window("Before");
+    ASSERT_FALSE(x_window_of("Before").empty());
+    SetWindowTextA(hwnd, "After \xC4nderung");  // Windows-1252 becomes UTF-8 on the display
+    PumpMessages();
+    EXPECT_FALSE(x_window_of("After \xC3\x84nderung").empty());
+    MoveWindow(hwnd, 200, 150, 300, 200, TRUE);
+    PumpMessages();
+    const std::string id = x_window_of("After \xC3\x84nderung");
+    std::string geometry;
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    pump_until([&] {
+        x11_test::run_x_command(m_server.display(), {"xdotool", "getwindowgeometry", id}, &geometry);
+        return geometry.find("Position: " + std::to_string(origin.x) + "," + std::to_string(origin.y)) !=
+               std::string::npos;
+    });
+    EXPECT_NE(geometry.find("Position: " + std::to_string(origin.x) + "," + std::to_string(origin.y)),
+              std::string::npos)
+        << geometry;
+}
+
+TEST_F(Presenter, ClicksInsideAndOutsideTheDoubleClickRule) {
+    HWND hwnd = make_window("Clicks");
+    const std::string id = x_window_of("Clicks");
+    ASSERT_FALSE(id.empty());
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int doubles;
+        int downs;
+    };
+    const Case cases[] = {
+        {"two clicks 80 ms apart", {"mousemove", "--window", id, "50", "50", "click", "--repeat", "2", "--delay", "80", "1"}, 1, 1},
+        {"two clicks 900 ms apart", {"mousemove", "--window", id, "50", "50", "click", "--repeat", "2", "--delay", "900", "1"}, 0, 2},
+        {"two clicks 20 px apart",
+         {"mousemove", "--window", id, "50", "50", "click", "1", "mousemove", "--window", id, "70", "50", "click", "1"},
+         0,
+         2},
+    };
+    for (const Case& c : cases) {
+        g_seen.clear();
+        pump_for(600);  // the previous case's last click is out of the rule's time
+        g_seen.clear();
+        ASSERT_EQ(xdotool(c.args), 0) << c.what;
+        pump_until([&] { return count_of(WM_LBUTTONUP) == 2; });
+        EXPECT_EQ(count_of(WM_LBUTTONDBLCLK), c.doubles) << c.what;
+        EXPECT_EQ(count_of(WM_LBUTTONDOWN), c.downs) << c.what;
+        EXPECT_EQ(count_of(WM_LBUTTONUP), 2) << c.what;
+    }
+    // Clicks land at the client point the display was clicked at.
+    g_seen.clear();
+    ASSERT_EQ(xdotool({"mousemove", "--window", id, "33", "44", "click", "1"}), 0);
+    pump_until([&] { return count_of(WM_LBUTTONUP) == 1; });
+    ASSERT_GE(count_of(WM_LBUTTONDOWN), 1);
+    for (const Seen& s : g_seen)
+        if (s.msg == WM_LBUTTONDOWN) {
+            EXPECT_EQ(s.x, 33);
+            EXPECT_EQ(s.y, 44);
+        }
+    (void)hwnd;
+}
+
+TEST_F(Presenter, ADragLeavingTheWindowKeepsTheCapture) {
+    HWND hwnd = make_window("Drag");
+    const std::string id = x_window_of("Drag");
+    ASSERT_FALSE(id.empty());
+    ASSERT_EQ(xdotool({"mousemove", "--window", id, "40", "40", "mousedown", "1"}), 0);
+    ASSERT_TRUE(pump_until([&] { return GetCapture() == hwnd; }));
+    pump_for(100);  // the grab goes to the display on the next pass
+    ASSERT_EQ(xdotool({"mousemove", "--window", id, "600", "40", "mouseup", "1"}), 0);
+    ASSERT_TRUE(pump_until([&] { return count_of(WM_LBUTTONUP) == 1; }));
+    bool moved_outside = false;
+    for (const Seen& s : g_seen)
+        moved_outside = moved_outside || (s.msg == WM_MOUSEMOVE && s.x >= 320);
+    EXPECT_TRUE(moved_outside) << "the moves outside the window reached it";
+    for (const Seen& s : g_seen) {
+        if (s.msg == WM_LBUTTONUP) {
+            EXPECT_GE(s.x, 320);
+        }
+    }
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(Presenter, TypedLatinOneCharactersAndKeys) {
+    HWND hwnd = make_window("Keys");
+    SetFocus(hwnd);
+    const std::string id = x_window_of("Keys");
+    ASSERT_FALSE(id.empty());
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", id}), 0);
+    ASSERT_EQ(xdotool({"type", "--delay", "60", "a\xC3\xA9"}), 0);  // "aé" as UTF-8 on the command line
+    ASSERT_EQ(xdotool({"key", "Return", "Escape"}), 0);
+    pump_until([&] { return count_of(WM_CHAR) >= 4; });
+    std::vector<WPARAM> chars;
+    for (const Seen& s : g_seen)
+        if (s.msg == WM_CHAR)
+            chars.push_back(s.wParam);
+    EXPECT_EQ(chars, (std::vector<WPARAM>{'a', 0xE9, 13, 27}));
+    int returns = 0;
+    for (const Seen& s : g_seen)
+        returns += (s.msg == WM_KEYDOWN && s.wParam == VK_RETURN) ? 1 : 0;
+    EXPECT_EQ(returns, 1);
+}
+
+TEST_F(Presenter, ACloseRequestIsTheSystemClose) {
+    HWND hwnd = make_window("Closing");
+    const std::string id = x_window_of("Closing");
+    ASSERT_FALSE(id.empty());
+    // As a window manager asks: WM_PROTOCOLS / WM_DELETE_WINDOW.
+    xcb_connection_t* c = xcb_connect(m_server.display().c_str(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(c), 0);
+    auto atom = [&](const char* name) {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r->atom;
+        free(r);
+        return a;
+    };
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = static_cast<xcb_window_t>(std::stoul(id));
+    ev.type = atom("WM_PROTOCOLS");
+    ev.data.data32[0] = atom("WM_DELETE_WINDOW");
+    ev.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_generic_error_t* error = xcb_request_check(
+        c, xcb_send_event_checked(c, 0, ev.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev)));
+    EXPECT_EQ(error, nullptr) << "window " << id << " error " << (error ? int(error->error_code) : 0);
+    free(error);
+    xcb_disconnect(c);
+    EXPECT_TRUE(pump_until([&] { return !IsWindow(hwnd); }));
+    bool system_close = false;
+    for (const Seen& s : g_seen)
+        system_close = system_close || (s.msg == WM_SYSCOMMAND && (s.wParam & 0xFFF0) == SC_CLOSE);
+    EXPECT_TRUE(system_close);
+    EXPECT_EQ(count_of(WM_CLOSE), 1);
+}
+
+TEST_F(Presenter, ALostDisplayLeavesTheWindowsHeadless) {
+    HWND hwnd = make_window("Going away");
+    ASSERT_FALSE(x_window_of("Going away").empty());
+    m_server.stop();
+    EXPECT_TRUE(pump_until([] { return !presenter_running(); }));
+    // The window goes on: it paints and takes input as headless windows do.
+    g_fill = RGB(10, 200, 10);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateWindow(hwnd);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> pixels = window_pixels(hwnd, &w, &h);
+    ASSERT_FALSE(pixels.empty());
+    POINT p{200, 150};
+    ClientToScreen(hwnd, &p);
+    g_seen.clear();
+    inject_left_click(p.x, p.y);
+    PumpMessages();
+    EXPECT_EQ(count_of(WM_LBUTTONUP), 1);
+    EXPECT_TRUE(IsWindow(hwnd));
+}
+
+TEST(PresenterHeadless, NotLoadedWithoutADisplayOrWhenHeadlessIsAsked) {
+    stop_presenter();
+    setenv("DISPLAY", "", 1);
+    EXPECT_FALSE(start_presenter());
+    EXPECT_FALSE(presenter_running());
+    // A display named but headless asked: still nothing is loaded.
+    setenv("DISPLAY", ":99", 1);
+    setenv("VENTORA_HEADLESS_WINDOWS", "1", 1);
+    EXPECT_FALSE(start_presenter());
+    unsetenv("VENTORA_HEADLESS_WINDOWS");
+    // A display that does not answer leaves the layer headless too.
+    setenv("DISPLAY", ":9876", 1);
+    EXPECT_FALSE(start_presenter());
+    EXPECT_FALSE(presenter_running());
+    setenv("DISPLAY", "", 1);
+}
+
+}  // namespace
