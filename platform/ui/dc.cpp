@@ -146,8 +146,8 @@ int GetDeviceCaps(HDC, int index) {
     case LOGPIXELSX:
     case LOGPIXELSY: return 96;
     case BITSPIXEL: return palette_screen ? 8 : 32;
-    case HORZRES: return ui_detail::kScreenWidth;
-    case VERTRES: return ui_detail::kScreenHeight;
+    case HORZRES: return ui_detail::screen_width();
+    case VERTRES: return ui_detail::screen_height();
     case NUMCOLORS: return palette_screen ? 20 : -1;
     case RASTERCAPS: return palette_screen ? RC_PALETTE : 0;
     case 14: return 1;  // PLANES
@@ -282,10 +282,10 @@ COLORREF GetSysColor(int index) {
 
 int GetSystemMetrics(int index) {
     switch (index) {
-    case SM_CXSCREEN: return ui_detail::kScreenWidth;
-    case SM_CYSCREEN: return ui_detail::kScreenHeight;
-    case SM_CXFULLSCREEN: return ui_detail::kScreenWidth;
-    case SM_CYFULLSCREEN: return ui_detail::kScreenHeight - 19 - 28;  // less caption and task bar
+    case SM_CXSCREEN: return ui_detail::screen_width();
+    case SM_CYSCREEN: return ui_detail::screen_height();
+    case SM_CXFULLSCREEN: return ui_detail::screen_width();
+    case SM_CYFULLSCREEN: return ui_detail::screen_height() - 19 - 28;  // less caption and task bar
     case SM_CXVSCROLL:
     case SM_CYHSCROLL: return 16;
     case SM_CYCAPTION: return 19;

@@ -11,6 +11,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/presenter_link.h"
 #include "platform/ui/ui_state.h"
 #include "platform/ui/window.h"
 #include "platform/win/clock.h"
@@ -212,6 +213,8 @@ BOOL GetCursorPos(POINT* out) {
 
 BOOL SetCursorPos(int x, int y) {
     inject_mouse_move(x, y);
+    const POINT at = cursor_position();  // where the clip rectangle let it go
+    ui_detail::presenter_warp(at.x, at.y);
     return TRUE;
 }
 
@@ -224,6 +227,15 @@ BOOL ClipCursor(const RECT* rect) {
     s.clip = *rect;
     s.cursor.x = std::clamp<LONG>(s.cursor.x, rect->left, std::max(rect->left, rect->right - 1));
     s.cursor.y = std::clamp<LONG>(s.cursor.y, rect->top, std::max(rect->top, rect->bottom - 1));
+    return TRUE;
+}
+
+BOOL GetClipCursor(RECT* out) {
+    if (out == nullptr)
+        return FALSE;
+    InputState& s = input();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    *out = s.clipped ? s.clip : RECT{0, 0, ui_detail::screen_width(), ui_detail::screen_height()};
     return TRUE;
 }
 

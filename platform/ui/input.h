@@ -45,6 +45,8 @@ BOOL SetCursorPos(int x, int y);  // moves as an injected move does
 // Keeps the cursor inside rect (screen coordinates, right and bottom
 // excluded, even a one-pixel strip); null frees it.
 BOOL ClipCursor(const RECT* rect);
+// The clip rectangle, or the whole screen when none is set.
+BOOL GetClipCursor(RECT* out);
 UINT GetDoubleClickTime();
 // The deepest visible, enabled window at a screen point; null for none.
 HWND window_from_point(POINT screen);

@@ -3,6 +3,7 @@
 // drawn pixels, and turning the display's events into injected input on
 // the windows' own threads.
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,11 @@ struct Link {
     std::vector<HWND> order;  // presented windows, top first, as last stacked
     std::unordered_map<DWORD, std::deque<PresenterEvent>> events;  // per owning thread
     HWND grabbed = nullptr;
+    bool clipped = false;
+    RECT clip{};
+    // Read without the lock: the layer asks for the screen while it holds it.
+    std::atomic<int32_t> screen_width{0};
+    std::atomic<int32_t> screen_height{0};
 };
 
 // Outlives static destructors, as the window store does.
@@ -136,6 +142,7 @@ void stop_locked(Link& l) {
     l.order.clear();
     l.events.clear();
     l.grabbed = nullptr;
+    l.clipped = false;
     l.running.store(false);
     set_presenter_running(false);
 }
@@ -330,6 +337,17 @@ void reconcile(Link& l, DWORD self) {
             ops->grab_pointer(reinterpret_cast<PresenterWindow>(grab), 1);
         l.grabbed = grab;
     }
+    // A clip rectangle holds the real pointer too.
+    RECT clip{};
+    const bool clipped = GetClipCursor(&clip) && (clip.left != 0 || clip.top != 0 ||
+                                                  clip.right != ui_detail::screen_width() ||
+                                                  clip.bottom != ui_detail::screen_height());
+    if (clipped != l.clipped || (clipped && std::memcmp(&clip, &l.clip, sizeof clip) != 0)) {
+        const int32_t r[4] = {clip.left, clip.top, clip.right, clip.bottom};
+        ops->confine_pointer(clipped ? r : nullptr);
+        l.clipped = clipped;
+        l.clip = clip;
+    }
     // What was drawn since the last put.
     for (HWND h : mine) {
         auto it = l.windows.find(h);
@@ -365,6 +383,10 @@ bool start_locked(Link& l) {
         return false;
     }
     l.ops = ops;
+    int32_t width = 0, height = 0;
+    ops->screen_size(&width, &height);
+    l.screen_width.store(width);
+    l.screen_height.store(height);
     l.running.store(true);
     set_presenter_running(true);
     return true;
@@ -427,6 +449,46 @@ void presenter_service() {
     if (l.running.load())
         reconcile(l, self);
     t_in_service = false;
+}
+
+namespace {
+
+// VENTORA_SCREEN=<width>x<height>, when set and sane.
+bool pinned_screen(int* width, int* height) {
+    const char* v = std::getenv("VENTORA_SCREEN");
+    int w = 0, h = 0;
+    if (v == nullptr || std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 16384 || h > 16384)
+        return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
+int screen_side(bool width) {
+    int w = 0, h = 0;
+    if (pinned_screen(&w, &h))
+        return width ? w : h;
+    Link& l = link();
+    if (l.running.load()) {
+        const int32_t w = l.screen_width.load(), h = l.screen_height.load();
+        if (w > 0 && h > 0)
+            return width ? w : h;
+    }
+    return width ? 800 : 600;
+}
+
+}  // namespace
+
+int screen_width() { return screen_side(true); }
+int screen_height() { return screen_side(false); }
+
+void presenter_warp(int x, int y) {
+    Link& l = link();
+    if (!l.running.load())
+        return;
+    std::lock_guard<std::mutex> lock(l.mutex);
+    if (l.ops != nullptr)
+        l.ops->warp_pointer(x, y);
 }
 
 void presenter_damage(HWND root, const RECT& rect) {

@@ -16,4 +16,7 @@ void presenter_service();
 // coordinates) may have changed.
 void presenter_damage(HWND root, const RECT& rect);
 
+// A program moved the cursor: the display's pointer follows.
+void presenter_warp(int x, int y);
+
 }  // namespace platform::ui_detail

@@ -133,7 +133,9 @@ void drop_focus_inside(HWND hwnd);
 // Copies at most size - 1 characters of text and a NUL; returns the count.
 int copy_text(const std::string& text, char* buffer, int size);
 
-inline constexpr int kScreenWidth = 800;
-inline constexpr int kScreenHeight = 600;
+// The screen: the display's when a presenter shows the windows, else
+// 800 x 600; VENTORA_SCREEN=<width>x<height> pins it (the tests pin 800 x 600).
+int screen_width();
+int screen_height();
 
 }  // namespace platform::ui_detail

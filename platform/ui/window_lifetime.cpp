@@ -23,8 +23,8 @@ struct PendingHook {
 thread_local PendingHook t_create_hook;
 
 // The default rectangle of a top-level window made with CW_USEDEFAULT.
-constexpr int kDefaultWidth = ui_detail::kScreenWidth * 3 / 4;
-constexpr int kDefaultHeight = ui_detail::kScreenHeight * 3 / 4;
+int default_width() { return ui_detail::screen_width() * 3 / 4; }
+int default_height() { return ui_detail::screen_height() * 3 / 4; }
 
 RECT initial_rect(bool child, int x, int y, int w, int h) {
     if (x == CW_USEDEFAULT) {
@@ -32,8 +32,8 @@ RECT initial_rect(bool child, int x, int y, int w, int h) {
         y = 0;
     }
     if (w == CW_USEDEFAULT) {
-        w = child ? 0 : kDefaultWidth;
-        h = child ? 0 : kDefaultHeight;
+        w = child ? 0 : default_width();
+        h = child ? 0 : default_height();
     }
     return RECT{x, y, x + std::max(w, 0), y + std::max(h, 0)};
 }

@@ -81,7 +81,7 @@ void restore_owned(HWND owner) {
 
 // The rectangle a maximised window fills: the screen, or its parent's client area.
 RECT maximised_rect(const std::shared_ptr<Window>& w) {
-    RECT r{0, 0, ui_detail::kScreenWidth, ui_detail::kScreenHeight};
+    RECT r{0, 0, ui_detail::screen_width(), ui_detail::screen_height()};
     if (w->parent != nullptr)
         GetClientRect(w->parent, &r);
     return r;

@@ -17,11 +17,14 @@ constexpr uint16_t kPointerEvents = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK
 
 xcb_window_t g_grab_window = 0;
 
+// A capture's grab reports every event to its window, inside or out; a
+// grab only for confinement leaves events where they would go.
 void grab(Display& d, xcb_window_t window, xcb_window_t confine_to) {
+    const uint8_t owner_events = window == d.screen->root ? 1 : 0;
     xcb_grab_pointer_reply_t* r = xcb_grab_pointer_reply(
         d.connection,
-        xcb_grab_pointer(d.connection, 0, window, kPointerEvents, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
-                         confine_to, XCB_NONE, XCB_CURRENT_TIME),
+        xcb_grab_pointer(d.connection, owner_events, window, kPointerEvents, XCB_GRAB_MODE_ASYNC,
+                         XCB_GRAB_MODE_ASYNC, confine_to, XCB_NONE, XCB_CURRENT_TIME),
         nullptr);
     std::free(r);
     wake_reader(d);
@@ -59,6 +62,10 @@ void confine_pointer(const int32_t* rect) {
                           static_cast<int16_t>(rect[1]), static_cast<uint16_t>(w > 0 ? w : 1),
                           static_cast<uint16_t>(h > 0 ? h : 1), 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                           XCB_COPY_FROM_PARENT, 0, nullptr);
+        // Confining needs the window viewable, not visible: kept at the
+        // bottom, it never stands between the pointer and a window.
+        const uint32_t below = XCB_STACK_MODE_BELOW;
+        xcb_configure_window(d->connection, d->confine, XCB_CONFIG_WINDOW_STACK_MODE, &below);
         xcb_map_window(d->connection, d->confine);
         // Confinement needs a grab; events still go to the windows under
         // the pointer, or to the capture's window.

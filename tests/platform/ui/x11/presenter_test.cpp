@@ -327,6 +327,49 @@ TEST_F(Presenter, TypedLatinOneCharactersAndKeys) {
     EXPECT_EQ(returns, 1);
 }
 
+TEST_F(Presenter, AClipRectangleHoldsTheRealPointerEvenInAOnePixelStrip) {
+    HWND hwnd = make_window("Clipped");
+    const std::string id = x_window_of("Clipped");
+    ASSERT_FALSE(id.empty());
+    const RECT strip{150, 100, 151, 300};
+    ClipCursor(&strip);
+    pump_for(100);
+    std::string where;
+    ASSERT_EQ(x11_test::run_x_command(m_server.display(), {"xdotool", "mousemove", "400", "450", "getmouselocation"},
+                                      &where),
+              0);
+    EXPECT_NE(where.find("x:150 y:299"), std::string::npos) << where;
+    // A program's move lands where the strip lets it, on the display too.
+    SetCursorPos(10, 120);
+    pump_for(100);
+    ASSERT_EQ(x11_test::run_x_command(m_server.display(), {"xdotool", "getmouselocation"}, &where), 0);
+    EXPECT_NE(where.find("x:150 y:120"), std::string::npos) << where;
+    ClipCursor(nullptr);
+    pump_for(100);
+    ASSERT_EQ(x11_test::run_x_command(m_server.display(), {"xdotool", "mousemove", "400", "450", "getmouselocation"},
+                                      &where),
+              0);
+    EXPECT_NE(where.find("x:400 y:450"), std::string::npos) << where;
+    (void)hwnd;
+}
+
+TEST_F(Presenter, ScreenMetricsComeFromTheDisplayUnlessPinned) {
+    stop_presenter();
+    x11_test::XvfbServer large;
+    ASSERT_TRUE(large.start("1024x768x24")) << large.why();
+    setenv("DISPLAY", large.display().c_str(), 1);
+    ASSERT_TRUE(start_presenter());
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+    setenv("VENTORA_SCREEN", "800x600", 1);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
+    unsetenv("VENTORA_SCREEN");
+    stop_presenter();
+    // Headless, the screen is the layer's own.
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
+}
+
 TEST_F(Presenter, ACloseRequestIsTheSystemClose) {
     HWND hwnd = make_window("Closing");
     const std::string id = x_window_of("Closing");

@@ -39,7 +39,7 @@ int wait_or_kill(pid_t pid, Clock::time_point deadline) {
 
 }  // namespace
 
-bool XvfbServer::start() {
+bool XvfbServer::start(const std::string& screen) {
     if (access("/usr/bin/Xvfb", X_OK) != 0) {
         m_why = "Xvfb is not installed";
         return false;
@@ -56,7 +56,7 @@ bool XvfbServer::start() {
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 1);
         dup2(null, 2);
-        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten",
+        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
               "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -21,7 +21,7 @@ public:
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     // False (with why()) when Xvfb is missing or does not come up in time.
-    bool start();
+    bool start(const std::string& screen = "800x600x24");
     // Kills the server and waits for it.
     void stop();
     bool running() const { return m_pid > 0; }
