@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -166,6 +167,19 @@ bool screenshot(const std::string& display, const std::string& window_id, int* w
         (*pixels)[i] = (static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
     *width = w;
     *height = h;
+    return true;
+}
+
+bool screen_part(const std::string& display, int left, int top, int width, int height,
+                 std::vector<uint32_t>* pixels) {
+    int w = 0, h = 0;
+    std::vector<uint32_t> all;
+    if (!screenshot(display, "root", &w, &h, &all) || left < 0 || top < 0 || left + width > w || top + height > h)
+        return false;
+    pixels->resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(all.begin() + static_cast<ptrdiff_t>(top + y) * w + left, width,
+                    pixels->begin() + static_cast<ptrdiff_t>(y) * width);
     return true;
 }
 

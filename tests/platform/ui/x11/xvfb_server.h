@@ -45,4 +45,9 @@ int run_x_command(const std::string& display, const std::vector<std::string>& ar
 bool screenshot(const std::string& display, const std::string& window_id, int* width, int* height,
                 std::vector<uint32_t>* pixels);
 
+// The part of the root window's screenshot inside rect (screen
+// coordinates), as 0x00RRGGBB rows.
+bool screen_part(const std::string& display, int left, int top, int width, int height,
+                 std::vector<uint32_t>* pixels);
+
 }  // namespace x11_test
