@@ -134,6 +134,9 @@ public:
     void OnExit();
     // Command 32795: the Preferences dialog; 1 when the user confirmed.
     BOOL OnPreferences();
+    // Command 32771, "Load Settings": a job-list file from the open-file
+    // dialog into the job list; 0 when the dialog was cancelled.
+    BOOL LoadSettingsFile();
 
     // A private message: a notice raised on an engine thread, handed to the
     // host's thread.
