@@ -22,6 +22,10 @@ constexpr WPARAM kCommandLoadSettings = 32771;
 constexpr WPARAM kCommandScanTypeMultiple = 6970;
 constexpr WPARAM kCommandScanTypeBatch = 6971;
 constexpr WPARAM kCommandScan = 6932;
+// The job list's selection, with the job's index, and the scan-to-file
+// switch of the current job.
+constexpr WPARAM kCommandSelectJob = 20200;
+constexpr WPARAM kCommandScanToFile = 7046;
 // The Load Settings dialog's choice that loads the file in place of the list.
 constexpr int kChoiceOverwrite = 22320;
 
@@ -48,8 +52,13 @@ StepResult start_job_list_batch(HostSession& session, const BatchOptions& batch)
     // Refused here, where the user learns why, rather than as a batch of
     // the source's current job alone.
     // the source's current job alone: a job list counts its jobs.
-    if (static_cast<int>(platform::GetPrivateProfileIntA("JobListInfo", "JobCount", 0, batch.job_list.c_str())) <= 0)
+    const int jobs =
+        static_cast<int>(platform::GetPrivateProfileIntA("JobListInfo", "JobCount", 0, batch.job_list.c_str()));
+    if (jobs <= 0)
         return {StepStatus::Failed, "the job list " + batch.job_list + " holds no job"};
+    for (const int number : batch.to_file)
+        if (number > jobs)
+            return {StepStatus::Failed, "the job list " + batch.job_list + " holds no job " + std::to_string(number)};
     // Without a display the source's windows are made headless; one that
     // shows them on a display takes the same commands.
     ::setenv("VENTORA_HEADLESS_WINDOWS", "1", 0);
@@ -64,6 +73,11 @@ StepResult start_job_list_batch(HostSession& session, const BatchOptions& batch)
     platform::responder_script(platform::responder_kind::kFileDialogChoice, kChoiceOverwrite);
     if (platform::SendMessageA(control, WM_COMMAND, kCommandLoadSettings, 0) == 0)
         return {StepStatus::Failed, "the data source did not load the job list " + batch.job_list};
+    // Picked in the job list, then switched to its file, as a user would.
+    for (const int number : batch.to_file) {
+        platform::SendMessageA(control, WM_COMMAND, kCommandSelectJob, number - 1);
+        platform::SendMessageA(control, WM_COMMAND, kCommandScanToFile, 0);
+    }
     if (batch.scan_type_given)
         platform::SendMessageA(control, WM_COMMAND,
                                batch.scan_type == ScanType::Batch ? kCommandScanTypeBatch : kCommandScanTypeMultiple,

@@ -1,6 +1,7 @@
 // ventora-acquire scanning a job-list file as one batch, against the real
 // data source, engine and simulated scanners: three jobs (colour, grey,
-// line art) one after another, merged and in one pass. Every image arrives
+// line art) one after another, merged and in one pass, and a batch of two
+// jobs for the host and one the source scans to a file. Every image arrives
 // at its job's size with the chart in it, and the count still to come falls
 // image by image.
 #include <stdlib.h>
@@ -104,12 +105,14 @@ protected:
         return views;
     }
 
-    // Runs the batch; checks each image's line, its file, and the count
-    // still to come after it.
-    void ScanAndCheck(const std::vector<Job>& jobs, const char* scan_type) {
-        const std::string list = WriteJobList(jobs);
-        const auto r = acquire({"--transfer", "memory", "--job-list", list, "--scan-type", scan_type, "--out",
-                                "batch.tiff", "--timeout", "60"});
+    // Runs the batch of list_jobs; checks the line of each image of jobs
+    // (those for the host), its file, and the count still to come after it.
+    void ScanAndCheck(const std::vector<Job>& list_jobs, const std::vector<Job>& jobs,
+                      const std::vector<std::string>& more) {
+        std::vector<std::string> args = {"--transfer", "memory", "--job-list", WriteJobList(list_jobs),
+                                         "--out",      "batch.tiff", "--timeout", "60"};
+        args.insert(args.end(), more.begin(), more.end());
+        const auto r = acquire(args);
         ASSERT_EQ(r.status, 0) << r.err << r.out;
         std::vector<std::string> files;
         for (size_t n = 0; n < jobs.size(); ++n) {
@@ -147,7 +150,8 @@ class AcquireBatchKinds : public AcquireBatch, public ::testing::WithParamInterf
 
 TEST_P(AcquireBatchKinds, ThreeJobsOfAJobListArriveAtTheirSizes) {
     UseScanner(GetParam().scanner, GetParam().kind);
-    ScanAndCheck({kColour, kGrey, kLineArt}, GetParam().kind == Kind::Multiple ? "multiple" : "batch");
+    ScanAndCheck({kColour, kGrey, kLineArt}, {kColour, kGrey, kLineArt},
+                 {"--scan-type", GetParam().kind == Kind::Multiple ? "multiple" : "batch"});
 }
 
 std::vector<BatchCase> every_scanner_and_kind() {
@@ -170,5 +174,20 @@ std::string case_name(const ::testing::TestParamInfo<BatchCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, AcquireBatchKinds, ::testing::ValuesIn(every_scanner_and_kind()), case_name);
+
+class AcquireBatchToFile : public AcquireBatch, public ::testing::WithParamInterface<Scanner> {};
+
+// The job scanned to a file comes first and is not counted; Pillow opens
+// the file the source wrote, under the list's name, at the job's size.
+TEST_P(AcquireBatchToFile, TwoJobsForTheHostAndOneToAFile) {
+    UseScanner(GetParam(), Kind::Multiple);
+    ScanAndCheck({kColour, kGrey, kLineArt}, {kColour, kLineArt}, {"--scan-type", "multiple", "--to-file", "2"});
+    const std::vector<std::string> views = PillowViews({"Job1.tif"});
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views[0].rfind(std::string(kGrey.view) + " ", 0), 0u) << views[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, AcquireBatchToFile, ::testing::ValuesIn(kScanners),
+                         [](const ::testing::TestParamInfo<Scanner>& info) { return scanner_name(info.param); });
 
 }  // namespace
