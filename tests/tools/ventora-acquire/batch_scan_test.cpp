@@ -21,14 +21,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The shipped scanners of the process test, by their device sections.
+// The shipped scanners, by their device sections.
 struct Scanner {
     const char* name;
     const char* device;
 };
 const Scanner kScanners[] = {
+    {"Lumora 525", "Model=Lumora 525\nConnection=IEEE1394\nUniqueId=0C0DE50005100000\n"},
+    {"Lumora 510", "Model=Lumora 510\nConnection=IEEE1394\nUniqueId=0C0DE50005100001\n"},
     {"Lumora 800", "Model=Lumora 800\nConnection=SCSI\nPath=0\nTarget=2\nLun=0\n"},
     {"Lumora 900", "Model=Lumora 900\nConnection=SCSI\nPath=1\nTarget=4\nLun=0\n"},
+    // Behind the simulated parallel-to-USB bridge.
+    {"Lumora 530U", "Model=Lumora 530U\nConnection=USB\nUsbVendorId=1A5E\nUsbProductId=1130\nSerial=SIM0004\n"},
 };
 
 enum class Kind { Multiple, Merged, OnePass };
