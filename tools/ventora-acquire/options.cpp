@@ -246,8 +246,9 @@ std::string usage_text() {
            + std::string(batch_usage_text()) +
            "  --help                Print this text and exit.\n"
            "\n"
-           "Each image is reported on one line (size, resolution, mode, bytes, time),\n"
-           "with a progress bar while it arrives when the output is a terminal.\n"
+           "Each image is reported on one line (size, resolution, mode, bytes, time,\n"
+           "and how many images are still to come), with a progress bar while it\n"
+           "arrives when the output is a terminal.\n"
            "\n"
            "Exit status: 0 every image arrived and was written, 1 the source manager,\n"
            "the source or the writing failed, 2 bad arguments.\n";
