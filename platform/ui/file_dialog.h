@@ -17,6 +17,9 @@ namespace platform {
 
 namespace responder_kind {
 inline constexpr char kFileDialog[] = "FileDialog";
+// A choice a dialog offers beside its file (load over or append): the
+// choices' texts joined by '|', the file as detail, answered with a text id.
+inline constexpr char kFileDialogChoice[] = "FileDialogChoice";
 }
 
 // Queues the path the next confirmed (IDOK) open-file dialog returns.

@@ -10,6 +10,8 @@ bool between(UINT id, UINT low, UINT high) { return id >= low && id <= high; }
 
 constexpr UINT kCommandHighDensity = 1042;
 constexpr UINT kCommandScan = 6932;
+constexpr UINT kCommandScanToFile = 7046;
+constexpr UINT kCommandSettingLoad = 32771;
 constexpr UINT kCommandSettingSave = 32772;
 constexpr UINT kCommandSettingSaveDefault = 32775;
 constexpr UINT kCommandSettingReset = 32776;
@@ -29,6 +31,10 @@ BOOL QVgVentoraControl::DispatchCommand(UINT id) {
     }
     if (id == kCommandPreferences)
         return OnPreferences();
+    if (id == kCommandSettingLoad) {
+        LoadSettingsFile();
+        return 1;
+    }
     if (id == kCommandHighDensity) {
         ToggleHighDensity();
         return 1;
@@ -49,6 +55,10 @@ BOOL QVgVentoraControl::DispatchCommand(UINT id) {
         if (GetCurrentJob() != nullptr && GetCurrentJob()->IsScanToFile())
             SaveSettings(*GetCurrentJob());
         return started != 0 ? 1 : 0;
+    }
+    if (id == kCommandScanToFile) {
+        ToggleScanToFile();
+        return 1;
     }
     if (id == kCommandSettingSave) {
         SaveSettings(*job);

@@ -375,8 +375,10 @@ LRESULT QVgVentoraControl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam
             OnJobDone(static_cast<int>(lparam));
         return 0;
     }
-    // A handled command answers 1, so a sender can tell it was taken.
-    if (message == WM_COMMAND && DispatchCommand(static_cast<UINT>(wparam & 0xFFFF)))
+    // A handled command answers 1, so a sender can tell it was taken. The
+    // commands that carry a value have it in lparam.
+    if (message == WM_COMMAND && (OnValueCommand(static_cast<UINT>(wparam & 0xFFFF), static_cast<int>(lparam)) ||
+                                  DispatchCommand(static_cast<UINT>(wparam & 0xFFFF))))
         return 1;
     return platform::CFrameWnd::WindowProc(message, wparam, lparam);
 }

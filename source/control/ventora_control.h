@@ -134,6 +134,17 @@ public:
     void OnExit();
     // Command 32795: the Preferences dialog; 1 when the user confirmed.
     BOOL OnPreferences();
+    // Command 32771, "Load Settings": a job-list file from the open-file
+    // dialog into the job list; 0 when the dialog was cancelled.
+    BOOL LoadSettingsFile();
+    // A command that carries a value (20200, the job list's selection, with
+    // the item's index); 1 when handled.
+    BOOL OnValueCommand(UINT id, int value);
+    // Command 7046: the current job's scan to a file, on or off.
+    void ToggleScanToFile();
+    // The job's output file exists, or another scan-to-file job of the
+    // list writes the same path (compared without regard to case).
+    BOOL IsOutputNameTaken(const CJob& job) const;
 
     // A private message: a notice raised on an engine thread, handed to the
     // host's thread.

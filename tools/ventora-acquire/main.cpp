@@ -14,6 +14,7 @@
 #include "tools/ventora-acquire/host_session.h"
 #include "tools/ventora-acquire/identity_text.h"
 #include "tools/ventora-acquire/image_writer.h"
+#include "tools/ventora-acquire/job_list_batch.h"
 #include "tools/ventora-acquire/options.h"
 #include "tools/ventora-acquire/output_file.h"
 
@@ -103,7 +104,8 @@ int scan(acquire::HostSession& session, const acquire::Options& options) {
         return report(step);
     step = session.negotiate(options);
     if (step.ok())
-        step = session.enable(options.show_ui);
+        step = options.batch.job_list.empty() ? session.enable(options.show_ui)
+                                              : acquire::start_job_list_batch(session, options.batch);
     TW_UINT16 notice = MSG_NULL;
     if (step.ok())
         step = session.wait_for_notice(deadline.deadline_ms(), deadline.message(), notice);
@@ -147,9 +149,9 @@ int scan(acquire::HostSession& session, const acquire::Options& options) {
         written.push_back(path);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::printf("%s: %u x %u pixels, %u x %u dpi, %s, %zu bytes, %.2f s\n", path.c_str(), image.width,
-                    image.height, image.x_dpi, image.y_dpi, mode_name(image.pixel_type), image.pixels.size(),
-                    seconds);
+        std::printf("%s: %u x %u pixels, %u x %u dpi, %s, %zu bytes, %.2f s, %d to come\n", path.c_str(),
+                    image.width, image.height, image.x_dpi, image.y_dpi, mode_name(image.pixel_type),
+                    image.pixels.size(), seconds, pending);
         std::fflush(stdout);
         if (pending == 0)
             break;

@@ -78,7 +78,7 @@ ParseResult failure(std::string error) {
 
 bool takes_value(const std::string& flag) {
     return flag == "--transfer" || flag == "--format" || flag == "--mode" || flag == "--resolution" ||
-           flag == "--out" || flag == "--size" || flag == "--timeout";
+           flag == "--out" || flag == "--size" || flag == "--timeout" || is_batch_flag(flag);
 }
 
 }  // namespace
@@ -119,7 +119,11 @@ ParseResult parse_options(int argc, const char* const* argv) {
                 return failure(flag + " needs a value");
             value = argv[++i];
         }
-        if (flag == "--transfer") {
+        if (is_batch_flag(flag)) {
+            std::string error;
+            if (!parse_batch_flag(flag, *value, options.batch, error))
+                return failure(error);
+        } else if (flag == "--transfer") {
             const auto transfer = pick(kTransfers, *value);
             if (!transfer)
                 return failure("--transfer must be one of " + names_of(kTransfers) + ", not \"" + *value + "\"");
@@ -156,6 +160,9 @@ ParseResult parse_options(int argc, const char* const* argv) {
             out_given = true;
         }
     }
+    std::string batch_error;
+    if (!check_batch(options.batch, batch_error))
+        return failure(batch_error);
     if (!out_given)
         options.out = std::string("scan.") + extension_of(options.format);
     else if (!format_given)
@@ -236,10 +243,12 @@ std::string usage_text() {
            "                        image, 1 to 3600. Default: 120.\n"
            "  --show-ui             Show the source's own user interface instead of\n"
            "                        scanning at once with the settings above.\n"
+           + std::string(batch_usage_text()) +
            "  --help                Print this text and exit.\n"
            "\n"
-           "Each image is reported on one line (size, resolution, mode, bytes, time),\n"
-           "with a progress bar while it arrives when the output is a terminal.\n"
+           "Each image is reported on one line (size, resolution, mode, bytes, time,\n"
+           "and how many images are still to come), with a progress bar while it\n"
+           "arrives when the output is a terminal.\n"
            "\n"
            "Exit status: 0 every image arrived and was written, 1 the source manager,\n"
            "the source or the writing failed, 2 bad arguments.\n";

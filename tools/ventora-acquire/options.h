@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tools/ventora-acquire/batch_options.h"
+
 namespace acquire {
 
 enum class Action { Scan, Identity, Help };
@@ -26,6 +28,7 @@ struct Options {
     double height_mm = 0.0;
     // How long the source may take to offer its first image.
     int timeout_seconds = 120;
+    BatchOptions batch;
 };
 
 struct ParseResult {

@@ -1,8 +1,14 @@
 // The control window's jobs: the job list and current job made at open,
 // the saved job loaded and fitted to the scanner, the preview rectangle,
-// the operator mode's job rules and job-list files.
+// the operator mode's job rules, job-list files and the commands of the job
+// list and the Load Settings dialog.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/message_queue.h"
+#include "platform/ui/messages.h"
 #include "source/control/ventora_control.h"
 #include "source/twain/shell/message_boxes.h"
 #include "source/twain/text/localizer.h"
@@ -138,6 +144,94 @@ TEST_F(ControlJobs, JobListSectionsThatCannotLoadAreWarnedOfInOrder) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, TextOrGenericError(text::kTextSettingOutOfDate));
     EXPECT_EQ(boxes[1].text, TextOrGenericError(text::kTextSettingInvalid));
+}
+
+// The Load Settings command as its window sends it: a cancelled dialog
+// changes nothing; a confirmed one appends or loads over, as its choice says.
+TEST_F(ControlJobs, LoadSettingsCommandAppendsOrLoadsOverAsTheDialogChooses) {
+    OpenWith("[Setting]\nControlVersion=1.000000\nOperatorType=6940\n");
+    m_folder->write_file("two.twn",
+                         "[JobListInfo]\nJobCount=2\n"
+                         "[JobSection0]\nJobVersion=1.0\nBrightness=1\n"
+                         "[JobSection1]\nJobVersion=1.0\nBrightness=2\n");
+    struct Case {
+        int answer;  // of the file dialog
+        int choice;  // 0: unscripted
+        int count;   // jobs afterwards
+    };
+    const Case cases[] = {{IDCANCEL, 0, 1}, {IDOK, 22321, 3}, {IDOK, 22320, 2}, {IDOK, 0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.answer << " " << c.choice);
+        platform::responder_clear();
+        platform::file_dialog_clear_paths();
+        platform::file_dialog_script_path(m_folder->path() + "two.twn");
+        platform::responder_script(platform::responder_kind::kFileDialog, c.answer);
+        if (c.choice != 0)
+            platform::responder_script(platform::responder_kind::kFileDialogChoice, c.choice);
+        EXPECT_EQ(platform::SendMessageA(Control().GetSafeHwnd(), WM_COMMAND, 32771, 0), 1);
+        EXPECT_EQ(Control().GetJobList()->GetCount(), c.count);
+        const auto dialogs = responder_records(platform::responder_kind::kFileDialog);
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].detail, "TWN");
+    }
+    EXPECT_EQ(Control().GetCurrentJob()->GetBrightness(), 2);
+}
+
+// A job picked in the job list becomes current; its scan to a file is
+// switched on unless that would write over a file or another job's file,
+// and a 256-colour job cannot be switched off.
+TEST_F(ControlJobs, TheJobListPicksAJobAndSwitchesItsScanToAFile) {
+    OpenWith("[Setting]\nControlVersion=1.000000\nOperatorType=6940\n");
+    ASSERT_TRUE(CLocalizer().Load());
+    CJobList& list = *Control().GetJobList();
+    for (int i = 0; i < 3; ++i)
+        list.Add(std::make_unique<CJob>());
+    for (int i = 0; i < 4; ++i) {
+        list.GetJob(i)->SetJobPath(m_folder->path());
+        list.GetJob(i)->SetJobName(i == 3 ? "Taken.tif" : "Same.tif");
+    }
+    std::ofstream(m_folder->path() + "Taken.tif") << "kept";
+    auto pick = [&](int index) { return platform::SendMessageA(Control().GetSafeHwnd(), WM_COMMAND, 20200, index); };
+    auto toggle = [&] { return platform::SendMessageA(Control().GetSafeHwnd(), WM_COMMAND, 7046, 0); };
+    struct Step {
+        int index;
+        int warning;  // 0: none
+        BOOL scan_to_file;
+    };
+    const Step steps[] = {
+        {1, 0, 1},                            // switched on
+        {2, text::kTextMsgJobNameExist, 0},   // job 1 writes that file
+        {1, 0, 0},                            // switched off again
+        {2, 0, 1},                            // now free
+        {3, text::kTextMsgJobNameExist, 0},   // the file exists
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "job " << step.index);
+        platform::responder_clear();
+        EXPECT_EQ(pick(step.index), 1);
+        ASSERT_EQ(Control().GetCurrentJob(), list.GetJob(step.index));
+        EXPECT_EQ(toggle(), 1);
+        EXPECT_EQ(list.GetJob(step.index)->IsScanToFile(), step.scan_to_file);
+        const auto boxes = responder_records(platform::responder_kind::kMessageBox);
+        ASSERT_EQ(boxes.size(), step.warning != 0 ? 1u : 0u);
+        if (step.warning != 0)
+            EXPECT_EQ(boxes[0].text, TextOrGenericError(step.warning));
+    }
+    // An index the list does not hold leaves the current job.
+    EXPECT_EQ(pick(4), 1);
+    EXPECT_EQ(pick(-1), 1);
+    EXPECT_EQ(Control().GetCurrentJob(), list.GetJob(3));
+
+    CJob& palette = *list.GetJob(0);
+    palette.SetScanMode(job_ids::kMode256Colors);
+    palette.SetScanToFile(1);
+    platform::responder_clear();
+    pick(0);
+    toggle();
+    EXPECT_TRUE(palette.IsScanToFile());
+    const auto boxes = responder_records(platform::responder_kind::kMessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, TextOrGenericError(text::kTextOnlyScanToFile));
 }
 
 }  // namespace

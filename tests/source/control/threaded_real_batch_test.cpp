@@ -1,4 +1,5 @@
-// Batches through the real engine, image library and simulated scanners:
+// Batches through the real engine, image library and simulated scanners
+// (the SCSI and IEEE-1394 ones and the one behind the USB bridge):
 // three host jobs (colour, grey, line art) scanned frame by frame, merged
 // and in one pass, and a batch of two host jobs and one scanned to a file;
 // every image reaches the host at its job's size, the pending count falls
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,7 @@
 namespace twain_test {
 namespace {
 
-// The shipped scanners that scan frame by frame, by their device sections.
+// The shipped scanners, by their device sections.
 struct Scanner {
     const char* name;
     const char* device;
@@ -31,6 +33,8 @@ const Scanner kScanners[] = {
     {"Lumora 510", "Model=Lumora 510\nConnection=IEEE1394\nUniqueId=0C0DE50005100001\n"},
     {"Lumora 800", "Model=Lumora 800\nConnection=SCSI\nPath=0\nTarget=2\nLun=0\n"},
     {"Lumora 900", "Model=Lumora 900\nConnection=SCSI\nPath=1\nTarget=4\nLun=0\n"},
+    // Behind the simulated parallel-to-USB bridge.
+    {"Lumora 530U", "Model=Lumora 530U\nConnection=USB\nUsbVendorId=1A5E\nUsbProductId=1130\nSerial=SIM0004\n"},
 };
 
 enum class BatchKind { FrameByFrame, Merged, OnePass };
@@ -218,6 +222,34 @@ INSTANTIATE_TEST_SUITE_P(Shipped, RealBatchToFile, ::testing::ValuesIn(kScanners
                              name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
                              return name;
                          });
+
+// One job scanned to a file three times, in another mode each time: each
+// scan moves it on to a free name, and every file still holds its own scan
+// at the end, so none was written over.
+TEST_F(RealBatch, AScanToFileJobScannedThreeTimesLeavesThreeFiles) {
+    ASSERT_NO_FATAL_FAILURE(Start(kScanners[3], BatchKind::FrameByFrame));
+    CJob& job = *Control().GetJobList()->GetJob(0);
+    job.SetScanRect(kInch, kInch, kInch + kFrameWidth, kInch + kFrameHeight);
+    job.SetCustomResolution(kDpi);
+    job.SetJobPath(m_folder->path());
+    job.SetScanToFile(1);
+    // Line art keeps whole bytes of its 100 pixels: 96.
+    const char* const views[] = {"100 50 RGB\n", "100 50 L\n", "96 50 1\n"};
+    std::vector<std::string> files;
+    for (int scan = 0; scan < 3; ++scan) {
+        SCOPED_TRACE(testing::Message() << "scan " << scan);
+        job.SetScanMode(kJobs[scan].mode);
+        job.BuildScanJob(0);
+        files.push_back(m_folder->path() + job.GetJobName(TRUE));
+        ASSERT_EQ(Control().DispatchCommand(6932), 1);
+        ASSERT_TRUE(Control().WaitForBatchEnd(60000));
+        EXPECT_EQ(Control().GetErrorCode(), 0);
+        EXPECT_EQ(pillow_view(files.back()), views[scan]);
+    }
+    EXPECT_EQ(std::set<std::string>(files.begin(), files.end()).size(), 3u);
+    for (int scan = 0; scan < 3; ++scan)
+        EXPECT_EQ(pillow_view(files[scan]), views[scan]) << files[scan];
+}
 
 }  // namespace
 }  // namespace twain_test

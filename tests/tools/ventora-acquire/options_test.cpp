@@ -101,7 +101,7 @@ TEST(AcquireOptions, RejectedArgumentsSayWhatIsWrong) {
 TEST(AcquireOptions, HelpExplainsEveryFlag) {
     const std::string help = usage_text();
     for (const char* flag : {"--identity", "--transfer", "--format", "--mode", "--resolution", "--out",
-                             "--show-ui", "--help"}) {
+                             "--show-ui", "--job-list", "--scan-type", "--to-file", "--help"}) {
         SCOPED_TRACE(flag);
         EXPECT_NE(help.find(std::string("  ") + flag), std::string::npos);
     }
@@ -157,6 +157,53 @@ TEST(AcquireOptions, SeveralImagesAreNumbered) {
     EXPECT_EQ(numbered_path("scan.tiff", 1, 1), "scan.tiff");
     EXPECT_EQ(numbered_path("scan.tiff", 2, 3), "scan-2.tiff");
     EXPECT_EQ(numbered_path("out.d/scan", 1, 2), "out.d/scan-1");
+}
+
+// A job list, with or without a scan type and jobs to files; either of those
+// alone, an empty file name, an unknown type and a job number out of range
+// are refused with what is wrong.
+TEST(AcquireOptions, BatchFlagsNameAJobListAndHowItIsScanned) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* job_list;
+        ScanType scan_type;
+        bool scan_type_given;
+        const char* error;
+        std::vector<int> to_file;
+    };
+    const Case cases[] = {
+        {{"--job-list", "jobs.twn"}, "jobs.twn", ScanType::Multiple, false, ""},
+        {{"--job-list", "jobs.twn", "--to-file", "2"}, "jobs.twn", ScanType::Multiple, false, "", {2}},
+        {{"--to-file=1,3,255", "--job-list", "j.twn"}, "j.twn", ScanType::Multiple, false, "", {1, 3, 255}},
+        {{"--to-file", "2"}, "", ScanType::Multiple, false, "--to-file needs --job-list"},
+        {{"--job-list", "j.twn", "--to-file", "0"}, "", ScanType::Multiple, false,
+         "--to-file must be job numbers from 1 to 255 (\"2\" or \"1,3\"), not \"0\""},
+        {{"--job-list", "j.twn", "--to-file", "1,,2"}, "", ScanType::Multiple, false,
+         "--to-file must be job numbers from 1 to 255 (\"2\" or \"1,3\"), not \"1,,2\""},
+        {{"--job-list", "j.twn", "--to-file", "256"}, "", ScanType::Multiple, false,
+         "--to-file must be job numbers from 1 to 255 (\"2\" or \"1,3\"), not \"256\""},
+        {{"--scan-type=batch", "--job-list=my jobs.twn"}, "my jobs.twn", ScanType::Batch, true, ""},
+        {{"--job-list", "a.twn", "--scan-type", "multiple"}, "a.twn", ScanType::Multiple, true, ""},
+        {{"--scan-type", "batch"}, "", ScanType::Batch, true, "--scan-type needs --job-list"},
+        {{"--job-list="}, "", ScanType::Multiple, false, "--job-list needs a file name"},
+        {{"--job-list", "a.twn", "--scan-type", "pass"}, "", ScanType::Multiple, false,
+         "--scan-type must be one of multiple, batch, not \"pass\""},
+        {{"--job-list"}, "", ScanType::Multiple, false, "--job-list needs a value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.args.size() << " arguments, first " << c.args[0]);
+        const ParseResult result = parse(c.args);
+        if (*c.error != '\0') {
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.error, c.error);
+            continue;
+        }
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(result.options.batch.job_list, c.job_list);
+        EXPECT_EQ(result.options.batch.scan_type, c.scan_type);
+        EXPECT_EQ(result.options.batch.scan_type_given, c.scan_type_given);
+        EXPECT_EQ(result.options.batch.to_file, c.to_file);
+    }
 }
 
 }  // namespace

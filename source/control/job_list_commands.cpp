@@ -1,0 +1,67 @@
+// The job list's commands to the control window: picking the current job,
+// and switching the current job's scan to a file on or off.
+#include "source/control/ventora_control.h"
+
+#include <cctype>
+#include <string>
+
+#include "platform/win/files.h"
+#include "source/twain/shell/message_boxes.h"
+#include "source/twain/text/text_ids.h"
+
+namespace {
+
+constexpr UINT kCommandSelectJob = 20200;
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+BOOL QVgVentoraControl::OnValueCommand(UINT id, int value) {
+    if (id != kCommandSelectJob)
+        return 0;
+    // An index the list does not hold is a stale selection: taken, ignored.
+    if (m_job_list != nullptr && value >= 0 && value < m_job_list->GetCount())
+        m_job_list->SetCurrentByIndex(value);
+    return 1;
+}
+
+BOOL QVgVentoraControl::IsOutputNameTaken(const CJob& job) const {
+    const std::string path = job.GetFullPath();
+    if (platform::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return 1;
+    if (m_job_list == nullptr)
+        return 0;
+    const std::string wanted = upper(path);
+    for (int i = 0; i < m_job_list->GetCount(); ++i) {
+        const CJob* other = m_job_list->GetJob(i);
+        if (other != &job && other->IsScanToFile() && upper(other->GetFullPath()) == wanted)
+            return 1;
+    }
+    return 0;
+}
+
+void QVgVentoraControl::ToggleScanToFile() {
+    CJob* job = GetCurrentJob();
+    if (job == nullptr)
+        return;
+    // These modes have no form a host could take.
+    if (job->IsScanToFile() && (job->IsLabMode() || job->Is256ColorMode())) {
+        ShowWarning(text::kTextOnlyScanToFile);
+        return;
+    }
+    const BOOL on = job->IsScanToFile() ? 0 : 1;
+    // A scan must never write over a file the user has, nor two jobs of one
+    // batch into one file.
+    if (on && IsOutputNameTaken(*job)) {
+        ShowWarning(text::kTextMsgJobNameExist);
+        // FIXME: the output-file dialog that picks another name is not built;
+        // the switch stays off, as when that dialog is cancelled.
+        return;
+    }
+    job->SetScanToFile(on);
+}
