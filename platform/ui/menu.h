@@ -114,7 +114,8 @@ ULONG_PTR menu_item_data(HMENU menu, UINT item, UINT flags);
 BOOL set_menu_item_data(HMENU menu, UINT item, UINT flags, ULONG_PTR data);
 
 // Menu bars of top-level windows: a window with a menu has a bar row above
-// its client area. SetMenu does not destroy the previous menu.
+// its client area. SetMenu does not destroy the previous menu; destroying
+// the window destroys the menu it has then.
 BOOL SetMenu(HWND hwnd, HMENU menu);
 HMENU GetMenu(HWND hwnd);
 BOOL DrawMenuBar(HWND hwnd);

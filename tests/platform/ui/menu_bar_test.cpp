@@ -53,6 +53,15 @@ TEST_F(MenuBar, AMenuTakesARowAboveTheClientAreaAndTheWindowHearsItsNewSize) {
     HWND child = make_window(WS_CHILD | WS_VISIBLE, owner, "", RECT{0, 0, 20, 20}, 5);
     EXPECT_FALSE(SetMenu(child, bar));
     EXPECT_EQ(GetDlgCtrlID(child), 5);
+    // The menu a window has when it goes goes with it; one it had before
+    // stays.
+    HMENU second = CreateMenu();
+    AppendMenuA(second, MF_STRING, 1, "One");
+    ASSERT_TRUE(SetMenu(owner, bar));
+    ASSERT_TRUE(SetMenu(owner, second));
+    DestroyWindow(owner);
+    EXPECT_FALSE(IsMenu(second));
+    EXPECT_TRUE(IsMenu(bar));
 }
 
 TEST_F(MenuBar, TheBarIsDrawnWithItsTitles) {
