@@ -1,4 +1,5 @@
-// The menu loop behind TrackPopupMenu and the menu bar: popup windows of
+// The menu loop behind TrackPopupMenu and the menu bar (popup_menu.cpp):
+// popup windows of
 // class "#32768", one per open level, and a loop on the owner's thread that
 // takes every mouse and key message while dispatching the rest (timers,
 // painting, posted messages). The mouse chooses on button release over an
@@ -19,7 +20,6 @@
 #include "platform/ui/presenter.h"
 #include "platform/ui/ui_state.h"
 #include "platform/win/clock.h"
-#include "platform/win/responder.h"
 
 namespace platform {
 
@@ -564,23 +564,6 @@ LRESULT popup_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-// Whether the menu is worked in place (by a driver or by a person at a
-// display) rather than answered by the responder.
-bool worked_in_place() {
-    return static_cast<bool>(t_driver) || presenter_running();
-}
-
-UINT ask_responder(HMENU menu, HWND owner, POINT at) {
-    Request request;
-    request.kind = responder_kind::kPopupMenu;
-    request.text = describe(menu);
-    request.owner = owner;
-    request.detail = std::to_string(at.x) + "," + std::to_string(at.y);
-    request.default_answer = 0;
-    const int answer = responder_request(request);
-    return answer > 0 && command_enabled(menu, static_cast<UINT>(answer)) ? static_cast<UINT>(answer) : 0;
-}
-
 }  // namespace
 
 HWND menu_key_target() {
@@ -591,74 +574,47 @@ bool open_item_rect(HMENU menu, UINT position, RECT* out) {
     return t_tracker != nullptr && out != nullptr && t_tracker->item_rect(menu, position, out);
 }
 
-void track_menu_bar(HWND hwnd, POINT screen, bool keyboard) {
-    const HWND frame = ui_detail::root_of(hwnd);
-    const HMENU menu = GetMenu(frame);
-    if (menu == nullptr || t_tracker != nullptr || GetMenuItemCount(menu) <= 0)
-        return;
-    SendMessageA(frame, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
-    UINT chosen = 0;
-    if (worked_in_place()) {
-        Tracker tracker(frame, 0);
-        chosen = tracker.run_bar(frame, screen, keyboard);
-    } else {
-        // The responder sees the popup under the click, or the whole bar
-        // when the keyboard opened it.
-        HMENU shown = menu;
-        if (!keyboard) {
-            const RECT row = menu_bar_row(frame);
-            RECT wr{};
-            GetWindowRect(frame, &wr);
-            const Layout bar = layout_bar(frame, menu, row.right - row.left);
-            for (size_t i = 0; i < bar.rects.size(); ++i)
-                if (contains(offset(bar.rects[i], POINT{wr.left + row.left, wr.top + row.top}), screen))
-                    shown = GetSubMenu(menu, static_cast<int>(i)) != nullptr ? GetSubMenu(menu, static_cast<int>(i)) : menu;
-        }
-        chosen = ask_responder(shown, frame, screen);
-    }
-    if (chosen != 0 && IsWindow(frame))
-        PostMessageA(frame, WM_COMMAND, MAKELONG(chosen, 0), 0);
+bool worked_in_place() {
+    return static_cast<bool>(t_driver) || presenter_running();
+}
+
+UINT track_popup(HWND owner, UINT flags, HMENU menu, POINT at) {
+    if (t_tracker != nullptr)
+        return 0;
+    Tracker tracker(owner, flags);
+    return tracker.run_popup(menu, at);
+}
+
+UINT track_bar(HWND frame, POINT at, bool keyboard) {
+    if (t_tracker != nullptr)
+        return 0;
+    Tracker tracker(frame, 0);
+    return tracker.run_bar(frame, at, keyboard);
+}
+
+bool tracking() {
+    return t_tracker != nullptr;
+}
+
+bool cancel_tracking() {
+    if (t_tracker == nullptr)
+        return false;
+    t_tracker->cancel();
+    return true;
+}
+
+std::vector<HWND> tracked_popups() {
+    return t_tracker != nullptr ? t_tracker->popups() : std::vector<HWND>{};
+}
+
+HMENU tracked_menu_of(HWND popup) {
+    return t_tracker != nullptr ? t_tracker->menu_of(popup) : nullptr;
 }
 
 }  // namespace menu_detail
 
 void set_menu_driver(MenuDriver driver) {
     menu_detail::t_driver = std::move(driver);
-}
-
-std::vector<HWND> open_popup_windows() {
-    return menu_detail::t_tracker != nullptr ? menu_detail::t_tracker->popups() : std::vector<HWND>{};
-}
-
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
-    using namespace menu_detail;
-    if (!IsMenu(menu) || !IsWindow(owner) || t_tracker != nullptr || GetMenuItemCount(menu) <= 0)
-        return FALSE;
-    SendMessageA(owner, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
-    UINT chosen = 0;
-    if (worked_in_place()) {
-        Tracker tracker(owner, flags);
-        chosen = tracker.run_popup(menu, POINT{x, y});
-    } else {
-        SendMessageA(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
-        chosen = ask_responder(menu, owner, POINT{x, y});
-    }
-    if (flags & TPM_RETURNCMD)
-        return static_cast<BOOL>(chosen);
-    if (chosen != 0 && !(flags & TPM_NONOTIFY) && IsWindow(owner))
-        PostMessageA(owner, WM_COMMAND, MAKELONG(chosen, 0), 0);
-    return TRUE;
-}
-
-BOOL EndMenu() {
-    if (menu_detail::t_tracker == nullptr)
-        return FALSE;
-    menu_detail::t_tracker->cancel();
-    return TRUE;
-}
-
-HMENU popup_window_menu(HWND popup) {
-    return menu_detail::t_tracker != nullptr ? menu_detail::t_tracker->menu_of(popup) : nullptr;
 }
 
 }  // namespace platform

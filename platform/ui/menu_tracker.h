@@ -4,6 +4,8 @@
 // command or none.
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/menu_layout.h"
 
 namespace platform::menu_detail {
@@ -28,5 +30,19 @@ HWND menu_key_target();
 
 // The item rectangle, screen coordinates, of menu in a popup open now.
 bool open_item_rect(HMENU menu, UINT position, RECT* out);
+
+// Whether an open menu is worked in place, by a driver or by a person at
+// a display, rather than answered by the responder.
+bool worked_in_place();
+// Runs the loop for a popup shown at a screen point, or for the bar of a
+// frame from a click at a screen point or from the keyboard. Each returns
+// the chosen command, 0 for none (also when a menu is open already).
+UINT track_popup(HWND owner, UINT flags, HMENU menu, POINT at);
+UINT track_bar(HWND frame, POINT at, bool keyboard);
+// About the menu open on the calling thread.
+bool tracking();
+bool cancel_tracking();  // false when none is open
+std::vector<HWND> tracked_popups();
+HMENU tracked_menu_of(HWND popup);
 
 }  // namespace platform::menu_detail
