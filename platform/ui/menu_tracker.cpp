@@ -505,14 +505,20 @@ private:
         case WM_LBUTTONUP:
         case WM_RBUTTONDOWN:
         case WM_RBUTTONUP:
-        case WM_NCLBUTTONDOWN: {
+        case WM_NCMOUSEMOVE:
+        case WM_NCLBUTTONDOWN:
+        case WM_NCLBUTTONDBLCLK:
+        case WM_NCLBUTTONUP: {
+            // Non-client mouse messages carry screen coordinates already.
+            const bool non_client = msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCLBUTTONDBLCLK;
             POINT p{static_cast<SHORT>(LOWORD(msg.lParam)), static_cast<SHORT>(HIWORD(msg.lParam))};
-            if (msg.message != WM_NCLBUTTONDOWN)
+            if (!non_client)
                 ClientToScreen(msg.hwnd, &p);
             const bool right_chooses = (m_flags & TPM_RIGHTBUTTON) != 0;
-            if (msg.message == WM_MOUSEMOVE)
+            if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE)
                 on_move(p);
-            else if (msg.message == WM_LBUTTONUP || (msg.message == WM_RBUTTONUP && right_chooses))
+            else if (msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP ||
+                     (msg.message == WM_RBUTTONUP && right_chooses))
                 on_button_up(p);
             else if (msg.message == WM_RBUTTONDOWN && !right_chooses && hit_test(p).level >= 0)
                 break;  // the right button does nothing inside the menu

@@ -43,6 +43,21 @@ TEST_F(PopupMenu, AClickChoosesAnEnabledItemAndNothingElse) {
     }
 }
 
+TEST_F(PopupMenu, NonClientMouseMessagesWorkItToo) {
+    // A press that starts on a frame comes as non-client messages, in
+    // screen coordinates, to whatever window lies under it.
+    HMENU menu = sample_menu();
+    drive({[&](HWND) {
+        const POINT p = centre_of(owner, menu, 4);
+        const LPARAM at = MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
+        PostMessageA(owner, WM_NCMOUSEMOVE, HTMENU, at);
+        PostMessageA(owner, WM_NCLBUTTONDOWN, HTMENU, at);
+        PostMessageA(owner, WM_NCLBUTTONUP, HTMENU, at);
+    }});
+    EXPECT_EQ(track(menu), kExit);
+    EXPECT_TRUE(messages_of(owner, {WM_NCLBUTTONDOWN, WM_NCLBUTTONUP}).empty());  // the menu took them
+}
+
 TEST_F(PopupMenu, KeysMoveChooseAndDismiss) {
     struct Case { std::vector<UINT> keys; UINT expect; };
     const Case cases[] = {
