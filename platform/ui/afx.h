@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/ui/afx_menu.h"
+#include "platform/ui/cursors.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/resources.h"
@@ -132,6 +134,11 @@ public:
     void SetScrollRange(int bar, int min, int max, BOOL redraw = TRUE);
     BOOL SetScrollInfo(int bar, const SCROLLINFO* info, BOOL redraw = TRUE);
     void ShowScrollBar(UINT bar, BOOL show = TRUE);
+    // The menu bar and the system menu, as temporary wrappers (cmenu.cpp).
+    CMenu* GetMenu() const;
+    BOOL SetMenu(CMenu* menu);
+    CMenu* GetSystemMenu(BOOL revert) const;
+    void DrawMenuBar();
 
     // A parent offers WM_DRAWITEM and WM_NOTIFY to the bound object of the
     // control they concern first; TRUE (with *result) means it took them.

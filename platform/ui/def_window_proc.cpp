@@ -4,9 +4,12 @@
 
 #include <algorithm>
 
+#include "platform/ui/cursors.h"
 #include "platform/ui/input.h"
+#include "platform/ui/menu_tracker.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/paint.h"
+#include "platform/ui/system_menu.h"
 #include "platform/ui/ui_state.h"
 
 namespace platform {
@@ -14,7 +17,12 @@ namespace platform {
 namespace {
 
 LRESULT system_command(HWND hwnd, WPARAM command) {
+    if (!menu_detail::system_command_allowed(hwnd, static_cast<UINT>(command)))
+        return 0;  // greyed in the window's system menu
     switch (command & 0xFFF0) {  // the low four bits are the system's own
+    case SC_KEYMENU:
+        menu_detail::track_menu_bar(hwnd, POINT{0, 0}, true);
+        return 0;
     case SC_CLOSE:
         return SendMessageA(hwnd, WM_CLOSE, 0, 0);
     case SC_MINIMIZE:
@@ -90,6 +98,20 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SYSCOMMAND:
         return system_command(hwnd, wParam);
+    case WM_NCLBUTTONDOWN:
+        if (wParam == HTMENU)
+            menu_detail::track_menu_bar(hwnd, POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))},
+                                        false);
+        return 0;
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        // F10 pressed, or Alt released, opens the menu bar of the window.
+        if ((msg == WM_SYSKEYDOWN && wParam == VK_F10) || (msg == WM_SYSKEYUP && wParam == VK_MENU)) {
+            const HWND root = ui_detail::root_of(hwnd);
+            if (GetMenu(root) != nullptr)
+                SendMessageA(root, WM_SYSCOMMAND, SC_KEYMENU, 0);
+        }
+        return 0;
     case WM_SETCURSOR: {
         // The parent chooses first; otherwise the class cursor is shown over
         // the client area.
@@ -102,6 +124,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         if (parent != nullptr && SendMessageA(parent, WM_SETCURSOR, wParam, lParam))
             return TRUE;
+        if (wait_cursor_active()) {  // a long task runs: the wait cursor stays
+            RestoreWaitCursor();
+            return TRUE;
+        }
         if (LOWORD(lParam) == HTCLIENT && cursor != nullptr) {
             SetCursor(cursor);
             return TRUE;

@@ -9,9 +9,15 @@ BOOL CFrameWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& 
                        LPCSTR menuName, DWORD exStyle, void* context) {
     if (className == nullptr)
         className = AfxRegisterWndClass(CS_DBLCLKS);
-    // Menus are not loaded yet: a frame's menu bar has no part in the window
-    // layer so far, so menuName is accepted and left unused.
-    return CreateEx(exStyle, className, title, style, rect, parent, 0, context);
+    // The menu goes in through the id slot, which a top-level window keeps
+    // its menu in; menu handles fit in 32 bits.
+    HMENU menu = menuName != nullptr ? LoadMenuA(AfxGetInstanceHandle(), menuName) : nullptr;
+    if (CreateEx(exStyle, className, title, style, rect, parent,
+                 static_cast<UINT>(reinterpret_cast<uintptr_t>(menu)), context))
+        return TRUE;
+    if (menu != nullptr)
+        DestroyMenu(menu);
+    return FALSE;
 }
 
 }  // namespace platform

@@ -9,7 +9,9 @@
 #include <utility>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/cursors.h"
 #include "platform/ui/gdi.h"
+#include "platform/ui/menu_tracker.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/presenter_link.h"
 #include "platform/ui/ui_state.h"
@@ -122,6 +124,8 @@ bool is_double_click(HWND target, POINT at) {
 }
 
 HWND key_target() {
+    if (HWND menu = menu_detail::menu_key_target())
+        return menu;  // an open menu takes the keys
     HWND focus = GetFocus();
     return focus != nullptr ? focus : GetActiveWindow();
 }
@@ -164,6 +168,11 @@ void inject_left_down(int x, int y) {
     HWND target = button_target(at);
     if (target == nullptr)
         return;
+    if (GetCapture() == nullptr && menu_detail::menu_bar_contains(target, at)) {
+        set_key(VK_LBUTTON, true);
+        PostMessageA(target, WM_NCLBUTTONDOWN, HTMENU, MAKELONG(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
+        return;
+    }
     const bool dbl = is_double_click(target, at) && class_takes_double_clicks(target);
     set_key(VK_LBUTTON, true);
     PostMessageA(target, dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, mouse_flags(), client_point(target, at));
@@ -243,16 +252,23 @@ UINT GetDoubleClickTime() {
     return kDoubleClickMs;
 }
 
+namespace {
+// Alt and F10 are system keys: they come as WM_SYSKEYDOWN / WM_SYSKEYUP.
+bool system_key(UINT vk) {
+    return vk == VK_MENU || vk == VK_F10;
+}
+}  // namespace
+
 void inject_key_down(UINT vk) {
     set_key(static_cast<int>(vk), true);
     if (HWND target = key_target())
-        PostMessageA(target, WM_KEYDOWN, vk, 1);
+        PostMessageA(target, system_key(vk) ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 1);
 }
 
 void inject_key_up(UINT vk) {
     set_key(static_cast<int>(vk), false);
     if (HWND target = key_target())
-        PostMessageA(target, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
+        PostMessageA(target, system_key(vk) ? WM_SYSKEYUP : WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
 }
 
 void inject_key(UINT vk) {
@@ -320,8 +336,10 @@ HCURSOR GetCursor() {
     return s.shape;
 }
 
-HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
     if (name == nullptr || !IS_INTRESOURCE(name) || reinterpret_cast<uintptr_t>(name) == 0)
+        return nullptr;
+    if (!ui_detail::cursor_loadable(instance, static_cast<UINT>(reinterpret_cast<uintptr_t>(name))))
         return nullptr;
     return reinterpret_cast<HCURSOR>(kCursorBase + reinterpret_cast<uintptr_t>(name));
 }

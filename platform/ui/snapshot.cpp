@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/ui/gdi_state.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 
@@ -69,6 +70,7 @@ std::vector<uint32_t> window_pixels(HWND hwnd, int* width, int* height) {
     const HWND root = ui_detail::root_of(hwnd);
     paint_window_tree(root);
     draw_frame(root);
+    DrawMenuBar(root);
     auto surface = gdi_detail::surface_for(root);
     if (!surface)
         return {};

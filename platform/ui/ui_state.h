@@ -119,6 +119,9 @@ struct Insets {
 Insets frame_insets(DWORD style, DWORD ex_style, bool menu);
 // The client area inside a window's rectangle: frame plus scroll bars.
 Insets client_insets(DWORD style, DWORD ex_style);
+// Under the store lock: client_insets plus the menu bar row of a top-level
+// window that has a menu.
+Insets window_client_insets(const Window& w);
 
 // Owning thread: moves the window to rect (its parent's client coordinates
 // or the screen) and sends WM_MOVE / WM_SIZE for what changed; force_size

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/menu.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/ui_state.h"
@@ -60,13 +61,21 @@ Insets client_insets(DWORD style, DWORD ex_style) {
     return in;
 }
 
+Insets window_client_insets(const Window& w) {
+    Insets in = client_insets(w.style, w.ex_style);
+    // A top-level window's id slot holds its menu; a live menu is a bar row.
+    if (!(w.style & WS_CHILD) && w.id != 0 && IsMenu(reinterpret_cast<HMENU>(w.id)))
+        in.top += kMenuBar;
+    return in;
+}
+
 namespace {
 
 // Under the store lock: the screen position of a window's client origin.
 POINT client_origin_locked(Store& s, HWND hwnd) {
     POINT p{0, 0};
     for (auto w = find_locked(s, hwnd); w; w = find_locked(s, w->parent)) {
-        const Insets in = client_insets(w->style, w->ex_style);
+        const Insets in = window_client_insets(*w);
         p.x += w->rect.left + in.left;
         p.y += w->rect.top + in.top;
         if (w->parent == nullptr)
@@ -108,7 +117,7 @@ void apply_rect(HWND hwnd, const RECT& rect, bool force_size) {
             w->needs_first_size = false;
         }
         style = w->style;
-        in = client_insets(w->style, w->ex_style);
+        in = window_client_insets(*w);
     }
     if (moved || first)
         SendMessageA(hwnd, WM_MOVE, 0, pack_point(rect.left + in.left, rect.top + in.top));
@@ -135,7 +144,7 @@ void send_first_size(HWND hwnd) {
         w->needs_first_size = false;
         rect = w->rect;
         style = w->style;
-        in = client_insets(w->style, w->ex_style);
+        in = window_client_insets(*w);
     }
     const int cw = std::max<int>(0, rect.right - rect.left - in.left - in.right);
     const int ch = std::max<int>(0, rect.bottom - rect.top - in.top - in.bottom);
@@ -176,7 +185,7 @@ BOOL GetClientRect(HWND hwnd, RECT* rect) {
     auto w = ui_detail::find_locked(s, hwnd);
     if (!w)
         return FALSE;
-    const Insets in = ui_detail::client_insets(w->style, w->ex_style);
+    const Insets in = ui_detail::window_client_insets(*w);
     *rect = RECT{0, 0, std::max<LONG>(0, w->rect.right - w->rect.left - in.left - in.right),
                  std::max<LONG>(0, w->rect.bottom - w->rect.top - in.top - in.bottom)};
     return TRUE;

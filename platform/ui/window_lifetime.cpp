@@ -5,6 +5,7 @@
 
 #include "platform/ui/control_state.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/thread_queue.h"
 #include "platform/ui/ui_state.h"
@@ -225,6 +226,13 @@ BOOL DestroyWindow(HWND hwnd) {
     ui_detail::drop_focus_inside(hwnd);
     send_destroy(hwnd);
     free_window(hwnd);
+    HMENU bar = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(ui_detail::store().mutex);
+        if (!(w->style & WS_CHILD))
+            bar = reinterpret_cast<HMENU>(w->id);
+    }
+    DestroyMenu(bar);  // a top-level window's menu bar goes with it
     return TRUE;
 }
 

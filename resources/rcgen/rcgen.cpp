@@ -1,6 +1,8 @@
 // Build-time resource generator: turns the dialog descriptions under
-// resources/dialogs into DLGTEMPLATE bytes, and draws the placeholder
-// bitmaps the windows name, into one C++ source with a resource table.
+// resources/dialogs into DLGTEMPLATE bytes and the menu descriptions under
+// resources/menus (*.menu, see menu_templates.h) into menu templates, and
+// draws the placeholder bitmaps and the cursors the windows name, into one
+// C++ source with a resource table.
 //
 // Dialog description lines (blank lines and lines starting with # skipped):
 //   DIALOG <id> <x> <y> <cx> <cy>
@@ -17,9 +19,20 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "cursor_pictures.h"
+#include "description_tokens.h"
+#include "menu_templates.h"
+#include "resource_writer.h"
+
 namespace {
+
+using rcgen::Blob;
+using rcgen::tokens;
+using rcgen::unquote;
+using rcgen::Writer;
 
 const std::map<std::string, uint32_t> kNames = {
     {"WS_POPUP", 0x80000000u}, {"WS_CHILD", 0x40000000u}, {"WS_VISIBLE", 0x10000000u},
@@ -40,60 +53,6 @@ const std::map<std::string, uint16_t> kClassOrdinals = {
     {"BUTTON", 0x80}, {"EDIT", 0x81}, {"STATIC", 0x82}, {"LISTBOX", 0x83}, {"SCROLLBAR", 0x84},
     {"COMBOBOX", 0x85},
 };
-
-struct Writer {
-    std::vector<uint8_t> bytes;
-    void u16(uint32_t v) {
-        bytes.push_back(static_cast<uint8_t>(v));
-        bytes.push_back(static_cast<uint8_t>(v >> 8));
-    }
-    void u32(uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    }
-    void text(const std::string& s) {  // Latin-1 text as UTF-16, NUL ended
-        for (unsigned char c : s)
-            u16(c);
-        u16(0);
-    }
-    void name(const std::string& s) {  // "#n" is an ordinal, else a string
-        if (!s.empty() && s[0] == '#') {
-            u16(0xFFFF);
-            u16(static_cast<uint32_t>(std::stoul(s.substr(1), nullptr, 0)));
-            return;
-        }
-        text(s);
-    }
-    void align4() {
-        while (bytes.size() % 4 != 0)
-            bytes.push_back(0);
-    }
-};
-
-std::vector<std::string> tokens(const std::string& line) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        if (line[i] == ' ' || line[i] == '\t') {
-            ++i;
-            continue;
-        }
-        if (line[i] == '"') {
-            const size_t end = line.find('"', i + 1);
-            out.push_back("\x01" + line.substr(i + 1, end - i - 1));  // marks a quoted string
-            i = end == std::string::npos ? line.size() : end + 1;
-            continue;
-        }
-        size_t end = line.find_first_of(" \t", i);
-        out.push_back(line.substr(i, end == std::string::npos ? std::string::npos : end - i));
-        i = end == std::string::npos ? line.size() : end;
-    }
-    return out;
-}
-
-std::string unquote(const std::string& t) {
-    return !t.empty() && t[0] == '\x01' ? t.substr(1) : t;
-}
 
 uint32_t value(const std::string& expr) {
     uint32_t v = 0;
@@ -165,63 +124,46 @@ std::vector<uint8_t> encode(const Dialog& d) {
 }
 
 bool parse(const std::string& path, std::vector<Dialog>& out) {
-    std::ifstream in(path);
-    if (!in) {
-        std::cerr << "rcgen: cannot read " << path << "\n";
-        return false;
-    }
-    std::string line;
-    int number = 0;
-    try {
-        while (std::getline(in, line)) {
-            ++number;
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            const auto t = tokens(line);
-            if (t.empty() || t[0][0] == '#')
-                continue;
-            if (t[0] == "DIALOG" && t.size() >= 6) {
-                out.emplace_back();
-                out.back().id = std::stoi(t[1]);
-                out.back().x = std::stoi(t[2]);
-                out.back().y = std::stoi(t[3]);
-                out.back().cx = std::stoi(t[4]);
-                out.back().cy = std::stoi(t[5]);
-                continue;
-            }
-            if (out.empty())
-                throw std::runtime_error("line before DIALOG");
-            Dialog& d = out.back();
-            if (t[0] == "STYLE" && t.size() >= 2) d.style = value(t[1]);
-            else if (t[0] == "EXSTYLE" && t.size() >= 2) d.ex_style = value(t[1]);
-            else if (t[0] == "CAPTION" && t.size() >= 2) d.caption = unquote(t[1]);
-            else if (t[0] == "CLASS" && t.size() >= 2) d.cls = unquote(t[1]);
-            else if (t[0] == "MENU" && t.size() >= 2) d.menu = unquote(t[1]);
-            else if (t[0] == "FONT" && t.size() >= 3) {
-                d.points = std::stoi(t[1]);
-                d.face = unquote(t[2]);
-            } else if (t[0] == "CONTROL" && t.size() >= 9) {
-                Item i;
-                i.id = std::stoi(t[1]);
-                i.cls = unquote(t[2]);
-                i.title = unquote(t[3]);
-                i.style = value(t[4]);
-                i.x = std::stoi(t[5]);
-                i.y = std::stoi(t[6]);
-                i.cx = std::stoi(t[7]);
-                i.cy = std::stoi(t[8]);
-                if (t.size() >= 10)
-                    i.ex_style = value(t[9]);
-                d.items.push_back(i);
-            } else {
-                throw std::runtime_error("unknown line");
-            }
+    return rcgen::read_description(path, [&](const std::vector<std::string>& t) {
+        if (t.empty())
+            return;
+        if (t[0] == "DIALOG" && t.size() >= 6) {
+            out.emplace_back();
+            out.back().id = std::stoi(t[1]);
+            out.back().x = std::stoi(t[2]);
+            out.back().y = std::stoi(t[3]);
+            out.back().cx = std::stoi(t[4]);
+            out.back().cy = std::stoi(t[5]);
+            return;
         }
-    } catch (const std::exception& e) {
-        std::cerr << path << ":" << number << ": " << e.what() << "\n";
-        return false;
-    }
-    return true;
+        if (out.empty())
+            throw std::runtime_error("line before DIALOG");
+        Dialog& d = out.back();
+        if (t[0] == "STYLE" && t.size() >= 2) d.style = value(t[1]);
+        else if (t[0] == "EXSTYLE" && t.size() >= 2) d.ex_style = value(t[1]);
+        else if (t[0] == "CAPTION" && t.size() >= 2) d.caption = unquote(t[1]);
+        else if (t[0] == "CLASS" && t.size() >= 2) d.cls = unquote(t[1]);
+        else if (t[0] == "MENU" && t.size() >= 2) d.menu = unquote(t[1]);
+        else if (t[0] == "FONT" && t.size() >= 3) {
+            d.points = std::stoi(t[1]);
+            d.face = unquote(t[2]);
+        } else if (t[0] == "CONTROL" && t.size() >= 9) {
+            Item i;
+            i.id = std::stoi(t[1]);
+            i.cls = unquote(t[2]);
+            i.title = unquote(t[3]);
+            i.style = value(t[4]);
+            i.x = std::stoi(t[5]);
+            i.y = std::stoi(t[6]);
+            i.cx = std::stoi(t[7]);
+            i.cy = std::stoi(t[8]);
+            if (t.size() >= 10)
+                i.ex_style = value(t[9]);
+            d.items.push_back(i);
+        } else {
+            throw std::runtime_error("unknown line");
+        }
+    });
 }
 
 // A 24-bit bottom-up DIB (BITMAPINFOHEADER and rows), drawn by pattern.
@@ -271,24 +213,24 @@ uint32_t tool_picture(int x, int y, int w, int h) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::cerr << "usage: rcgen <output.cpp> <dialog files...>\n";
+        std::cerr << "usage: rcgen <output.cpp> <dialog and menu files...>\n";
         return 2;
     }
     std::vector<Dialog> dialogs;
-    for (int i = 2; i < argc; ++i)
-        if (!parse(argv[i], dialogs))
-            return 1;
-    struct Blob {
-        unsigned type;
-        int id;
-        std::vector<uint8_t> bytes;
-    };
     std::vector<Blob> blobs;
+    for (int i = 2; i < argc; ++i) {
+        const std::string path = argv[i];
+        const bool menu = path.size() > 5 && path.compare(path.size() - 5, 5, ".menu") == 0;
+        if (menu ? !rcgen::read_menus(path, blobs) : !parse(path, dialogs))
+            return 1;
+    }
     for (const Dialog& d : dialogs)
         blobs.push_back({5, d.id, encode(d)});  // RT_DIALOG
     blobs.push_back({2, 130, bitmap(549, 314, about_picture)});  // RT_BITMAP
     for (int id : {331, 332, 333, 334, 335, 336})
         blobs.push_back({2, id, bitmap(24, 24, tool_picture)});
+    for (Blob& cursor : rcgen::cursor_resources())
+        blobs.push_back(std::move(cursor));
     std::ofstream out(argv[1]);
     out << "// Generated by rcgen from resources/dialogs; do not edit.\n"
            "#include \"platform/ui/resources.h\"\n\nnamespace {\n";

@@ -1,12 +1,16 @@
-// The busy cursor shown while a file is written. The window layer has no
-// cursor animation yet, so start, step and stop change nothing.
+// The busy cursor shown while a file is written: six frames (cursors 757 to
+// 762 of the window layer's resources) that step on at most once a second,
+// and the cursor that was shown before comes back at the end.
 #pragma once
 
 namespace fileformat::busy_cursor {
 
-// FIXME: animate the six frames 757 to 762 once the window layer offers cursors.
-inline void start() {}
-inline void step() {}
-inline void stop() {}
+// Shows the frame at the current index and moves the index on; remembers
+// the cursor shown before, unless the busy cursor runs already.
+void start();
+// While running: the next frame, when a second has passed since the last.
+void step();
+// Shows the remembered cursor again; the busy cursor is off.
+void stop();
 
 }  // namespace fileformat::busy_cursor
