@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -174,6 +175,24 @@ TEST(ProfileBurst, AProcessKilledAnywhereLeavesTheFileWithOneWholeBurst) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         expect_one_whole_burst(written, 1);
     }
+}
+
+// A process that ends normally with a burst still open writes it out.
+TEST(ProfileBurst, ANormalExitWritesWhatAnOpenBurstHeld) {
+    platform::TempSystemFolder folder;
+    const std::string file = folder.path() + "Tessaro50.ini";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        static const auto* never_ended = new platform::ProfileWriteBurst;
+        (void)never_ended;
+        platform::WritePrivateProfileStringA("Setting", "ScanType", "6970", file.c_str());
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(read_file(folder.user_path() + "Tessaro50.ini"), "[Setting]\nScanType=6970\n");
 }
 
 }  // namespace
