@@ -20,6 +20,7 @@
 #include "interfaces/file_format_status.h"
 #include "interfaces/status.h"
 #include "platform/win/memory.h"
+#include "platform/win/profile.h"
 
 namespace engine {
 
@@ -63,6 +64,9 @@ int32_t ScanEngine::ScanAsync(ScanBatchHeader* header, EngineNotifyProc callback
         currentEntry = batchHeader->FirstEntry;
     batchMode = header->Mode;
     source = header->Source;
+    // The settings of this scan are on disk before it runs, for whatever
+    // other process reads them while it does.
+    (void)platform::FlushProfileWrites();
     // The stop flag is cleared here, before the thread runs, so that a stop
     // asked for as soon as this call returns is not lost.
     ScanThreadControl& control = ensure_thread_control();

@@ -43,15 +43,17 @@ void translate_and_dispatch(MSG& msg) {
 
 }  // namespace
 
-bool wait_for_message(uint64_t timeout_ms) {
-    ThreadQueue& q = ui_detail::current_queue();
+namespace {
+
+uint64_t wake_serial(ThreadQueue& q) {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    return q.wake_serial;
+}
+
+// Waits as wait_for_message does, counting every wake after serial.
+bool wait_for_message_since(ThreadQueue& q, uint64_t timeout_ms, uint64_t serial) {
     const uint64_t start = Clock::now_ms();
     const uint64_t deadline = timeout_ms >= UINT64_MAX - start ? UINT64_MAX : start + timeout_ms;
-    uint64_t serial;
-    {
-        std::lock_guard<std::mutex> lock(q.mutex);
-        serial = q.wake_serial;
-    }
     for (;;) {
         // What was drawn goes to the display before the thread sleeps.
         ui_detail::presenter_service();
@@ -72,6 +74,13 @@ bool wait_for_message(uint64_t timeout_ms) {
     }
 }
 
+}  // namespace
+
+bool wait_for_message(uint64_t timeout_ms) {
+    ThreadQueue& q = ui_detail::current_queue();
+    return wait_for_message_since(q, timeout_ms, wake_serial(q));
+}
+
 void PumpMessages() {
     const DWORD start = GetTickCount();
     MSG msg;
@@ -87,8 +96,15 @@ void PumpMessages() {
     }
 }
 
-bool run_until(const std::function<bool()>& predicate, uint64_t deadline_ms) {
+namespace {
+
+// woken: every change of the predicate wakes this thread, so the real
+// clock's wait need not be sliced.
+bool run_loop(const std::function<bool()>& predicate, uint64_t deadline_ms, bool woken) {
+    ThreadQueue& q = ui_detail::current_queue();
     for (;;) {
+        // Read before the predicate: a wake between the two is not lost.
+        const uint64_t serial = wake_serial(q);
         if (predicate())
             return true;
         MSG msg;
@@ -107,9 +123,19 @@ bool run_until(const std::function<bool()>& predicate, uint64_t deadline_ms) {
         if (now >= deadline_ms)
             return predicate();
         const uint64_t remaining = deadline_ms - now;
-        wait_for_message(Clock::mode() == ClockMode::Automatic ? remaining
-                                                               : std::min(remaining, kPollSliceMs));
+        const bool whole = Clock::mode() == ClockMode::Automatic || (woken && Clock::mode() == ClockMode::Real);
+        wait_for_message_since(q, whole ? remaining : std::min(remaining, kPollSliceMs), serial);
     }
+}
+
+}  // namespace
+
+bool run_until(const std::function<bool()>& predicate, uint64_t deadline_ms) {
+    return run_loop(predicate, deadline_ms, false);
+}
+
+bool run_until_woken(const std::function<bool()>& predicate, uint64_t deadline_ms) {
+    return run_loop(predicate, deadline_ms, true);
 }
 
 }  // namespace platform

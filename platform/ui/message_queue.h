@@ -49,6 +49,11 @@ void PumpMessages();
 // Pumps, and waits for posted messages or timers, until predicate() holds
 // or Clock::now_ms() passes deadline_ms. Returns predicate().
 bool run_until(const std::function<bool()>& predicate, uint64_t deadline_ms);
+// The same for a condition whose every change also wakes this thread
+// (wake_thread or a posted message): the real clock then waits for that
+// wake, up to the deadline, instead of looking again every few
+// milliseconds. A wake that lands before the wait still counts.
+bool run_until_woken(const std::function<bool()>& predicate, uint64_t deadline_ms);
 
 // Waits up to timeout_ms of clock time until the calling thread has a
 // message or a due timer. Returns whether one waits.

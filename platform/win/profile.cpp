@@ -1,24 +1,18 @@
 #include "platform/win/profile.h"
 
 #include <cstring>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/win/ini_document.h"
 #include "platform/win/last_error.h"
 #include "platform/win/paths.h"
+#include "platform/win/profile_cache.h"
 #include "platform/win/system_folder.h"
 
 namespace platform {
 namespace {
-
-// One lock for every profile file: reads and rewrites from several threads
-// must not interleave a load with another thread's rename.
-std::mutex& profile_mutex() {
-    static std::mutex m;
-    return m;
-}
 
 // A bare file name names a file of the system folder, as Win32 puts it in
 // the Windows directory. Such a file is read from the user's copy when there
@@ -30,8 +24,6 @@ std::string profile_path(LPCSTR file) {
         return resolve_path(GetWindowsDirectory() + name);
     return resolve_path(name);
 }
-
-std::string profile_read_path(LPCSTR file) { return read_side_of(profile_path(file)); }
 
 DWORD copy_string(const std::string& text, char* out, DWORD size) {
     const size_t n = text.size() < size - 1 ? text.size() : size - 1;
@@ -68,9 +60,7 @@ DWORD copy_list(const std::vector<std::string>& names, char* out, DWORD size) {
 }  // namespace
 
 ini::LoadResult load_profile_document(LPCSTR file, ini::IniDocument& doc) {
-    const std::string path = profile_read_path(file);
-    std::lock_guard<std::mutex> guard(profile_mutex());
-    return doc.load(path);
+    return profile_cache::read(profile_path(file), [&doc](const ini::IniDocument& cached) { doc = cached; });
 }
 
 std::string profile_value_text(const std::string& raw) {
@@ -100,27 +90,27 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, char* out
                                LPCSTR file) {
     if (!out || size == 0)
         return 0;
-    ini::IniDocument doc;
-    load_profile_document(file, doc);
-    if (!section)
-        return copy_list(doc.section_names(), out, size);
-    if (!key) {
-        if (!doc.has_section(section))
-            return copy_list({}, out, size);
-        return copy_list(doc.key_names(section), out, size);
-    }
-    const auto value = doc.value(section, key);
-    if (!value)
-        return copy_string(def ? def : "", out, size);
-    return copy_string(profile_value_text(*value), out, size);
+    DWORD copied = 0;
+    profile_cache::read(profile_path(file), [&](const ini::IniDocument& doc) {
+        if (!section) {
+            copied = copy_list(doc.section_names(), out, size);
+            return;
+        }
+        if (!key) {
+            copied = doc.has_section(section) ? copy_list(doc.key_names(section), out, size) : copy_list({}, out, size);
+            return;
+        }
+        const auto value = doc.value(section, key);
+        copied = copy_string(value ? profile_value_text(*value) : std::string(def ? def : ""), out, size);
+    });
+    return copied;
 }
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT def, LPCSTR file) {
     if (!section || !key)
         return static_cast<UINT>(def);
-    ini::IniDocument doc;
-    load_profile_document(file, doc);
-    const auto value = doc.value(section, key);
+    std::optional<std::string> value;
+    profile_cache::read(profile_path(file), [&](const ini::IniDocument& doc) { value = doc.value(section, key); });
     if (!value)
         return static_cast<UINT>(def);
     const std::string text = profile_value_text(*value);
@@ -144,32 +134,23 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::lock_guard<std::mutex> guard(profile_mutex());
-    const std::string path = write_side_of(profile_path(file));
-    if (path.empty()) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    ini::IniDocument doc;
-    const ini::LoadResult loaded = doc.load(profile_read_path(file));
-    if (loaded == ini::LoadResult::Failed) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    bool changed = true;
-    if (!key)
-        changed = doc.erase_section(section_name);
-    else if (!value)
-        changed = doc.erase_key(section_name, key);
-    else
-        doc.set_value(section_name, key, value);
-    if (!changed)
+    profile_cache::Change change;
+    change.section = section_name;
+    if (key)
+        change.key = std::string(key);
+    if (key && value)
+        change.value = std::string(value);
+    switch (profile_cache::write(profile_path(file), change)) {
+    case profile_cache::WriteResult::Done:
+    case profile_cache::WriteResult::Unchanged:
         return TRUE;
-    if (!doc.save(path)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
+    case profile_cache::WriteResult::NoUserFolder:
+    case profile_cache::WriteResult::Unreadable:
+    case profile_cache::WriteResult::Unwritable:
+        break;
     }
-    return TRUE;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
 }
 
 DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, char* out, DWORD size) {
@@ -183,5 +164,18 @@ UINT GetProfileIntA(LPCSTR section, LPCSTR key, INT def) {
 BOOL WriteProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value) {
     return WritePrivateProfileStringA(section, key, value, "win.ini");
 }
+
+ProfileWriteBurst::ProfileWriteBurst() { profile_cache::begin_burst(); }
+
+ProfileWriteBurst::~ProfileWriteBurst() { profile_cache::end_burst(); }
+
+BOOL FlushProfileWrites() {
+    if (profile_cache::flush())
+        return TRUE;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+size_t profile_file_saves() { return profile_cache::saves(); }
 
 }  // namespace platform

@@ -1,9 +1,12 @@
 // Ini profile functions with the Windows rules: names ignore case, a key is
 // the text before '=' with its blanks, values are trimmed, and a file is
 // rewritten through a temporary and a rename. A file named without a folder
-// lives in the system folder; the Profile forms use its win.ini.
+// lives in the system folder; the Profile forms use its win.ini. Each file
+// is parsed once per process and again when it changes on disk; writes in
+// a burst reach the disk together (profile_cache.h keeps the copies).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/win/ini_document.h"
@@ -36,5 +39,26 @@ UINT profile_value_int(const std::string& text);
 DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, char* out, DWORD size);
 UINT GetProfileIntA(LPCSTR section, LPCSTR key, INT def);
 BOOL WriteProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value);
+
+// Writes made while a burst is open change this process's copy only (its
+// reads see them at once) and reach the disk when the outermost burst
+// ends, each changed file in one rewrite. A crash loses the open burst,
+// never the file, which holds the previous burst whole. Mark an operation
+// that writes many keys; a write outside any burst is on disk at return.
+class ProfileWriteBurst {
+public:
+    ProfileWriteBurst();
+    ~ProfileWriteBurst();
+    ProfileWriteBurst(const ProfileWriteBurst&) = delete;
+    ProfileWriteBurst& operator=(const ProfileWriteBurst&) = delete;
+};
+
+// Writes every changed file now, inside a burst too: for the points where
+// another process may read them next. FALSE when one could not be written;
+// its changes stay for the next flush. A normal exit flushes as well.
+BOOL FlushProfileWrites();
+
+// Rewrites of profile files this process has made, for the tests.
+size_t profile_file_saves();
 
 }  // namespace platform

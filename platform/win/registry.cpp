@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win/file_signature.h"
 #include "platform/win/ini_document.h"
 #include "platform/win/paths.h"
 #include "platform/win/system_folder.h"
@@ -22,36 +23,6 @@ namespace {
 
 // Open keys are small ids, far from the predefined roots' 0x8000000x.
 constexpr uintptr_t kFirstKeyId = 0x10000;
-
-// What identifies one version of the file: a rewrite renames a new file
-// into place, so inode and change time differ even within one clock tick.
-struct FileSignature {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    struct timespec modified {};
-    struct timespec changed {};
-    bool operator==(const FileSignature& o) const {
-        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
-               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
-               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
-
-FileSignature signature_of(const std::string& path) {
-    FileSignature sig;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return sig;
-    sig.exists = true;
-    sig.device = info.st_dev;
-    sig.inode = info.st_ino;
-    sig.size = info.st_size;
-    sig.modified = info.st_mtim;
-    sig.changed = info.st_ctim;
-    return sig;
-}
 
 struct Store {
     std::mutex mutex;

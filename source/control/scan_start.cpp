@@ -8,6 +8,7 @@
 #include "interfaces/status.h"
 #include "platform/ui/message_queue.h"
 #include "platform/win/clock.h"
+#include "platform/win/profile.h"
 #include "platform/win/thread.h"
 #include "source/control/file_format_binding.h"
 #include "source/control/preview_notify.h"
@@ -233,6 +234,9 @@ void QVgVentoraControl::OnImageDelivered() {
 }
 
 void QVgVentoraControl::SaveSettings(CJob& job) {
+    // Some hundred keys, and one rewrite of the file for all of them; also
+    // when this runs on the source's own thread, outside any host call.
+    platform::ProfileWriteBurst burst;
     Save(GetIniPath(FALSE).c_str(), GetSection().c_str());
     job.Save(GetIniPath(FALSE), JobSectionName());
 }

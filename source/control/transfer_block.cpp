@@ -2,6 +2,7 @@
 
 #include "platform/ui/message_queue.h"
 #include "platform/win/clock.h"
+#include "platform/win/thread.h"
 
 namespace control {
 
@@ -16,6 +17,16 @@ void TransferHandOver::wake_host() {
     const DWORD thread = m_host_thread.load();
     if (thread != 0)
         platform::wake_thread(thread);
+}
+
+// The data, the job's end and a stop each wake the host's thread, so the
+// host waits for that wake; another thread cannot be woken and looks again
+// at short intervals.
+bool TransferHandOver::wait_on_host(const std::function<bool()>& done, uint64_t timeout_ms) {
+    const uint64_t deadline = platform::Clock::now_ms() + timeout_ms;
+    if (platform::GetCurrentThreadId() == m_host_thread.load())
+        return platform::run_until_woken(done, deadline);
+    return platform::run_until(done, deadline);
 }
 
 void TransferHandOver::begin_batch(int host_images, DWORD host_thread) {
@@ -128,8 +139,7 @@ void TransferHandOver::stop() {
 }
 
 bool TransferHandOver::wait_for_data(uint64_t timeout_ms) {
-    const uint64_t deadline = platform::Clock::now_ms() + timeout_ms;
-    platform::run_until(
+    wait_on_host(
         [this] {
             return m_stop.stop_requested() || m_job_finished.load() ||
                    (m_data_ready.is_set() && [this] {
@@ -137,14 +147,13 @@ bool TransferHandOver::wait_for_data(uint64_t timeout_ms) {
                        return m_block.Bytes > 0;
                    }());
         },
-        deadline);
+        timeout_ms);
     std::lock_guard<std::mutex> guard(m_lock);
     return !m_stop.stop_requested() && m_block.Bytes > 0;
 }
 
 bool TransferHandOver::wait_for_job_end(uint64_t timeout_ms) {
-    const uint64_t deadline = platform::Clock::now_ms() + timeout_ms;
-    platform::run_until([this] { return m_stop.stop_requested() || m_job_finished.load(); }, deadline);
+    wait_on_host([this] { return m_stop.stop_requested() || m_job_finished.load(); }, timeout_ms);
     return m_job_finished.load() && !m_stop.stop_requested();
 }
 

@@ -102,6 +102,7 @@ public:
 
 private:
     void wake_host();
+    bool wait_on_host(const std::function<bool()>& done, uint64_t timeout_ms);
 
     mutable std::mutex m_lock;
     std::condition_variable m_turn;  // begin_image waits here for deliveries

@@ -225,7 +225,8 @@ StepResult HostSession::wait_for_notice(uint64_t deadline_ms, const std::string&
 }
 
 StepResult HostSession::receive_memory(const TW_IMAGEINFO& info, AcquiredImage& image,
-                                       const std::function<void(uint64_t, uint64_t)>& progress) {
+                                       const std::function<void(uint64_t, uint64_t)>& progress,
+                                       BandStream* stream) {
     TW_SETUPMEMXFER setup;
     std::memset(&setup, 0, sizeof setup);
     TW_UINT16 rc = call(&m_source, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup);
@@ -262,7 +263,13 @@ StepResult HostSession::receive_memory(const TW_IMAGEINFO& info, AcquiredImage& 
             const uint64_t source_at = static_cast<uint64_t>(r) * strip.BytesPerRow;
             if (source_at + length > strip.BytesWritten)
                 break;
-            std::memcpy(image.pixels.data() + y * row + x_bytes, buffer.data() + source_at, length);
+            if (stream == nullptr) {
+                std::memcpy(image.pixels.data() + y * row + x_bytes, buffer.data() + source_at, length);
+                continue;
+            }
+            std::string error;
+            if (!stream->put(y, x_bytes, buffer.data() + source_at, length, error))
+                return {StepStatus::Failed, error};
         }
         received += strip.BytesWritten;
         if (progress)
@@ -270,6 +277,22 @@ StepResult HostSession::receive_memory(const TW_IMAGEINFO& info, AcquiredImage& 
         if (rc == TWRC_XFERDONE)
             return {};
     }
+}
+
+StepResult HostSession::receive_streamed(const TW_IMAGEINFO& info, AcquiredImage& image,
+                                         const std::function<void(uint64_t, uint64_t)>& progress, BandSink& bands) {
+    std::string error;
+    if (!bands.begin(image, error))
+        return {StepStatus::Failed, error};
+    BandStream stream(bands, image.row_bytes(), image.height);
+    StepResult step = receive_memory(info, image, progress, &stream);
+    if (step.ok() && !stream.finish(error))
+        step = {StepStatus::Failed, error};
+    // Ended whatever happened, so the writer lets the file go; the first
+    // failure is the one reported.
+    if (!bands.end(error) && step.ok())
+        step = {StepStatus::Failed, error};
+    return step;
 }
 
 StepResult HostSession::receive_native(AcquiredImage& image) {
@@ -348,7 +371,8 @@ StepResult HostSession::end_transfer(int& pending) {
 }
 
 StepResult HostSession::transfer_image(const Options& options, AcquiredImage& image, int& pending,
-                                       const std::function<void(uint64_t, uint64_t)>& progress) {
+                                       const std::function<void(uint64_t, uint64_t)>& progress,
+                                       BandSink* bands) {
     TW_IMAGEINFO info;
     std::memset(&info, 0, sizeof info);
     TW_UINT16 rc = call(&m_source, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
@@ -369,8 +393,12 @@ StepResult HostSession::transfer_image(const Options& options, AcquiredImage& im
     StepResult step;
     switch (options.transfer) {
     case Transfer::Memory:
+        if (bands != nullptr) {
+            step = receive_streamed(info, image, progress, *bands);
+            break;
+        }
         image.pixels.assign(static_cast<size_t>(image.row_bytes()) * image.height, 0);
-        step = receive_memory(info, image, progress);
+        step = receive_memory(info, image, progress, nullptr);
         break;
     case Transfer::File:
         step = receive_file(options, image);

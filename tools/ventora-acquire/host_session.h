@@ -12,6 +12,7 @@
 
 #include "platform/twain/twain.h"
 #include "tools/ventora-acquire/acquired_image.h"
+#include "tools/ventora-acquire/band_stream.h"
 #include "tools/ventora-acquire/options.h"
 
 namespace acquire {
@@ -48,8 +49,10 @@ public:
     StepResult wait_for_notice(uint64_t deadline_ms, const std::string& late, TW_UINT16& message);
     // One image by the mechanism of the options; pending is the count the
     // source reports at MSG_ENDXFER. progress(done, total) as strips arrive.
+    // With bands, a memory transfer's rows go there as they arrive and the
+    // image keeps its shape only; other transfers hold the whole image.
     StepResult transfer_image(const Options& options, AcquiredImage& image, int& pending,
-                              const std::function<void(uint64_t, uint64_t)>& progress);
+                              const std::function<void(uint64_t, uint64_t)>& progress, BandSink* bands = nullptr);
     // Disables (when enabled) and closes the source, then the manager.
     StepResult close();
 
@@ -60,7 +63,9 @@ private:
     StepResult set_capability(TW_UINT16 capability, TW_UINT16 item_type, TW_UINT32 value, const char* name);
     StepResult set_frame(const Options& options);
     StepResult receive_memory(const TW_IMAGEINFO& info, AcquiredImage& image,
-                              const std::function<void(uint64_t, uint64_t)>& progress);
+                              const std::function<void(uint64_t, uint64_t)>& progress, BandStream* stream);
+    StepResult receive_streamed(const TW_IMAGEINFO& info, AcquiredImage& image,
+                                const std::function<void(uint64_t, uint64_t)>& progress, BandSink& bands);
     StepResult receive_native(AcquiredImage& image);
     StepResult receive_file(const Options& options, AcquiredImage& image);
     StepResult end_transfer(int& pending);

@@ -45,53 +45,95 @@ std::unique_ptr<ImageWriter> ImageWriter::load(const std::string& folder, std::s
     return std::unique_ptr<ImageWriter>(new ImageWriter(std::move(handle), entry));
 }
 
-bool ImageWriter::write(const AcquiredImage& image, Format format, int fd, const std::string& name,
+bool ImageWriter::begin(const AcquiredImage& shape, Format format, int fd, const std::string& name,
                         std::string& error) {
-    if (image.width == 0 || image.height == 0) {
+    if (shape.width == 0 || shape.height == 0) {
         error = "the image is empty";
         return false;
     }
-    if (format == Format::Jpeg && image.bits_per_pixel == 1) {
+    if (format == Format::Jpeg && shape.bits_per_pixel == 1) {
         error = "JPEG cannot hold a black-and-white image; choose tiff or bmp";
         return false;
     }
     FileFormatRecord record{};
     record.format = format_code(format);
-    record.width = image.width;
-    record.height = image.height;
-    record.color_mode = image.bits_per_pixel == 24  ? FILEFORMAT_RGB
-                        : image.bits_per_pixel == 8 ? FILEFORMAT_GREY
+    record.width = shape.width;
+    record.height = shape.height;
+    record.color_mode = shape.bits_per_pixel == 24  ? FILEFORMAT_RGB
+                        : shape.bits_per_pixel == 8 ? FILEFORMAT_GREY
                                                     : FILEFORMAT_LINE_ART;
-    record.bits_per_pixel = image.bits_per_pixel;
-    record.bits_per_sample = image.bits_per_pixel == 1 ? 1 : 8;
-    record.x_resolution = image.x_dpi;
-    record.y_resolution = image.y_dpi;
+    record.bits_per_pixel = shape.bits_per_pixel;
+    record.bits_per_sample = shape.bits_per_pixel == 1 ? 1 : 8;
+    record.x_resolution = shape.x_dpi;
+    record.y_resolution = shape.y_dpi;
     record.jpeg_quality = 4;
-    int32_t status = m_entry(FILEFORMAT_BEGIN, fd, &record);
+    m_fd = fd;
+    m_name = name;
+    m_row_bytes = shape.row_bytes();
+    m_status = m_entry(FILEFORMAT_BEGIN, fd, &record);
+    if (m_status == 0)
+        return true;
+    // A refused start still ends, so the writer lets the file go.
+    (void)end(error);
+    return false;
+}
 
+bool ImageWriter::write_band(uint32_t first_line, uint32_t rows, uint8_t* data, std::string& error) {
+    if (m_status != 0)
+        return failed(m_status, error);
+    FileFormatBand piece{};
+    piece.first_line = static_cast<int32_t>(first_line);
+    piece.bytes = rows * m_row_bytes;
+    piece.bytes_per_line = m_row_bytes;
+    piece.mode = FILEFORMAT_BAND_APPEND;
+    piece.data = data;
+    m_status = m_entry(FILEFORMAT_WRITE_BAND, m_fd, &piece);
+    return m_status == 0 || failed(m_status, error);
+}
+
+bool ImageWriter::end(std::string& error) {
+    int32_t nothing = 0;
+    const int32_t ended = m_entry(FILEFORMAT_END, m_fd, &nothing);
+    const int32_t status = m_status != 0 ? m_status : ended;
+    m_status = 0;
+    m_fd = -1;
+    return status == 0 || failed(status, error);
+}
+
+bool ImageWriter::failed(int32_t status, std::string& error) const {
+    error = "the file writer failed on " + m_name + " (status " + std::to_string(status) + ")";
+    return false;
+}
+
+bool ImageWriter::write(const AcquiredImage& image, Format format, int fd, const std::string& name,
+                        std::string& error) {
+    if (!begin(image, format, fd, name, error))
+        return false;
     const uint32_t row = image.row_bytes();
-    const uint32_t rows_per_band = static_cast<uint32_t>(kBandBytes / row > 0 ? kBandBytes / row : 1);
+    const uint32_t rows_per_band = band_rows(row);
     std::vector<uint8_t> band;
-    for (uint32_t y = 0; status == 0 && y < image.height; y += rows_per_band) {
+    bool ok = true;
+    for (uint32_t y = 0; ok && y < image.height; y += rows_per_band) {
         const uint32_t rows = std::min(rows_per_band, image.height - y);
         band.assign(image.pixels.begin() + static_cast<long>(y) * row,
                     image.pixels.begin() + static_cast<long>(y + rows) * row);
-        FileFormatBand piece{};
-        piece.first_line = static_cast<int32_t>(y);
-        piece.bytes = rows * row;
-        piece.bytes_per_line = row;
-        piece.mode = FILEFORMAT_BAND_APPEND;
-        piece.data = band.data();
-        status = m_entry(FILEFORMAT_WRITE_BAND, fd, &piece);
+        ok = write_band(y, rows, band.data(), error);
     }
-    int32_t nothing = 0;
-    const int32_t ended = m_entry(FILEFORMAT_END, fd, &nothing);
-    if (status != 0 || ended != 0) {
-        error = "the file writer failed on " + name + " (status " + std::to_string(status != 0 ? status : ended) +
-                ")";
+    std::string end_error;
+    if (!end(end_error)) {
+        error = end_error;
         return false;
     }
-    return true;
+    return ok;
+}
+
+uint32_t band_rows(uint32_t row_bytes) {
+    return static_cast<uint32_t>(row_bytes != 0 && kBandBytes / row_bytes > 0 ? kBandBytes / row_bytes : 1);
+}
+
+bool FileBands::begin(const AcquiredImage& shape, std::string& error) {
+    m_used = true;
+    return m_writer.begin(shape, m_format, m_fd, m_name, error);
 }
 
 std::string numbered_path(const std::string& path, int index, int count) {

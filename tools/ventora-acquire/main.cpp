@@ -126,8 +126,13 @@ int scan(acquire::HostSession& session, const acquire::Options& options) {
         }
         acquire::AcquiredImage image;
         int pending = 0;
-        step = session.transfer_image(options, image, pending,
-                                      [&bar](uint64_t done, uint64_t total) { bar.show(done, total); });
+        // A memory transfer goes into the file strip by strip; its name is
+        // settled once the source says whether more images follow.
+        acquire::FileBands bands(*writer, options.format, output->fd(),
+                                 acquire::numbered_path(options.out, index, index == 1 ? 1 : 2));
+        step = session.transfer_image(
+            options, image, pending, [&bar](uint64_t done, uint64_t total) { bar.show(done, total); },
+            options.transfer == acquire::Transfer::Memory ? &bands : nullptr);
         bar.finish();
         if (!step.ok())
             break;
@@ -141,7 +146,8 @@ int scan(acquire::HostSession& session, const acquire::Options& options) {
             written[0] = first;
         }
         const std::string path = acquire::numbered_path(options.out, index, index == 1 && pending == 0 ? 1 : 2);
-        if (!acquire::check_target(path, error) || !writer->write(image, options.format, output->fd(), path, error) ||
+        if (!acquire::check_target(path, error) ||
+            (!bands.used() && !writer->write(image, options.format, output->fd(), path, error)) ||
             !output->commit(path, error)) {
             step = {acquire::StepStatus::Failed, error};
             break;
@@ -151,7 +157,7 @@ int scan(acquire::HostSession& session, const acquire::Options& options) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::printf("%s: %u x %u pixels, %u x %u dpi, %s, %zu bytes, %.2f s, %d to come\n", path.c_str(),
                     image.width, image.height, image.x_dpi, image.y_dpi, mode_name(image.pixel_type),
-                    image.pixels.size(), seconds, pending);
+                    static_cast<size_t>(image.row_bytes()) * image.height, seconds, pending);
         std::fflush(stdout);
         if (pending == 0)
             break;

@@ -5,6 +5,7 @@
 
 #include "platform/twain/twain.h"
 #include "platform/win/export_guard.h"
+#include "platform/win/profile.h"
 #include "source/twain/protocol/app_startup.h"
 #include "source/twain/protocol/scanner_source.h"
 
@@ -32,6 +33,9 @@ extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY
                                                                      TW_MEMREF data) {
     return platform::guarded(
         [&]() -> TW_UINT16 {
+            // The settings one call changes reach the disk together when
+            // it returns.
+            platform::ProfileWriteBurst burst;
             twain::CScannerSource* source = GetScannerSource();
             if (source == nullptr)
                 return TWRC_FAILURE;

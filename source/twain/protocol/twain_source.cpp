@@ -6,6 +6,7 @@
 #include "platform/ui/timers.h"
 #include "platform/win/clock.h"
 #include "platform/win/library.h"
+#include "platform/win/profile.h"
 #include "source/twain/common/common_helpers.h"
 #include "source/twain/protocol/window_policy.h"
 #include "source/twain/shell/preferences.h"
@@ -179,6 +180,8 @@ TW_UINT16 CTwainSource::OnIdentity(const Triplet& triplet) {
     case MSG_CLOSEDS:
         if (!OnCloseDs())
             return Fail(TWCC_OPERATIONERROR);
+        // Another process may open the source next and read the settings.
+        (void)platform::FlushProfileWrites();
         m_state = kStateLoaded;
         return TWRC_SUCCESS;
     default:
@@ -220,6 +223,7 @@ TW_UINT16 CTwainSource::OnUserInterface(const Triplet& triplet) {
             return Fail(TWCC_SEQERROR);
         if (!OnDisableDs(ui != nullptr ? ui->ShowUI : 0))
             return Fail(TWCC_OPERATIONERROR);
+        (void)platform::FlushProfileWrites();
         m_state = kStateOpen;
         return TWRC_SUCCESS;
     }

@@ -12,15 +12,11 @@
 
 #include "platform/win/system_folder.h"
 #include "platform/win/temp_system_folder.h"
+#include "tests/platform/win/file_text.h"
 
 namespace {
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using platform_test::read_file;
 
 const char kIni[] =
     "; settings\r\n"
