@@ -221,11 +221,11 @@ private:
             // A submenu opens beside its item, or on the other side when
             // the screen ends.
             const Level& parent = m_levels[static_cast<size_t>(parent_level)];
-            if (p.x + size.cx > ui_detail::kScreenWidth)
+            if (p.x + size.cx > ui_detail::screen_width())
                 p.x = parent.origin.x - size.cx + kPopupFrame;
         }
-        p.x = std::max<LONG>(0, std::min<LONG>(p.x, ui_detail::kScreenWidth - size.cx));
-        p.y = std::max<LONG>(0, std::min<LONG>(p.y, ui_detail::kScreenHeight - size.cy));
+        p.x = std::max<LONG>(0, std::min<LONG>(p.x, ui_detail::screen_width() - size.cx));
+        p.y = std::max<LONG>(0, std::min<LONG>(p.y, ui_detail::screen_height() - size.cy));
         l.origin = p;
         const HWND root = ui_detail::root_of(m_owner);
         l.window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, MENU_POPUP_CLASS, "", WS_POPUP, p.x, p.y,
@@ -248,8 +248,8 @@ private:
             p.y -= l.layout.size.cy / 2;
         else if (m_flags & TPM_BOTTOMALIGN)
             p.y -= l.layout.size.cy;
-        p.x = std::max<LONG>(0, std::min<LONG>(p.x, ui_detail::kScreenWidth - l.layout.size.cx));
-        p.y = std::max<LONG>(0, std::min<LONG>(p.y, ui_detail::kScreenHeight - l.layout.size.cy));
+        p.x = std::max<LONG>(0, std::min<LONG>(p.x, ui_detail::screen_width() - l.layout.size.cx));
+        p.y = std::max<LONG>(0, std::min<LONG>(p.y, ui_detail::screen_height() - l.layout.size.cy));
         l.origin = p;
         MoveWindow(l.window, p.x, p.y, l.layout.size.cx, l.layout.size.cy, TRUE);
     }
