@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "simulated/scanner/gamma_tables.h"
 
@@ -356,6 +357,8 @@ void ChartPainter::configure(const ChartWindow& window, const ChartResolution& r
         m_film_u[x] = (m_film_fx[x] - kFrameLeft) * 2 + floor_div(u, kFilmPitch) * 977;
     }
     m_rgb.resize(static_cast<size_t>(window.pixels) * 3);
+    m_converted.resize(m_bytes_per_line);
+    m_converted_valid = false;
     m_key = LineKey{};
 }
 
@@ -415,39 +418,69 @@ void ChartPainter::paint(int64_t v) {
     }
 }
 
+// The kernel is chosen once per line by mode and tables; the loops index
+// the tables directly, so no sample pays for a test or a call.
 void ChartPainter::convert(uint8_t* out) const {
     const size_t n = m_window.pixels;
     const uint16_t* rgb = m_rgb.data();
     const GammaTables* tables =
         m_gamma != nullptr && m_gamma->loaded() && m_mode != ChartMode::LineArt ? m_gamma : nullptr;
+    const int shift = tables != nullptr ? tables->index_shift() : 0;
     switch (m_mode) {
-    case ChartMode::Colour24:
+    case ChartMode::Colour24: {
         if (tables == nullptr) {
             for (size_t i = 0; i < n * 3; ++i)
                 out[i] = static_cast<uint8_t>(rgb[i] >> 8);
             return;
         }
-        for (size_t i = 0; i < n * 3; i += 3)
-            for (int c = 0; c < 3; ++c)
-                out[i + c] = static_cast<uint8_t>(tables->apply(c, rgb[i + c]) >> 8);
-        return;
-    case ChartMode::Colour48:
-        for (size_t i = 0; i < n * 3; i += 3)
-            for (int c = 0; c < 3; ++c)
-                put16(out + (i + c) * 2, tables ? tables->apply(c, rgb[i + c]) : rgb[i + c]);
-        return;
-    case ChartMode::Grey8:
-    case ChartMode::Grey16:
-        for (size_t x = 0; x < n; ++x) {
-            uint16_t grey = grey_of(rgb + x * 3);
-            if (tables != nullptr)
-                grey = tables->apply(0, grey);
-            if (m_mode == ChartMode::Grey8)
-                out[x] = static_cast<uint8_t>(grey >> 8);
-            else
-                put16(out + x * 2, grey);
+        const uint8_t* red = tables->table8(0);
+        const uint8_t* green = tables->table8(1);
+        const uint8_t* blue = tables->table8(2);
+        for (size_t x = 0; x < n; ++x, rgb += 3, out += 3) {
+            out[0] = red[rgb[0] >> shift];
+            out[1] = green[rgb[1] >> shift];
+            out[2] = blue[rgb[2] >> shift];
         }
         return;
+    }
+    case ChartMode::Colour48: {
+        if (tables == nullptr) {
+            for (size_t i = 0; i < n * 3; ++i)
+                put16(out + i * 2, rgb[i]);
+            return;
+        }
+        const uint16_t* red = tables->table(0);
+        const uint16_t* green = tables->table(1);
+        const uint16_t* blue = tables->table(2);
+        for (size_t x = 0; x < n; ++x, rgb += 3, out += 6) {
+            put16(out, red[rgb[0] >> shift]);
+            put16(out + 2, green[rgb[1] >> shift]);
+            put16(out + 4, blue[rgb[2] >> shift]);
+        }
+        return;
+    }
+    case ChartMode::Grey8: {
+        if (tables == nullptr) {
+            for (size_t x = 0; x < n; ++x)
+                out[x] = static_cast<uint8_t>(grey_of(rgb + x * 3) >> 8);
+            return;
+        }
+        const uint8_t* grey = tables->table8(0);
+        for (size_t x = 0; x < n; ++x)
+            out[x] = grey[grey_of(rgb + x * 3) >> shift];
+        return;
+    }
+    case ChartMode::Grey16: {
+        if (tables == nullptr) {
+            for (size_t x = 0; x < n; ++x)
+                put16(out + x * 2, grey_of(rgb + x * 3));
+            return;
+        }
+        const uint16_t* grey = tables->table(0);
+        for (size_t x = 0; x < n; ++x)
+            put16(out + x * 2, grey[grey_of(rgb + x * 3) >> shift]);
+        return;
+    }
     case ChartMode::LineArt: {
         const unsigned threshold = m_window.threshold == 0 ? 128u : m_window.threshold;
         for (size_t byte = 0; byte < m_bytes_per_line; ++byte) {
@@ -463,14 +496,23 @@ void ChartPainter::convert(uint8_t* out) const {
     }
 }
 
+// Most bands repeat their picture for many lines: such a line is copied
+// from the last one converted while the tables stay the same.
 void ChartPainter::draw(int64_t line, uint8_t* out) {
     const int64_t v = centre(m_window.top, line, m_resolution.y);
     const LineKey key = key_of(v);
+    const uint64_t generation = m_gamma != nullptr ? m_gamma->generation() : 0;
     if (!(key == m_key)) {
         paint(v);
         m_key = key;
+    } else if (m_converted_valid && generation == m_converted_generation) {
+        std::memcpy(out, m_converted.data(), m_bytes_per_line);
+        return;
     }
     convert(out);
+    std::memcpy(m_converted.data(), out, m_bytes_per_line);
+    m_converted_generation = generation;
+    m_converted_valid = true;
 }
 
 void render_chart_line(const ChartWindow& window, const ChartResolution& resolution,

@@ -60,9 +60,9 @@ void render_chart_line(const ChartWindow& window, const ChartResolution& resolut
 // Draws the lines of one window in one mode: what is the same for every
 // line (pixel centres across the line, the tables) is worked out once in
 // configure, and a line whose picture repeats the previous one (most bands
-// do not change from line to line) is converted again rather than redrawn.
-// Gamma tables are read at every line, so tables loaded mid-scan apply from
-// the next line on. No allocation after configure.
+// do not change from line to line) is copied rather than redrawn, or
+// converted again when the tables changed in between. Tables loaded
+// mid-scan apply from the next line on. No allocation after configure.
 class ChartPainter {
 public:
     void configure(const ChartWindow& window, const ChartResolution& resolution, ChartMode mode,
@@ -91,6 +91,9 @@ private:
     std::vector<int64_t> m_film_u;    // film: the flatbed u a frame shows there
     std::vector<int64_t> m_film_fx;   // film: the position across the frame pitch
     std::vector<uint16_t> m_rgb;      // the current line, 16-bit R, G, B per pixel
+    std::vector<uint8_t> m_converted; // the current line in the mode's byte form
+    uint64_t m_converted_generation = 0;  // of the tables it went through
+    bool m_converted_valid = false;
     LineKey m_key;
 };
 
