@@ -53,6 +53,7 @@ void LineDelayReassembly::setup(ScanFrameParameters& frame, const uint8_t* inqui
         m_offset[1] = 2 * gap;
     }
     m_carry_lines = m_offset[0] + m_stagger;
+    m_sums.assign(m_average > 1 ? m_pixels * m_channels : 0, 0);
     if (!m_fine && !m_high)
         return;
     // The lines asked of the scanner follow the y resolution alone; the
@@ -65,19 +66,46 @@ void LineDelayReassembly::setup(ScanFrameParameters& frame, const uint8_t* inqui
     frame.Lines = m_average * asked;
 }
 
-void LineDelayReassembly::average_into(const uint8_t* raw, uint8_t* out, uint32_t lines) const {
+// The mean of A raw lines: the lines are summed a whole line at a time,
+// and each sum is divided by the scan's fixed count as a multiply and a
+// shift: with m = ceil(2^s / A), floor(n x m / 2^s) = floor(n / A) while
+// n x (m x A - 2^s) < 2^s, which holds for sums of at most 15 samples of
+// 16 bits and s = 32.
+void LineDelayReassembly::average_into(const uint8_t* raw, uint8_t* out, uint32_t lines) {
     const uint32_t b = m_bytes_per_line;
     if (m_average == 1) {
         std::memcpy(out, raw, static_cast<size_t>(lines) * b);
         return;
     }
-    for (uint32_t d = 0; d < lines; ++d) {
+    const uint32_t count = b / m_sample_bytes;
+    uint32_t* sums = m_sums.data();
+    constexpr int kShift = 32;
+    const uint64_t multiplier = ((uint64_t{1} << kShift) + m_average - 1) / m_average;
+    for (uint32_t d = 0; d < lines; ++d, out += b) {
         const uint8_t* first = raw + static_cast<size_t>(d) * m_average * b;
-        for (uint32_t x = 0; x < b; x += m_sample_bytes) {
-            uint32_t sum = 0;
-            for (uint32_t k = 0; k < m_average; ++k)
-                sum += sample_at(first + static_cast<size_t>(k) * b + x, m_sample_bytes);
-            put_sample(out + static_cast<size_t>(d) * b + x, sum / m_average, m_sample_bytes);
+        if (m_sample_bytes == 1) {
+            for (uint32_t x = 0; x < count; ++x)
+                sums[x] = first[x];
+            for (uint32_t k = 1; k < m_average; ++k) {
+                const uint8_t* line = first + static_cast<size_t>(k) * b;
+                for (uint32_t x = 0; x < count; ++x)
+                    sums[x] += line[x];
+            }
+            for (uint32_t x = 0; x < count; ++x)
+                out[x] = static_cast<uint8_t>((sums[x] * multiplier) >> kShift);
+            continue;
+        }
+        for (uint32_t x = 0; x < count; ++x)
+            sums[x] = static_cast<uint32_t>(first[2 * x] << 8 | first[2 * x + 1]);
+        for (uint32_t k = 1; k < m_average; ++k) {
+            const uint8_t* line = first + static_cast<size_t>(k) * b;
+            for (uint32_t x = 0; x < count; ++x)
+                sums[x] += static_cast<uint32_t>(line[2 * x] << 8 | line[2 * x + 1]);
+        }
+        for (uint32_t x = 0; x < count; ++x) {
+            const auto mean = static_cast<uint32_t>((sums[x] * multiplier) >> kShift);
+            out[2 * x] = static_cast<uint8_t>(mean >> 8);
+            out[2 * x + 1] = static_cast<uint8_t>(mean);
         }
     }
 }
