@@ -46,7 +46,8 @@ private:
     uint32_t m_carry_lines = 0;
     std::vector<uint8_t> m_raw;     // one read's raw lines
     std::vector<uint8_t> m_lines;   // averaged lines: the carry at the front
-    std::vector<uint32_t> m_sums;   // one raw line's worth of sums, sized at setup
+    std::vector<uint32_t> m_sums;   // one line's sums of 16-bit samples, sized at setup
+    std::vector<uint16_t> m_sums8;  // the same for 8-bit samples
 };
 
 // The smoothing stage over a block of rebuilt lines, in place; the last
