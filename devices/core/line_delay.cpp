@@ -187,13 +187,12 @@ int32_t LineDelayReassembly::read(uint8_t* out, uint32_t n, const RawReader& rea
         std::vector<uint8_t>().swap(m_lines);
         return QVD_REASSEMBLY_FAILED;
     }
-    uint8_t* averaged = m_lines.data() + (m_first ? 0 : carry_bytes);
+    // Without a carry or a rebuild the means are the output.
+    uint8_t* averaged = m_carry_lines == 0 && !m_high ? out : m_lines.data() + (m_first ? 0 : carry_bytes);
     average_into(m_raw.data(), averaged, fresh);
     m_first = false;
-    if (m_carry_lines == 0 && !m_high) {
-        std::memcpy(out, m_lines.data(), static_cast<size_t>(lines) * b);
+    if (averaged == out)
         return QVD_OK;
-    }
     for (uint32_t i = 0; i < lines; ++i)
         rebuild_line(m_lines.data(), i, out + static_cast<size_t>(i) * b);
     std::memmove(m_lines.data(), m_lines.data() + static_cast<size_t>(lines) * b, carry_bytes);
