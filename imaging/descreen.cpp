@@ -68,6 +68,7 @@ void interior8(const uint8_t* up2, const uint8_t* up1, const uint8_t* c, const u
     constexpr int kChunk = 1024;
     uint16_t gradient[kChunk];
     uint8_t weight[kChunk];
+    uint8_t blended[kChunk];  // apart from out, which could overlap any input
     for (int at = begin; at < end; at += kChunk) {
         const int n = std::min(kChunk, end - at);
         const uint8_t* u1 = up1 + at;
@@ -79,13 +80,13 @@ void interior8(const uint8_t* up2, const uint8_t* up1, const uint8_t* c, const u
             weight[i] = weights[gradient[i]];
         const uint8_t* u2 = up2 + at;
         const uint8_t* d2 = down2 + at;
-        uint8_t* o = out + at;
         for (int i = 0; i < n; ++i) {
             const uint32_t sum = uint32_t{u2[i]} + u1[i - s] + u1[i] + u1[i + s] + mid[i - 2 * s] + mid[i - s] +
                                  mid[i + s] + mid[i + 2 * s] + d1[i - s] + d1[i] + d1[i + s] + d2[i];
             const uint32_t w = weight[i];
-            o[i] = static_cast<uint8_t>(((sum * w) / 12 + mid[i] * (256 - w)) >> 8);
+            blended[i] = static_cast<uint8_t>(((sum * w) / 12 + mid[i] * (256 - w)) >> 8);
         }
+        std::memcpy(out + at, blended, static_cast<size_t>(n));
     }
 }
 
@@ -316,17 +317,21 @@ int32_t Descreen::process(const uint8_t* input, int lines, uint8_t* output, int*
     const bool filter_done = m_filtered >= m_mid_made &&
                              (m_consumed >= s.scan_lines || m_mid_made >= s.mid_lines);
 
-    // From 300 dpi to the output resolution.
+    // From 300 dpi to the output resolution. An output at 300 dpi both ways
+    // takes the filtered lines as they are, straight into the sharpening's
+    // input (which holds every line a strip can release).
+    uint8_t* second_out = m_sharpen_in.data() + 2 * m_out_line;
+    const bool at_300 = m_second_x == 0 && m_second_y == 0;
+    uint8_t* along = at_300 ? second_out : m_along.data();
     if (m_second_x == 1)
-        AreaResampleX(m_along.data(), s.output_x, s.output_width, m_blurred.data(), kDescreenResolution,
+        AreaResampleX(along, s.output_x, s.output_width, m_blurred.data(), kDescreenResolution,
                       s.mid_width, rows, bits, s.samples);
     else if (m_second_x == -1 || m_second_y == -1)
-        LinearResampleX(m_along.data(), s.output_x, s.output_width, m_blurred.data(), kDescreenResolution,
+        LinearResampleX(along, s.output_x, s.output_width, m_blurred.data(), kDescreenResolution,
                         s.mid_width, rows, bits, s.samples);
     else
-        AreaResampleX(m_along.data(), s.output_x, s.output_width, m_blurred.data(), kDescreenResolution,
+        AreaResampleX(along, s.output_x, s.output_width, m_blurred.data(), kDescreenResolution,
                       s.mid_width, rows, bits, s.samples);
-    uint8_t* second_out = m_sharpen_in.data() + 2 * m_out_line;
     // The whole image's 300-dpi line count as the stage sees it: the lines
     // the filter will have delivered once it is done.
     const int in_total = filter_done ? m_filtered : std::max(s.mid_lines, m_filtered + 1);
@@ -341,7 +346,8 @@ int32_t Descreen::process(const uint8_t* input, int lines, uint8_t* output, int*
                                  static_cast<int>(m_out_line), bits, m_max_output);
     } else {
         produced = std::max(0, std::min({rows, s.output_lines - m_second_made, m_max_output}));
-        std::memcpy(second_out, m_along.data(), static_cast<size_t>(produced) * m_out_line);
+        if (!at_300)
+            std::memcpy(second_out, m_along.data(), static_cast<size_t>(produced) * m_out_line);
     }
     if (result != 0)
         return result;

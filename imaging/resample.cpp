@@ -37,6 +37,10 @@ bool area_line_whole_factor(Sample* out, int target, int out_width, const Sample
     if (source % target != 0 || static_cast<int64_t>(out_width) * (source / target) > in_width)
         return false;
     const int k = source / target;
+    if (k == 1) {  // the same resolution: each pixel is its own mean
+        std::memcpy(out, in, static_cast<size_t>(out_width) * samples * sizeof(Sample));
+        return true;
+    }
     const Divider by_k(static_cast<uint32_t>(k));
     if (k == 2 && samples == 3) {
         for (int o = 0; o < out_width; ++o, in += 6, out += 3) {
