@@ -212,12 +212,44 @@ void set_rgb(uint16_t* rgb, uint16_t r, uint16_t g, uint16_t b) {
     rgb[2] = b;
 }
 
+}  // namespace
+
+// The two bands that change from one line to the next, worked out per
+// column once: the horizontal ramp's red and each centre modulo 2^16
+// (the diagonal ramps wrap there, so 16-bit arithmetic gives them).
+void FlatbedColumns::configure(const int64_t* u, size_t n) {
+    ramp_red.resize(n);
+    low16.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        ramp_red[i] = static_cast<uint16_t>(floor_mod(u[i], 4 * kUnitsPerInch) * 65535 / (4 * kUnitsPerInch - 1));
+        low16[i] = static_cast<uint16_t>(floor_mod(u[i], 65536));
+    }
+}
+
+namespace {
+
 // One flatbed line at v for n pixel centres u (not necessarily in order),
 // the band chosen once for the line rather than per pixel, hashes kept for
-// as long as neighbouring pixels share a cell.
-void paint_flatbed(const int64_t* u, size_t n, int64_t v, uint16_t* rgb) {
+// as long as neighbouring pixels share a cell; columns, when given, hold
+// the per-column parts of the same n centres.
+void paint_flatbed(const int64_t* u, size_t n, int64_t v, uint16_t* rgb, const FlatbedColumns* columns) {
     const int band = static_cast<int>(floor_mod(floor_div(v, kBand), kBandCount));
     const int64_t in_band = floor_mod(v, kBand);
+    if (columns != nullptr && band == 2) {
+        const auto blue = static_cast<uint16_t>(in_band * 65535 / (kBand - 1));
+        const uint16_t* red = columns->ramp_red.data();
+        for (size_t i = 0; i < n; ++i, rgb += 3)
+            set_rgb(rgb, red[i], static_cast<uint16_t>(65535 - red[i]), blue);
+        return;
+    }
+    if (columns != nullptr && band == 5) {
+        const auto v16 = static_cast<uint16_t>(floor_mod(v, 65536));
+        const uint16_t* low = columns->low16.data();
+        for (size_t i = 0; i < n; ++i, rgb += 3)
+            set_rgb(rgb, static_cast<uint16_t>(low[i] + v16), static_cast<uint16_t>(2 * low[i] - v16),
+                    static_cast<uint16_t>(3 * low[i] + 7 * v16));
+        return;
+    }
     switch (band) {
     case 0:
         for (size_t i = 0; i < n; ++i, rgb += 3) {
@@ -349,6 +381,8 @@ void ChartPainter::configure(const ChartWindow& window, const ChartResolution& r
     for (uint32_t x = 0; x < window.pixels; ++x)
         m_columns[x] = centre(window.left, x, resolution.x);
     const bool film = window.source == ChartSource::Transparency;
+    if (!film)
+        m_flatbed.configure(m_columns.data(), m_columns.size());
     m_film_u.resize(film ? window.pixels : 0);
     m_film_fx.resize(film ? window.pixels : 0);
     for (size_t x = 0; film && x < window.pixels; ++x) {
@@ -390,7 +424,7 @@ void ChartPainter::paint(int64_t v) {
     const size_t n = m_window.pixels;
     uint16_t* rgb = m_rgb.data();
     if (m_window.source != ChartSource::Transparency) {
-        paint_flatbed(m_columns.data(), n, v, rgb);
+        paint_flatbed(m_columns.data(), n, v, rgb, &m_flatbed);
         return;
     }
     if (v >= kHolderTop) {
@@ -408,7 +442,7 @@ void ChartPainter::paint(int64_t v) {
             size_t end = x + 1;
             while (end < n && m_film_fx[end] >= kFrameLeft && m_film_fx[end] < kFrameLeft + kFrameW)
                 ++end;
-            paint_flatbed(m_film_u.data() + x, end - x, frame_v, rgb + x * 3);
+            paint_flatbed(m_film_u.data() + x, end - x, frame_v, rgb + x * 3, nullptr);
             x = end;
             continue;
         }
