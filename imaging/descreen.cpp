@@ -37,6 +37,59 @@ uint16_t blend<uint16_t>(int32_t c, const Taps& t, const uint8_t* weights) {
     return static_cast<uint16_t>(v);
 }
 
+// The pixels with both side neighbours, one sample at a time.
+template <typename Sample>
+void interior_samples(const Sample* up2, const Sample* up1, const Sample* c, const Sample* down1,
+                      const Sample* down2, int begin, int end, int s, const uint8_t* weights, Sample* out) {
+    for (int i = begin; i < end; ++i) {
+        Taps t;
+        t.u2 = up2[i];
+        t.u1 = up1[i];
+        t.d1 = down1[i];
+        t.d2 = down2[i];
+        t.l1 = c[i - s];
+        t.l2 = c[i - 2 * s];
+        t.ul = up1[i - s];
+        t.dl = down1[i - s];
+        t.r1 = c[i + s];
+        t.r2 = c[i + 2 * s];
+        t.ur = up1[i + s];
+        t.dr = down1[i + s];
+        out[i] = blend<Sample>(c[i], t, weights);
+    }
+}
+
+// The same for 8-bit samples, a chunk of a line at a time in three plain
+// passes (gradients, their weights, the blend), so that only the weight
+// look-up goes one sample at a time; each sample gets the same integer
+// arithmetic as blend<uint8_t>.
+void interior8(const uint8_t* up2, const uint8_t* up1, const uint8_t* c, const uint8_t* down1,
+               const uint8_t* down2, int begin, int end, int s, const uint8_t* weights, uint8_t* out) {
+    constexpr int kChunk = 1024;
+    uint16_t gradient[kChunk];
+    uint8_t weight[kChunk];
+    uint8_t blended[kChunk];  // apart from out, which could overlap any input
+    for (int at = begin; at < end; at += kChunk) {
+        const int n = std::min(kChunk, end - at);
+        const uint8_t* u1 = up1 + at;
+        const uint8_t* mid = c + at;
+        const uint8_t* d1 = down1 + at;
+        for (int i = 0; i < n; ++i)
+            gradient[i] = static_cast<uint16_t>(std::abs(u1[i] - d1[i]) + std::abs(mid[i - s] - mid[i + s]));
+        for (int i = 0; i < n; ++i)
+            weight[i] = weights[gradient[i]];
+        const uint8_t* u2 = up2 + at;
+        const uint8_t* d2 = down2 + at;
+        for (int i = 0; i < n; ++i) {
+            const uint32_t sum = uint32_t{u2[i]} + u1[i - s] + u1[i] + u1[i + s] + mid[i - 2 * s] + mid[i - s] +
+                                 mid[i + s] + mid[i + 2 * s] + d1[i - s] + d1[i] + d1[i + s] + d2[i];
+            const uint32_t w = weight[i];
+            blended[i] = static_cast<uint8_t>(((sum * w) / 12 + mid[i] * (256 - w)) >> 8);
+        }
+        std::memcpy(out + at, blended, static_cast<size_t>(n));
+    }
+}
+
 // One line; up2 .. down2 are the lines two above to two below, already
 // replaced by the line itself at the image's top and bottom.
 template <typename Sample>
@@ -68,21 +121,11 @@ void filter_line(const Sample* up2, const Sample* up1, const Sample* c, const Sa
     const int interior_end = width - 2;
     for (int x = 0; x < std::min(2, width); ++x)
         edge_pixel(x);
-    for (int i = 2 * s; i < interior_end * s; ++i) {
-        Taps t;
-        t.u2 = up2[i];
-        t.u1 = up1[i];
-        t.d1 = down1[i];
-        t.d2 = down2[i];
-        t.l1 = c[i - s];
-        t.l2 = c[i - 2 * s];
-        t.ul = up1[i - s];
-        t.dl = down1[i - s];
-        t.r1 = c[i + s];
-        t.r2 = c[i + 2 * s];
-        t.ur = up1[i + s];
-        t.dr = down1[i + s];
-        out[i] = blend<Sample>(c[i], t, weights);
+    if constexpr (sizeof(Sample) == 1) {
+        if (interior_end > 2)
+            interior8(up2, up1, c, down1, down2, 2 * s, interior_end * s, s, weights, out);
+    } else {
+        interior_samples(up2, up1, c, down1, down2, 2 * s, interior_end * s, s, weights, out);
     }
     for (int x = std::max(2, interior_end); x < width; ++x)
         edge_pixel(x);
@@ -274,17 +317,21 @@ int32_t Descreen::process(const uint8_t* input, int lines, uint8_t* output, int*
     const bool filter_done = m_filtered >= m_mid_made &&
                              (m_consumed >= s.scan_lines || m_mid_made >= s.mid_lines);
 
-    // From 300 dpi to the output resolution.
+    // From 300 dpi to the output resolution. An output at 300 dpi both ways
+    // takes the filtered lines as they are, straight into the sharpening's
+    // input (which holds every line a strip can release).
+    uint8_t* second_out = m_sharpen_in.data() + 2 * m_out_line;
+    const bool at_300 = m_second_x == 0 && m_second_y == 0;
+    uint8_t* along = at_300 ? second_out : m_along.data();
     if (m_second_x == 1)
-        AreaResampleX(m_along.data(), s.output_x, s.output_width, m_blurred.data(), kDescreenResolution,
+        AreaResampleX(along, s.output_x, s.output_width, m_blurred.data(), kDescreenResolution,
                       s.mid_width, rows, bits, s.samples);
     else if (m_second_x == -1 || m_second_y == -1)
-        LinearResampleX(m_along.data(), s.output_x, s.output_width, m_blurred.data(), kDescreenResolution,
+        LinearResampleX(along, s.output_x, s.output_width, m_blurred.data(), kDescreenResolution,
                         s.mid_width, rows, bits, s.samples);
     else
-        AreaResampleX(m_along.data(), s.output_x, s.output_width, m_blurred.data(), kDescreenResolution,
+        AreaResampleX(along, s.output_x, s.output_width, m_blurred.data(), kDescreenResolution,
                       s.mid_width, rows, bits, s.samples);
-    uint8_t* second_out = m_sharpen_in.data() + 2 * m_out_line;
     // The whole image's 300-dpi line count as the stage sees it: the lines
     // the filter will have delivered once it is done.
     const int in_total = filter_done ? m_filtered : std::max(s.mid_lines, m_filtered + 1);
@@ -299,7 +346,8 @@ int32_t Descreen::process(const uint8_t* input, int lines, uint8_t* output, int*
                                  static_cast<int>(m_out_line), bits, m_max_output);
     } else {
         produced = std::max(0, std::min({rows, s.output_lines - m_second_made, m_max_output}));
-        std::memcpy(second_out, m_along.data(), static_cast<size_t>(produced) * m_out_line);
+        if (!at_300)
+            std::memcpy(second_out, m_along.data(), static_cast<size_t>(produced) * m_out_line);
     }
     if (result != 0)
         return result;

@@ -10,6 +10,8 @@ namespace {
 // and a shift: for d > 0, l = ceil(log2 d) and m = floor(2^(32+l) / d) + 1,
 // floor(n x m / 2^(32+l)) = floor(n / d) for every 32-bit n. The sums here
 // are never negative, so the truncating division of the design is the same.
+// Every sum is an int32, so n < 2^31 and, with m <= 2^33, the product fits
+// 64 bits.
 class Divider {
 public:
     explicit Divider(uint32_t d) {
@@ -19,9 +21,7 @@ public:
         m_shift = 32 + l;
         m_multiplier = static_cast<uint64_t>((static_cast<unsigned __int128>(1) << m_shift) / d) + 1;
     }
-    uint32_t operator()(uint32_t n) const {
-        return static_cast<uint32_t>((static_cast<unsigned __int128>(n) * m_multiplier) >> m_shift);
-    }
+    uint32_t operator()(uint32_t n) const { return static_cast<uint32_t>((n * m_multiplier) >> m_shift); }
 
 private:
     uint64_t m_multiplier;
@@ -37,6 +37,10 @@ bool area_line_whole_factor(Sample* out, int target, int out_width, const Sample
     if (source % target != 0 || static_cast<int64_t>(out_width) * (source / target) > in_width)
         return false;
     const int k = source / target;
+    if (k == 1) {  // the same resolution: each pixel is its own mean
+        std::memcpy(out, in, static_cast<size_t>(out_width) * samples * sizeof(Sample));
+        return true;
+    }
     const Divider by_k(static_cast<uint32_t>(k));
     if (k == 2 && samples == 3) {
         for (int o = 0; o < out_width; ++o, in += 6, out += 3) {
@@ -59,31 +63,47 @@ bool area_line_whole_factor(Sample* out, int target, int out_width, const Sample
     return true;
 }
 
+// The walk along the input is the same for every sample of a pixel, so it
+// runs once per pixel and moves its Samples samples together; pixels lie
+// step samples apart (step > Samples walks one channel of wider pixels).
+template <typename Sample, int Samples>
+void area_line_pixels(Sample* out, int target, int out_width, const Sample* in, int source,
+                      int in_width, int step, const Divider& by_source) {
+    int32_t sum[Samples] = {};
+    int32_t p = 0;
+    int index = 0;
+    for (int o = 0; o < out_width; ++o, out += step) {
+        for (;;) {
+            p += target;
+            const Sample* v = in + static_cast<ptrdiff_t>(index < in_width ? index : in_width - 1) * step;
+            ++index;
+            if (p < source) {
+                for (int c = 0; c < Samples; ++c)
+                    sum[c] += v[c] * target;
+                continue;
+            }
+            p -= source;
+            for (int c = 0; c < Samples; ++c) {
+                out[c] = static_cast<Sample>(by_source(static_cast<uint32_t>(sum[c] + v[c] * (target - p))));
+                sum[c] = v[c] * p;
+            }
+            break;
+        }
+    }
+}
+
 template <typename Sample>
 void area_line(Sample* out, int target, int out_width, const Sample* in, int source, int in_width,
                int samples) {
     if (area_line_whole_factor(out, target, out_width, in, source, in_width, samples))
         return;
-    for (int c = 0; c < samples; ++c) {
-        int32_t sum = 0;
-        int32_t p = 0;
-        int index = 0;
-        for (int o = 0; o < out_width; ++o) {
-            for (;;) {
-                p += target;
-                const int32_t v = in[(index < in_width ? index : in_width - 1) * samples + c];
-                ++index;
-                if (p < source) {
-                    sum += v * target;
-                    continue;
-                }
-                p -= source;
-                out[o * samples + c] = static_cast<Sample>((sum + v * (target - p)) / source);
-                sum = v * p;
-                break;
-            }
-        }
+    const Divider by_source(static_cast<uint32_t>(source));
+    if (samples == 3) {
+        area_line_pixels<Sample, 3>(out, target, out_width, in, source, in_width, 3, by_source);
+        return;
     }
+    for (int c = 0; c < samples; ++c)
+        area_line_pixels<Sample, 1>(out + c, target, out_width, in + c, source, in_width, samples, by_source);
 }
 
 template <typename Sample>
@@ -150,13 +170,130 @@ void accumulate(int32_t* sums, const Sample* line, int count, int32_t weight) {
 }
 
 template <typename Sample>
+void restart_sums(int32_t* sums, const Sample* line, int count, int32_t tail) {
+    for (int i = 0; i < count; ++i)
+        sums[i] = line[i] * tail;
+}
+
+// A divisor that is a power of two is a shift; any other a multiply.
+struct ShiftDivide {
+    int shift;
+    uint32_t operator()(uint32_t n) const { return n >> shift; }
+};
+struct MultiplyDivide {
+    Divider divider;
+    uint32_t operator()(uint32_t n) const { return divider(n); }
+};
+
+template <typename Sample, typename Divide>
 void emit_area(Sample* out, int32_t* sums, const Sample* line, int count, int32_t head,
-               int32_t tail, const Divider& by_source) {
+               int32_t tail, const Divide& divide) {
     for (int i = 0; i < count; ++i) {
         const int32_t v = line[i];
-        out[i] = static_cast<Sample>(by_source(static_cast<uint32_t>(sums[i] + v * head)));
+        out[i] = static_cast<Sample>(divide(static_cast<uint32_t>(sums[i] + v * head)));
         sums[i] = v * tail;
     }
+}
+
+// The mean of K whole lines lying stride bytes apart, for a whole factor
+// K whose lines all lie in one strip: no sums to carry.
+template <int K, typename Sample>
+void mean_of_lines(Sample* out, const uint8_t* first, size_t stride, int count) {
+    constexpr int kShift = K == 2 ? 1 : 2;
+    const Sample* lines[K];
+    for (int j = 0; j < K; ++j)
+        lines[j] = reinterpret_cast<const Sample*>(first + static_cast<size_t>(j) * stride);
+    for (int i = 0; i < count; ++i) {
+        uint32_t sum = 0;
+        for (int j = 0; j < K; ++j)
+            sum += lines[j][i];
+        out[i] = static_cast<Sample>(sum >> kShift);
+    }
+}
+
+// One strip of the across-lines area average, with its kernels fixed for
+// the strip: sample type, divisor form and, for a whole factor of 2 or 4,
+// whole output lines made straight from their input lines.
+template <typename Sample, typename Divide>
+int area_y_strip(uint8_t* out, int target, int out_total, int out_done, const uint8_t* in, int source,
+                 int in_total, int in_lines, int in_done, AreaYState& state, int bytes_per_line, int max_out,
+                 bool whole_factor, const Divide& divide) {
+    const int count = bytes_per_line / static_cast<int>(sizeof(Sample));
+    const int32_t weight = whole_factor ? 1 : target;
+    const int k = whole_factor ? source / target : 0;
+    int made = 0;
+    const auto keep = [&] { return out_done + made < out_total && made < max_out; };
+    const auto read_line = [&](const uint8_t* bytes) {
+        const Sample* line = reinterpret_cast<const Sample*>(bytes);
+        state.phase += target;
+        if (state.phase < source) {
+            accumulate(state.sums, line, count, weight);
+            return;
+        }
+        state.phase -= source;
+        const int32_t head = whole_factor ? 1 : target - state.phase;
+        const int32_t tail = whole_factor ? 0 : state.phase;
+        // Past the image's last output line (or the buffer) the sums still
+        // advance, so the phase stays that of the whole image.
+        if (!keep()) {
+            restart_sums(state.sums, line, count, tail);
+            return;
+        }
+        emit_area(reinterpret_cast<Sample*>(out + static_cast<size_t>(made) * bytes_per_line), state.sums, line,
+                  count, head, tail, divide);
+        ++made;
+    };
+    // The last input line is kept first: the output may overwrite the input.
+    if (in_lines > 0) {
+        std::memcpy(state.last_line, in + static_cast<size_t>(in_lines - 1) * bytes_per_line, bytes_per_line);
+        state.have_last = true;
+    }
+    const auto stride = static_cast<size_t>(bytes_per_line);
+    int i = 0;
+    while (i < in_lines) {
+        // At phase 0 of a whole factor the sums are all 0 and the next k
+        // lines make one output line; past the kept lines they make none.
+        if ((k == 2 || k == 4) && state.phase == 0 && i + k <= in_lines && keep()) {
+            const uint8_t* first = in + static_cast<size_t>(i) * bytes_per_line;
+            Sample* line = reinterpret_cast<Sample*>(out + static_cast<size_t>(made) * bytes_per_line);
+            if (k == 2)
+                mean_of_lines<2>(line, first, stride, count);
+            else
+                mean_of_lines<4>(line, first, stride, count);
+            ++made;
+            i += k;
+            continue;
+        }
+        read_line(in + static_cast<size_t>(i) * bytes_per_line);
+        ++i;
+    }
+    if (in_done + in_lines >= in_total && state.have_last) {
+        // The bottom of the image is filled to its full height from the last
+        // input line; each read advances the phase, so the loop ends.
+        while (keep())
+            read_line(state.last_line);
+    }
+    return made;
+}
+
+template <typename Sample>
+int area_y_divided(uint8_t* out, int target, int out_total, int out_done, const uint8_t* in, int source,
+                   int in_total, int in_lines, int in_done, AreaYState& state, int bytes_per_line, int max_out) {
+    // With source = k x target every output line is the mean of k whole
+    // input lines, so the sums can count values instead of value x target
+    // and divide by k. The choice depends only on the two resolutions, so
+    // it holds for every strip of the image.
+    const bool whole_factor = source % target == 0;
+    const auto divisor = static_cast<uint32_t>(whole_factor ? source / target : source);
+    if ((divisor & (divisor - 1)) == 0) {
+        int shift = 0;
+        while ((uint32_t{1} << shift) < divisor)
+            ++shift;
+        return area_y_strip<Sample>(out, target, out_total, out_done, in, source, in_total, in_lines, in_done,
+                                    state, bytes_per_line, max_out, whole_factor, ShiftDivide{shift});
+    }
+    return area_y_strip<Sample>(out, target, out_total, out_done, in, source, in_total, in_lines, in_done, state,
+                                bytes_per_line, max_out, whole_factor, MultiplyDivide{Divider(divisor)});
 }
 
 template <typename Sample>
@@ -201,64 +338,12 @@ int AreaResampleY(uint8_t* out, int target, int out_total, int out_done, const u
     *produced = 0;
     if (target <= 0 || source <= 0 || bytes_per_line <= 0)
         return 0;
-    const int count = bits == 16 ? bytes_per_line / 2 : bytes_per_line;
-    // With source = k x target every output line is the mean of k whole
-    // input lines, so the sums can count values instead of value x target
-    // and divide by k: the same results, at the cost of a shift for k = 2.
-    // The choice depends only on the two resolutions, so it holds for every
-    // strip of the image.
-    const bool whole_factor = source % target == 0;
-    const int32_t weight = whole_factor ? 1 : target;
-    const Divider by_source(static_cast<uint32_t>(whole_factor ? source / target : source));
-    int made = 0;
-    const auto read_line = [&](const uint8_t* line) {
-        state.phase += target;
-        if (state.phase < source) {
-            if (bits == 16)
-                accumulate(state.sums, reinterpret_cast<const uint16_t*>(line), count, weight);
-            else
-                accumulate(state.sums, line, count, weight);
-            return;
-        }
-        state.phase -= source;
-        const int32_t head = whole_factor ? 1 : target - state.phase;
-        const int32_t tail = whole_factor ? 0 : state.phase;
-        // Past the image's last output line (or the buffer) the sums still
-        // advance, so the phase stays that of the whole image.
-        uint8_t* target_line = out + static_cast<size_t>(made) * bytes_per_line;
-        const bool keep = out_done + made < out_total && made < max_out;
-        if (bits == 16) {
-            const uint16_t* values = reinterpret_cast<const uint16_t*>(line);
-            if (keep)
-                emit_area(reinterpret_cast<uint16_t*>(target_line), state.sums, values, count, head,
-                          tail, by_source);
-            else
-                for (int i = 0; i < count; ++i)
-                    state.sums[i] = values[i] * tail;
-        } else {
-            if (keep)
-                emit_area(target_line, state.sums, line, count, head, tail, by_source);
-            else
-                for (int i = 0; i < count; ++i)
-                    state.sums[i] = line[i] * tail;
-        }
-        if (keep)
-            ++made;
-    };
-    for (int i = 0; i < in_lines; ++i)
-        read_line(in + static_cast<size_t>(i) * bytes_per_line);
-    if (in_lines > 0) {
-        std::memcpy(state.last_line, in + static_cast<size_t>(in_lines - 1) * bytes_per_line,
-                    bytes_per_line);
-        state.have_last = true;
-    }
-    if (in_done + in_lines >= in_total && state.have_last) {
-        // The bottom of the image is filled to its full height from the last
-        // input line; each read advances the phase, so the loop ends.
-        while (out_done + made < out_total && made < max_out)
-            read_line(state.last_line);
-    }
-    *produced = made;
+    if (bits == 16)
+        *produced = area_y_divided<uint16_t>(out, target, out_total, out_done, in, source, in_total, in_lines,
+                                             in_done, state, bytes_per_line, max_out);
+    else
+        *produced = area_y_divided<uint8_t>(out, target, out_total, out_done, in, source, in_total, in_lines,
+                                            in_done, state, bytes_per_line, max_out);
     return 0;
 }
 

@@ -29,28 +29,39 @@ int32_t kernel(const Neighbourhood& p, int32_t k) {
 }
 
 template <int Kind, typename Sample>
+Sample filter_sample(const Sample* up, const Sample* mid, const Sample* down, int i, int left, int right,
+                     int32_t k) {
+    if constexpr (sizeof(Sample) == 1) {
+        const Neighbourhood p{mid[i],  up[i],    mid[left], mid[right], down[i],
+                              up[left], up[right], down[left], down[right]};
+        return static_cast<Sample>(clamp_to(kernel<Kind>(p, k), 255));
+    } else {
+        const Neighbourhood p{mid[i] >> 8,  up[i] >> 8,    mid[left] >> 8,
+                              mid[right] >> 8, down[i] >> 8, up[left] >> 8,
+                              up[right] >> 8, down[left] >> 8, down[right] >> 8};
+        if constexpr (Kind == 6) {
+            const int32_t correction = kernel<6>(p, k) - p.c;
+            return static_cast<Sample>(clamp_to(mid[i] + correction * 256, 65535));
+        } else {
+            return static_cast<Sample>(clamp_to(kernel<Kind>(p, k) * 256, 65535));
+        }
+    }
+}
+
+// The first and last pixel of a line stand in for their missing side
+// neighbours; they are done apart, so the loop over the rest of the line
+// tests nothing and the compiler can run it several samples at a time.
+template <int Kind, typename Sample>
 void filter_line(Sample* out, const Sample* up, const Sample* mid, const Sample* down, int width,
                  int samples, int32_t k) {
     const int count = width * samples;
-    for (int i = 0; i < count; ++i) {
-        const int left = i - samples >= 0 ? i - samples : i;
-        const int right = i + samples < count ? i + samples : i;
-        if constexpr (sizeof(Sample) == 1) {
-            const Neighbourhood p{mid[i],  up[i],    mid[left], mid[right], down[i],
-                                  up[left], up[right], down[left], down[right]};
-            out[i] = static_cast<Sample>(clamp_to(kernel<Kind>(p, k), 255));
-        } else {
-            const Neighbourhood p{mid[i] >> 8,  up[i] >> 8,    mid[left] >> 8,
-                                  mid[right] >> 8, down[i] >> 8, up[left] >> 8,
-                                  up[right] >> 8, down[left] >> 8, down[right] >> 8};
-            if constexpr (Kind == 6) {
-                const int32_t correction = kernel<6>(p, k) - p.c;
-                out[i] = static_cast<Sample>(clamp_to(mid[i] + correction * 256, 65535));
-            } else {
-                out[i] = static_cast<Sample>(clamp_to(kernel<Kind>(p, k) * 256, 65535));
-            }
-        }
-    }
+    const int head = samples < count ? samples : count;
+    for (int i = 0; i < head; ++i)
+        out[i] = filter_sample<Kind>(up, mid, down, i, i, i + samples < count ? i + samples : i, k);
+    for (int i = samples; i < count - samples; ++i)
+        out[i] = filter_sample<Kind>(up, mid, down, i, i - samples, i + samples, k);
+    for (int i = count - samples > samples ? count - samples : samples; i < count; ++i)
+        out[i] = filter_sample<Kind>(up, mid, down, i, i - samples, i, k);
 }
 
 template <int Kind, typename Sample>

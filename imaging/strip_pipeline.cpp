@@ -72,13 +72,21 @@ int ScanPipeline::resample(int lines) {
     uint8_t* work = m_work.data();
     const int bits = m_bits;
     uint8_t* scratch = m_bit_scratch.empty() ? nullptr : m_bit_scratch.data();
+    int produced = lines;
+    // Averaging across lines alone reads each line before it writes over
+    // it, so it runs in place, without a copy of the strip.
+    if (m_h_dir == 0 && m_v_dir == 1) {
+        AreaResampleY(d, m_out_y, m_real_lines, m_resampled, d, m_scan_y, m_in_lines, lines, m_consumed, m_area,
+                      &produced, static_cast<int>(m_resample_line), bits, m_max_out_lines);
+        m_resampled += produced;
+        return produced;
+    }
     if (m_h_dir == 1)
         AreaResampleX(work, m_out_x, m_width, d, m_scan_x, m_in_width, lines, bits, m_in_samples, scratch);
     else if (m_h_dir == -1)
         LinearResampleX(work, m_out_x, m_width, d, m_scan_x, m_in_width, lines, bits, m_in_samples, scratch);
     else
         std::memcpy(work, d, m_resample_line * lines);
-    int produced = lines;
     if (m_v_dir == 1) {
         AreaResampleY(d, m_out_y, m_real_lines, m_resampled, work, m_scan_y, m_in_lines, lines,
                       m_consumed, m_area, &produced, static_cast<int>(m_resample_line), bits,

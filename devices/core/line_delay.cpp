@@ -53,6 +53,9 @@ void LineDelayReassembly::setup(ScanFrameParameters& frame, const uint8_t* inqui
         m_offset[1] = 2 * gap;
     }
     m_carry_lines = m_offset[0] + m_stagger;
+    const size_t samples = m_average > 1 ? static_cast<size_t>(m_pixels) * m_channels : 0;
+    m_sums.assign(m_sample_bytes == 2 ? samples : 0, 0);
+    m_sums8.assign(m_sample_bytes == 1 ? samples : 0, 0);
     if (!m_fine && !m_high)
         return;
     // The lines asked of the scanner follow the y resolution alone; the
@@ -65,20 +68,82 @@ void LineDelayReassembly::setup(ScanFrameParameters& frame, const uint8_t* inqui
     frame.Lines = m_average * asked;
 }
 
-void LineDelayReassembly::average_into(const uint8_t* raw, uint8_t* out, uint32_t lines) const {
+namespace {
+
+// The mean of A raw lines, a whole line at a time, each sum divided by the
+// scan's fixed count as a multiply and a shift: with m = ceil(2^s / A),
+// floor(n x m / 2^s) = floor(n / A) while n x (m x A - 2^s) < 2^s. For
+// 8-bit samples n <= 15 x 255 and s = 16 (so sums and m fit 16 bits);
+// for 16-bit samples n <= 15 x 65535 and s = 32.
+template <uint32_t A>
+void mean8(const uint8_t* first, size_t stride, uint8_t* out, uint32_t count, uint32_t multiplier) {
+    for (uint32_t x = 0; x < count; ++x) {
+        uint16_t sum = 0;
+        for (uint32_t k = 0; k < A; ++k)
+            sum = static_cast<uint16_t>(sum + first[k * stride + x]);
+        out[x] = static_cast<uint8_t>((uint32_t{sum} * multiplier) >> 16);
+    }
+}
+
+void mean8_any(const uint8_t* first, size_t stride, uint32_t average, uint8_t* out, uint32_t count,
+               uint32_t multiplier, uint16_t* sums) {
+    for (uint32_t x = 0; x < count; ++x)
+        sums[x] = first[x];
+    for (uint32_t k = 1; k < average; ++k) {
+        const uint8_t* line = first + k * stride;
+        for (uint32_t x = 0; x < count; ++x)
+            sums[x] = static_cast<uint16_t>(sums[x] + line[x]);
+    }
+    for (uint32_t x = 0; x < count; ++x)
+        out[x] = static_cast<uint8_t>((uint32_t{sums[x]} * multiplier) >> 16);
+}
+
+void mean16(const uint8_t* first, size_t stride, uint32_t average, uint8_t* out, uint32_t count,
+            uint64_t multiplier, uint32_t* sums) {
+    for (uint32_t x = 0; x < count; ++x)
+        sums[x] = static_cast<uint32_t>(first[2 * x] << 8 | first[2 * x + 1]);
+    for (uint32_t k = 1; k < average; ++k) {
+        const uint8_t* line = first + k * stride;
+        for (uint32_t x = 0; x < count; ++x)
+            sums[x] += static_cast<uint32_t>(line[2 * x] << 8 | line[2 * x + 1]);
+    }
+    for (uint32_t x = 0; x < count; ++x) {
+        const auto mean = static_cast<uint32_t>((sums[x] * multiplier) >> 32);
+        out[2 * x] = static_cast<uint8_t>(mean >> 8);
+        out[2 * x + 1] = static_cast<uint8_t>(mean);
+    }
+}
+
+}  // namespace
+
+void LineDelayReassembly::average_into(const uint8_t* raw, uint8_t* out, uint32_t lines) {
     const uint32_t b = m_bytes_per_line;
-    if (m_average == 1) {
+    const uint32_t average = m_average;
+    if (average == 1) {
         std::memcpy(out, raw, static_cast<size_t>(lines) * b);
         return;
     }
+    const size_t group = static_cast<size_t>(average) * b;
+    if (m_sample_bytes == 2) {
+        const uint64_t multiplier = ((uint64_t{1} << 32) + average - 1) / average;
+        for (uint32_t d = 0; d < lines; ++d)
+            mean16(raw + d * group, b, average, out + static_cast<size_t>(d) * b, b / 2, multiplier,
+                   m_sums.data());
+        return;
+    }
+    const uint32_t multiplier = ((uint32_t{1} << 16) + average - 1) / average;
     for (uint32_t d = 0; d < lines; ++d) {
-        const uint8_t* first = raw + static_cast<size_t>(d) * m_average * b;
-        for (uint32_t x = 0; x < b; x += m_sample_bytes) {
-            uint32_t sum = 0;
-            for (uint32_t k = 0; k < m_average; ++k)
-                sum += sample_at(first + static_cast<size_t>(k) * b + x, m_sample_bytes);
-            put_sample(out + static_cast<size_t>(d) * b + x, sum / m_average, m_sample_bytes);
-        }
+        const uint8_t* first = raw + d * group;
+        uint8_t* line = out + static_cast<size_t>(d) * b;
+        // The counts scanners report most, unrolled; any other through sums.
+        if (average == 2)
+            mean8<2>(first, b, line, b, multiplier);
+        else if (average == 3)
+            mean8<3>(first, b, line, b, multiplier);
+        else if (average == 4)
+            mean8<4>(first, b, line, b, multiplier);
+        else
+            mean8_any(first, b, average, line, b, multiplier, m_sums8.data());
     }
 }
 
@@ -122,13 +187,12 @@ int32_t LineDelayReassembly::read(uint8_t* out, uint32_t n, const RawReader& rea
         std::vector<uint8_t>().swap(m_lines);
         return QVD_REASSEMBLY_FAILED;
     }
-    uint8_t* averaged = m_lines.data() + (m_first ? 0 : carry_bytes);
+    // Without a carry or a rebuild the means are the output.
+    uint8_t* averaged = m_carry_lines == 0 && !m_high ? out : m_lines.data() + (m_first ? 0 : carry_bytes);
     average_into(m_raw.data(), averaged, fresh);
     m_first = false;
-    if (m_carry_lines == 0 && !m_high) {
-        std::memcpy(out, m_lines.data(), static_cast<size_t>(lines) * b);
+    if (averaged == out)
         return QVD_OK;
-    }
     for (uint32_t i = 0; i < lines; ++i)
         rebuild_line(m_lines.data(), i, out + static_cast<size_t>(i) * b);
     std::memmove(m_lines.data(), m_lines.data() + static_cast<size_t>(lines) * b, carry_bytes);

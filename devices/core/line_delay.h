@@ -29,7 +29,7 @@ public:
     int32_t read(uint8_t* out, uint32_t n, const RawReader& read_raw);
 
 private:
-    void average_into(const uint8_t* raw, uint8_t* out, uint32_t lines) const;
+    void average_into(const uint8_t* raw, uint8_t* out, uint32_t lines);
     void rebuild_line(const uint8_t* lines, uint32_t i, uint8_t* out) const;
 
     bool m_fine = false;
@@ -46,6 +46,8 @@ private:
     uint32_t m_carry_lines = 0;
     std::vector<uint8_t> m_raw;     // one read's raw lines
     std::vector<uint8_t> m_lines;   // averaged lines: the carry at the front
+    std::vector<uint32_t> m_sums;   // one line's sums of 16-bit samples, sized at setup
+    std::vector<uint16_t> m_sums8;  // the same for 8-bit samples
 };
 
 // The smoothing stage over a block of rebuilt lines, in place; the last

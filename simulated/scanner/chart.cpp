@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "simulated/scanner/gamma_tables.h"
 
@@ -211,12 +212,44 @@ void set_rgb(uint16_t* rgb, uint16_t r, uint16_t g, uint16_t b) {
     rgb[2] = b;
 }
 
+}  // namespace
+
+// The two bands that change from one line to the next, worked out per
+// column once: the horizontal ramp's red and each centre modulo 2^16
+// (the diagonal ramps wrap there, so 16-bit arithmetic gives them).
+void FlatbedColumns::configure(const int64_t* u, size_t n) {
+    ramp_red.resize(n);
+    low16.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        ramp_red[i] = static_cast<uint16_t>(floor_mod(u[i], 4 * kUnitsPerInch) * 65535 / (4 * kUnitsPerInch - 1));
+        low16[i] = static_cast<uint16_t>(floor_mod(u[i], 65536));
+    }
+}
+
+namespace {
+
 // One flatbed line at v for n pixel centres u (not necessarily in order),
 // the band chosen once for the line rather than per pixel, hashes kept for
-// as long as neighbouring pixels share a cell.
-void paint_flatbed(const int64_t* u, size_t n, int64_t v, uint16_t* rgb) {
+// as long as neighbouring pixels share a cell; columns, when given, hold
+// the per-column parts of the same n centres.
+void paint_flatbed(const int64_t* u, size_t n, int64_t v, uint16_t* rgb, const FlatbedColumns* columns) {
     const int band = static_cast<int>(floor_mod(floor_div(v, kBand), kBandCount));
     const int64_t in_band = floor_mod(v, kBand);
+    if (columns != nullptr && band == 2) {
+        const auto blue = static_cast<uint16_t>(in_band * 65535 / (kBand - 1));
+        const uint16_t* red = columns->ramp_red.data();
+        for (size_t i = 0; i < n; ++i, rgb += 3)
+            set_rgb(rgb, red[i], static_cast<uint16_t>(65535 - red[i]), blue);
+        return;
+    }
+    if (columns != nullptr && band == 5) {
+        const auto v16 = static_cast<uint16_t>(floor_mod(v, 65536));
+        const uint16_t* low = columns->low16.data();
+        for (size_t i = 0; i < n; ++i, rgb += 3)
+            set_rgb(rgb, static_cast<uint16_t>(low[i] + v16), static_cast<uint16_t>(2 * low[i] - v16),
+                    static_cast<uint16_t>(3 * low[i] + 7 * v16));
+        return;
+    }
     switch (band) {
     case 0:
         for (size_t i = 0; i < n; ++i, rgb += 3) {
@@ -348,6 +381,8 @@ void ChartPainter::configure(const ChartWindow& window, const ChartResolution& r
     for (uint32_t x = 0; x < window.pixels; ++x)
         m_columns[x] = centre(window.left, x, resolution.x);
     const bool film = window.source == ChartSource::Transparency;
+    if (!film)
+        m_flatbed.configure(m_columns.data(), m_columns.size());
     m_film_u.resize(film ? window.pixels : 0);
     m_film_fx.resize(film ? window.pixels : 0);
     for (size_t x = 0; film && x < window.pixels; ++x) {
@@ -356,6 +391,8 @@ void ChartPainter::configure(const ChartWindow& window, const ChartResolution& r
         m_film_u[x] = (m_film_fx[x] - kFrameLeft) * 2 + floor_div(u, kFilmPitch) * 977;
     }
     m_rgb.resize(static_cast<size_t>(window.pixels) * 3);
+    m_converted.resize(m_bytes_per_line);
+    m_converted_valid = false;
     m_key = LineKey{};
 }
 
@@ -387,7 +424,7 @@ void ChartPainter::paint(int64_t v) {
     const size_t n = m_window.pixels;
     uint16_t* rgb = m_rgb.data();
     if (m_window.source != ChartSource::Transparency) {
-        paint_flatbed(m_columns.data(), n, v, rgb);
+        paint_flatbed(m_columns.data(), n, v, rgb, &m_flatbed);
         return;
     }
     if (v >= kHolderTop) {
@@ -405,7 +442,7 @@ void ChartPainter::paint(int64_t v) {
             size_t end = x + 1;
             while (end < n && m_film_fx[end] >= kFrameLeft && m_film_fx[end] < kFrameLeft + kFrameW)
                 ++end;
-            paint_flatbed(m_film_u.data() + x, end - x, frame_v, rgb + x * 3);
+            paint_flatbed(m_film_u.data() + x, end - x, frame_v, rgb + x * 3, nullptr);
             x = end;
             continue;
         }
@@ -415,39 +452,69 @@ void ChartPainter::paint(int64_t v) {
     }
 }
 
+// The kernel is chosen once per line by mode and tables; the loops index
+// the tables directly, so no sample pays for a test or a call.
 void ChartPainter::convert(uint8_t* out) const {
     const size_t n = m_window.pixels;
     const uint16_t* rgb = m_rgb.data();
     const GammaTables* tables =
         m_gamma != nullptr && m_gamma->loaded() && m_mode != ChartMode::LineArt ? m_gamma : nullptr;
+    const int shift = tables != nullptr ? tables->index_shift() : 0;
     switch (m_mode) {
-    case ChartMode::Colour24:
+    case ChartMode::Colour24: {
         if (tables == nullptr) {
             for (size_t i = 0; i < n * 3; ++i)
                 out[i] = static_cast<uint8_t>(rgb[i] >> 8);
             return;
         }
-        for (size_t i = 0; i < n * 3; i += 3)
-            for (int c = 0; c < 3; ++c)
-                out[i + c] = static_cast<uint8_t>(tables->apply(c, rgb[i + c]) >> 8);
-        return;
-    case ChartMode::Colour48:
-        for (size_t i = 0; i < n * 3; i += 3)
-            for (int c = 0; c < 3; ++c)
-                put16(out + (i + c) * 2, tables ? tables->apply(c, rgb[i + c]) : rgb[i + c]);
-        return;
-    case ChartMode::Grey8:
-    case ChartMode::Grey16:
-        for (size_t x = 0; x < n; ++x) {
-            uint16_t grey = grey_of(rgb + x * 3);
-            if (tables != nullptr)
-                grey = tables->apply(0, grey);
-            if (m_mode == ChartMode::Grey8)
-                out[x] = static_cast<uint8_t>(grey >> 8);
-            else
-                put16(out + x * 2, grey);
+        const uint8_t* red = tables->table8(0);
+        const uint8_t* green = tables->table8(1);
+        const uint8_t* blue = tables->table8(2);
+        for (size_t x = 0; x < n; ++x, rgb += 3, out += 3) {
+            out[0] = red[rgb[0] >> shift];
+            out[1] = green[rgb[1] >> shift];
+            out[2] = blue[rgb[2] >> shift];
         }
         return;
+    }
+    case ChartMode::Colour48: {
+        if (tables == nullptr) {
+            for (size_t i = 0; i < n * 3; ++i)
+                put16(out + i * 2, rgb[i]);
+            return;
+        }
+        const uint16_t* red = tables->table(0);
+        const uint16_t* green = tables->table(1);
+        const uint16_t* blue = tables->table(2);
+        for (size_t x = 0; x < n; ++x, rgb += 3, out += 6) {
+            put16(out, red[rgb[0] >> shift]);
+            put16(out + 2, green[rgb[1] >> shift]);
+            put16(out + 4, blue[rgb[2] >> shift]);
+        }
+        return;
+    }
+    case ChartMode::Grey8: {
+        if (tables == nullptr) {
+            for (size_t x = 0; x < n; ++x)
+                out[x] = static_cast<uint8_t>(grey_of(rgb + x * 3) >> 8);
+            return;
+        }
+        const uint8_t* grey = tables->table8(0);
+        for (size_t x = 0; x < n; ++x)
+            out[x] = grey[grey_of(rgb + x * 3) >> shift];
+        return;
+    }
+    case ChartMode::Grey16: {
+        if (tables == nullptr) {
+            for (size_t x = 0; x < n; ++x)
+                put16(out + x * 2, grey_of(rgb + x * 3));
+            return;
+        }
+        const uint16_t* grey = tables->table(0);
+        for (size_t x = 0; x < n; ++x)
+            put16(out + x * 2, grey[grey_of(rgb + x * 3) >> shift]);
+        return;
+    }
     case ChartMode::LineArt: {
         const unsigned threshold = m_window.threshold == 0 ? 128u : m_window.threshold;
         for (size_t byte = 0; byte < m_bytes_per_line; ++byte) {
@@ -463,14 +530,23 @@ void ChartPainter::convert(uint8_t* out) const {
     }
 }
 
+// Most bands repeat their picture for many lines: such a line is copied
+// from the last one converted while the tables stay the same.
 void ChartPainter::draw(int64_t line, uint8_t* out) {
     const int64_t v = centre(m_window.top, line, m_resolution.y);
     const LineKey key = key_of(v);
+    const uint64_t generation = m_gamma != nullptr ? m_gamma->generation() : 0;
     if (!(key == m_key)) {
         paint(v);
         m_key = key;
+    } else if (m_converted_valid && generation == m_converted_generation) {
+        std::memcpy(out, m_converted.data(), m_bytes_per_line);
+        return;
     }
     convert(out);
+    std::memcpy(m_converted.data(), out, m_bytes_per_line);
+    m_converted_generation = generation;
+    m_converted_valid = true;
 }
 
 void render_chart_line(const ChartWindow& window, const ChartResolution& resolution,

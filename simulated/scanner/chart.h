@@ -57,12 +57,19 @@ void render_chart_line(const ChartWindow& window, const ChartResolution& resolut
                        ChartMode mode, int64_t line, uint8_t* out,
                        const GammaTables* gamma = nullptr);
 
+// Per-column parts of the flatbed bands that change at every line.
+struct FlatbedColumns {
+    void configure(const int64_t* u, size_t n);
+    std::vector<uint16_t> ramp_red;  // the horizontal ramp's red
+    std::vector<uint16_t> low16;     // the centre modulo 2^16
+};
+
 // Draws the lines of one window in one mode: what is the same for every
 // line (pixel centres across the line, the tables) is worked out once in
 // configure, and a line whose picture repeats the previous one (most bands
-// do not change from line to line) is converted again rather than redrawn.
-// Gamma tables are read at every line, so tables loaded mid-scan apply from
-// the next line on. No allocation after configure.
+// do not change from line to line) is copied rather than redrawn, or
+// converted again when the tables changed in between. Tables loaded
+// mid-scan apply from the next line on. No allocation after configure.
 class ChartPainter {
 public:
     void configure(const ChartWindow& window, const ChartResolution& resolution, ChartMode mode,
@@ -88,9 +95,13 @@ private:
     const GammaTables* m_gamma = nullptr;
     size_t m_bytes_per_line = 0;
     std::vector<int64_t> m_columns;   // u of every pixel centre, 1/9600 inch
+    FlatbedColumns m_flatbed;         // flatbed: per-column parts of m_columns' bands
     std::vector<int64_t> m_film_u;    // film: the flatbed u a frame shows there
     std::vector<int64_t> m_film_fx;   // film: the position across the frame pitch
     std::vector<uint16_t> m_rgb;      // the current line, 16-bit R, G, B per pixel
+    std::vector<uint8_t> m_converted; // the current line in the mode's byte form
+    uint64_t m_converted_generation = 0;  // of the tables it went through
+    bool m_converted_valid = false;
     LineKey m_key;
 };
 

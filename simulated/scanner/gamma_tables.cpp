@@ -57,9 +57,7 @@ bool GammaTables::load(const uint8_t* block, size_t size) {
             }
         }
     }
-    m_table_count = count;
-    m_input_bits = in_bits;
-    m_loaded = true;
+    finish_load(count, in_bits);
     return true;
 }
 
@@ -93,10 +91,20 @@ bool GammaTables::load_reduced(const uint8_t* block, size_t size) {
                 span == 0 ? a : a + (b - a) * static_cast<int64_t>(x - from) / span);
         }
     }
-    m_table_count = count;
-    m_input_bits = in_bits;
-    m_loaded = true;
+    finish_load(count, in_bits);
     return true;
+}
+
+void GammaTables::finish_load(int count, int input_bits) {
+    for (int t = 0; t < 3; ++t) {
+        m_high[t].resize(m_tables[t].size());
+        for (size_t i = 0; i < m_tables[t].size(); ++i)
+            m_high[t][i] = static_cast<uint8_t>(m_tables[t][i] >> 8);
+    }
+    m_table_count = count;
+    m_input_bits = input_bits;
+    m_loaded = true;
+    ++m_generation;
 }
 
 void GammaTables::clear() {
@@ -104,13 +112,15 @@ void GammaTables::clear() {
     m_table_count = 0;
     for (auto& table : m_tables)
         table.clear();
+    for (auto& table : m_high)
+        table.clear();
+    ++m_generation;
 }
 
 uint16_t GammaTables::apply(int channel, uint16_t sample) const {
     if (!m_loaded)
         return sample;
-    const auto& table = m_tables[m_table_count == 3 && channel >= 0 && channel < 3 ? channel : 0];
-    return table[sample >> (16 - m_input_bits)];
+    return m_tables[table_of(channel)][sample >> index_shift()];
 }
 
 }  // namespace scanner

@@ -25,14 +25,29 @@ public:
     // A 16-bit sample of channel (0 R, 1 G, 2 B; a grey block serves all)
     // through the table, left-aligned in 16 bits.
     uint16_t apply(int channel, uint16_t sample) const;
+    // For whole lines: a loaded block's table of channel c (the grey table
+    // for every channel of a one-table block), indexed by a 16-bit sample
+    // shifted right by index_shift(); table8 holds the high bytes of the
+    // same entries, for 8-bit output. Valid until the next load or clear.
+    const uint16_t* table(int channel) const { return m_tables[table_of(channel)].data(); }
+    const uint8_t* table8(int channel) const { return m_high[table_of(channel)].data(); }
+    int index_shift() const { return 16 - m_input_bits; }
+    // Changes at every load and clear, so a line converted through the
+    // tables can be reused for as long as it stays the same.
+    uint64_t generation() const { return m_generation; }
     // The block's size for a header, 0 when the header is not a table block.
     static size_t block_size(const uint8_t* header, size_t size);
 
 private:
+    int table_of(int channel) const { return m_table_count == 3 && channel >= 0 && channel < 3 ? channel : 0; }
+    void finish_load(int count, int input_bits);
+
     bool m_loaded = false;
+    uint64_t m_generation = 0;
     int m_table_count = 0;
     int m_input_bits = 8;
     std::vector<uint16_t> m_tables[3];
+    std::vector<uint8_t> m_high[3];
 };
 
 }  // namespace scanner

@@ -174,14 +174,20 @@ void RawLineRenderer::render(int64_t raw_line, uint8_t* out) {
     // A lines gives the chart back.
     if (average < 2 || (average % 2 == 1 && copy == average - 1))
         return;
+    // Samples at 0, 1, 0xFE and 0xFF stay, so no copy wraps around; the
+    // test is a select the compiler can run a vector at a time.
+    // The line's length is read once: out may alias any member.
     const int delta = (copy % 2 == 0) ? 1 : -1;
+    const size_t bytes = m_bytes_per_line;
     if (sample_bytes == 1) {
-        for (size_t i = 0; i < m_bytes_per_line; ++i)
-            if (out[i] != 0 && out[i] != 0xFF && out[i] != 0xFE && out[i] != 0x01)
-                out[i] = static_cast<uint8_t>(out[i] + delta);
+        const auto step = static_cast<uint8_t>(delta);
+        for (size_t i = 0; i < bytes; ++i) {
+            const uint8_t v = out[i];
+            out[i] = static_cast<uint8_t>(v + (static_cast<uint8_t>(v + 2) > 3 ? step : 0));
+        }
         return;
     }
-    for (size_t i = 0; i + 1 < m_bytes_per_line; i += 2) {
+    for (size_t i = 0; i + 1 < bytes; i += 2) {
         const int v = out[i] << 8 | out[i + 1];
         if (v <= 1 || v >= 0xFFFE)
             continue;

@@ -555,6 +555,16 @@ ScsiResult SimulatedScanner::read_image(uint8_t* data, uint32_t length) {
         if (raw.line_pos == raw.line.size()) {
             if (raw.next_line >= raw.total_lines || raw.line.empty())
                 break;
+            // A whole line that fits is drawn where the host wants it.
+            if (limit - done >= raw.line.size()) {
+                uint8_t* at = data + done;
+                raw.renderer.render(static_cast<int64_t>(raw.next_line), at);
+                if (raw.lsb_first)
+                    reverse_line_art_bits(at, raw.line.size());
+                ++raw.next_line;
+                done += static_cast<uint32_t>(raw.line.size());
+                continue;
+            }
             raw.renderer.render(static_cast<int64_t>(raw.next_line), raw.line.data());
             if (raw.lsb_first)
                 reverse_line_art_bits(raw.line.data(), raw.line.size());

@@ -151,17 +151,21 @@ void SimulatedBridge::run_command(const uint8_t* out_data, uint32_t out_length) 
         post_status(status_byte_of(result.status), Phase::Idle);
         return;
     }
+    // The reply buffer is kept from command to command: an image read
+    // neither allocates nor clears its tens of kilobytes each time, and the
+    // scanner writes every byte it reports.
     const uint32_t in_length = data_in_length(m_cdb);
-    std::vector<uint8_t> in(in_length);
+    if (m_reply.size() < in_length)
+        m_reply.resize(in_length);
     result = m_scanner->execute(m_cdb.data(), static_cast<uint32_t>(m_cdb.size()),
-                                in_length ? in.data() : nullptr, in_length);
+                                in_length ? m_reply.data() : nullptr, in_length);
     const uint8_t status = status_byte_of(result.status);
     if (status != 0 || in_length == 0) {
         post_status(status, Phase::Idle);
         return;
     }
-    in.resize(std::min(result.transferred, in_length));
-    m_data = std::move(in);
+    m_data.swap(m_reply);
+    m_data.resize(std::min(result.transferred, in_length));
     m_data_at = 0;
     post_status(0, Phase::DataIn);
 }
@@ -233,6 +237,7 @@ uint32_t SimulatedBridge::bulk_in(uint8_t* buffer, uint32_t bytes) {
             m_data_at += want;
             if (m_data_at >= m_data.size()) {
                 phase_log("data-in " + std::to_string(m_data.size()));
+                m_reply.swap(m_data);
                 m_data.clear();
                 post_status(0, Phase::Idle);
             }

@@ -109,6 +109,7 @@ private:
     uint8_t m_status_byte = 0;
     std::vector<uint8_t> m_cdb;
     std::vector<uint8_t> m_data;     // data in waiting, or data out collected
+    std::vector<uint8_t> m_reply;    // the buffer the next data in is read into
     size_t m_data_at = 0;
     uint32_t m_out_expected = 0;
     uint32_t m_last_moved = 0;

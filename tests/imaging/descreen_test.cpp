@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -70,6 +71,40 @@ TEST(DescreenFilter, SamplesBlendWithTheirTwelveNeighbours) {
     const int c = at(0, 0);
     const int s0 = c + c + c + at(1, 0) + c + c + at(1, 0) + at(2, 0) + at(0, 1) + at(0, 1) + at(1, 1) + at(0, 2);
     EXPECT_EQ(out[0], ((s0 * 128) / 12 + c * 128) >> 8);
+}
+
+// Lines long enough to cross the filter's inner chunks, colour and grey,
+// with the real weights and noisy samples, against the twelve-tap formula
+// worked sample by sample (interior pixels; the edges have their own case).
+TEST(DescreenFilter, LongLinesMatchTheTwelveTapFormula) {
+    const int width = 1031, height = 5;
+    std::vector<uint8_t> weights(kDescreenWeights);
+    BuildDescreenWeights(weights.data(), 150, 300, 300, 600);
+    for (const int samples : {1, 3}) {
+        SCOPED_TRACE(samples);
+        const int row = width * samples;
+        std::vector<uint8_t> image(static_cast<size_t>(row) * height);
+        uint32_t noise = 12345;
+        for (auto& v : image) {
+            noise = noise * 1103515245u + 12345u;
+            v = static_cast<uint8_t>(noise >> 24);
+        }
+        std::vector<uint8_t> out(image.size());
+        DescreenFilter8(DescreenLines{image.data(), 0, static_cast<size_t>(row)}, 0, height, height, width, samples,
+                        weights.data(), out.data(), static_cast<size_t>(row));
+        const auto at = [&](int i, int y) { return int{image[static_cast<size_t>(y) * row + i]}; };
+        const int y = 2;
+        int mismatches = 0;
+        for (int i = 2 * samples; i < (width - 2) * samples; ++i) {
+            const int s = samples;
+            const int sum = at(i, 0) + at(i - s, 1) + at(i, 1) + at(i + s, 1) + at(i - 2 * s, 2) + at(i - s, 2) +
+                            at(i + s, 2) + at(i + 2 * s, 2) + at(i - s, 3) + at(i, 3) + at(i + s, 3) + at(i, 4);
+            const int w = weights[std::abs(at(i, 1) - at(i, 3)) + std::abs(at(i - s, 2) - at(i + s, 2))];
+            const int want = ((sum * w) / 12 + at(i, y) * (256 - w)) >> 8;
+            mismatches += out[static_cast<size_t>(y) * row + i] != want;
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
 }
 
 TEST(DescreenFilter, UniformAreasPassUnchanged) {

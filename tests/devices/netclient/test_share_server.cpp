@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "devices/netclient/net/wire_codec.h"
@@ -220,19 +221,22 @@ bool TestShareServer::handle_request(uint32_t code) {
         uint32_t type = 0;
         if (!read_u32(&length) || !read_u32(&type) || length > kMaxTransferLength)
             return false;
-        std::vector<uint8_t> buffer(length);
-        const int32_t status = m_procs.raw_read(handle, buffer.data(), &length, type);
+        // The module reads straight into the reply after its 8-byte head;
+        // the reply's buffer is kept for the next read.
+        const uint32_t asked = length;
+        m_reply.resize(8 + size_t{asked} + m_options.raw_read_overrun);
+        const int32_t status = m_procs.raw_read(handle, m_reply.data() + 8, &length, type);
         if (status != 0) {
             send_status(status);
             return false;
         }
-        MessageWriter writer(8 + length);
-        writer.u32(0);
-        writer.u32(length + m_options.raw_read_overrun);
-        writer.bytes(buffer.data(), length);
-        writer.zeros(m_options.raw_read_overrun);
+        length = std::min(length, asked);
+        put_u32_be(m_reply.data(), 0);  // status
+        put_u32_be(m_reply.data() + 4, length + m_options.raw_read_overrun);
+        std::memset(m_reply.data() + 8 + length, 0, m_options.raw_read_overrun);
+        int32_t bytes = static_cast<int32_t>(8 + length + m_options.raw_read_overrun);
         uint8_t acknowledgement[2];
-        return send(writer.message()) && read(acknowledgement, sizeof acknowledgement);
+        return m_command.Send(m_reply.data(), &bytes) == 0 && read(acknowledgement, sizeof acknowledgement);
     }
     case RawReadAsync: {
         uint32_t total = 0;

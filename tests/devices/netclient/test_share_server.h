@@ -94,6 +94,7 @@ private:
     bool m_opened = false;
     mutable std::mutex m_mutex;
     std::vector<uint32_t> m_requests;
+    std::vector<uint8_t> m_reply;  // a raw read's reply: head, then the data
     std::mutex m_frame_mutex;  // frames from the module's thread and the tests
     std::thread m_thread;
 };
