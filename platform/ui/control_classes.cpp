@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/control_state.h"
+#include "platform/ui/list_controls.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
 
@@ -83,6 +84,10 @@ void register_control_classes() {
             {TRACKBAR_CLASS, ui_detail::trackbar_proc, 0},
             {TOOLTIPS_CLASS, ui_detail::tooltip_proc, 0},
             {WC_TABCONTROL, ui_detail::tab_proc, CS_DBLCLKS},
+            {WC_LISTBOX, ui_detail::list_box_proc, CS_DBLCLKS},
+            {WC_COMBOLBOX, ui_detail::list_box_proc, 0},
+            {WC_COMBOBOX, ui_detail::combo_box_proc, CS_DBLCLKS},
+            {WC_LISTVIEW, ui_detail::list_view_proc, CS_DBLCLKS},
         };
         for (const ClassSpec& spec : specs) {
             WNDCLASSA wc{};

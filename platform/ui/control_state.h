@@ -60,6 +60,9 @@ LRESULT scroll_bar_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT trackbar_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT tooltip_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT tab_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT list_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT combo_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT list_view_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // A window's own scroll bars go with it.
 void forget_window_scroll_bars(HWND hwnd);
 

@@ -17,10 +17,15 @@
 #define WM_GETFONT 0x0031
 #define WM_SETFONT 0x0030
 #define WM_DRAWITEM 0x002B
+#define WM_MEASUREITEM 0x002C
 #define WM_NEXTDLGCTL 0x0028
 #define WM_NOTIFY 0x004E
 #define WM_CTLCOLORSTATIC 0x0138
 #define WM_GETDLGCODE 0x0087
+#define DLGC_WANTARROWS 0x0001
+#define DLGC_WANTTAB 0x0002
+#define DLGC_WANTMESSAGE 0x0004
+#define DLGC_WANTCHARS 0x0080
 
 // Class names.
 #define WC_BUTTON "Button"
@@ -240,6 +245,17 @@ struct DRAWITEMSTRUCT {
     ULONG_PTR itemData;
 };
 using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
+
+// WM_MEASUREITEM: the parent may change itemHeight (and itemWidth).
+struct MEASUREITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemWidth;
+    UINT itemHeight;
+    ULONG_PTR itemData;
+};
+using LPMEASUREITEMSTRUCT = MEASUREITEMSTRUCT*;
 
 struct NMHDR {
     HWND hwndFrom;

@@ -114,7 +114,9 @@ bool read_template(UINT id, DialogSpec& out) {
         if (ordinal == 0x80) item.cls = "Button";
         if (ordinal == 0x81) item.cls = "Edit";
         if (ordinal == 0x82) item.cls = "Static";
+        if (ordinal == 0x83) item.cls = "ListBox";
         if (ordinal == 0x84) item.cls = "ScrollBar";
+        if (ordinal == 0x85) item.cls = "ComboBox";
         item.title = rd.name();
         const WORD extra = rd.u16();
         if (extra > rd.size - std::min(rd.pos, rd.size))
