@@ -197,6 +197,11 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
     if (msg == nullptr || msg->message != WM_KEYDOWN || self == nullptr ||
         (msg->hwnd != self && !::platform::IsChild(self, msg->hwnd)))
         return FALSE;
+    // A control that asks for the key keeps it: a dropped combo box's list
+    // takes Return and Escape.
+    if (msg->hwnd != self &&
+        (SendMessageA(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) & DLGC_WANTMESSAGE))
+        return FALSE;
     if (msg->wParam == VK_ESCAPE) {
         SendMessage(WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED), 0);
         return TRUE;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/ui/control_state.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/message_queue.h"
@@ -53,7 +54,7 @@ LPARAM client_point(HWND hwnd, POINT screen) {
 
 HWND deepest_at(HWND hwnd, POINT screen) {
     for (HWND child : ui_detail::children_of(hwnd)) {
-        if (!IsWindowVisible(child))
+        if (!IsWindowVisible(child) || ui_detail::passes_mouse_through(child))
             continue;
         RECT r{};
         GetWindowRect(child, &r);

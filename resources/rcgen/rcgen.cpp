@@ -34,6 +34,9 @@ const std::map<std::string, uint32_t> kNames = {
     {"SS_LEFT", 0x0u}, {"SS_CENTER", 0x1u}, {"SS_RIGHT", 0x2u}, {"SS_NOPREFIX", 0x80u},
     {"ES_LEFT", 0x0u}, {"ES_AUTOHSCROLL", 0x80u}, {"ES_NUMBER", 0x2000u}, {"ES_PASSWORD", 0x20u},
     {"WS_EX_CLIENTEDGE", 0x200u}, {"WS_EX_STATICEDGE", 0x20000u}, {"WS_EX_TOOLWINDOW", 0x80u},
+    {"LBS_NOTIFY", 0x1u}, {"LBS_SORT", 0x2u}, {"LBS_OWNERDRAWFIXED", 0x10u}, {"LBS_HASSTRINGS", 0x40u},
+    {"LBS_NOSEL", 0x4000u}, {"CBS_DROPDOWNLIST", 0x3u}, {"CBS_HASSTRINGS", 0x200u}, {"CBS_SORT", 0x100u},
+    {"LVS_REPORT", 0x1u}, {"LVS_SINGLESEL", 0x4u}, {"LVS_SHOWSELALWAYS", 0x8u}, {"LVS_NOCOLUMNHEADER", 0x4000u},
 };
 
 const std::map<std::string, uint16_t> kClassOrdinals = {
