@@ -1,11 +1,13 @@
 // ui-snapshot: writes a PNG of each of the data source's own windows into a
 // folder, for people to look at: the about window, the status window at
-// 40 %, a message box of each icon kind and the engine error dialog for a
-// device state. Each line of the output names a file and its size.
+// 40 %, a message box of each icon kind, the engine error dialog for a
+// device state and the list controls. Each line of the output names a file
+// and its size.
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
 
+#include "list_samples.h"
 #include "platform/ui/message_box_window.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/snapshot.h"
@@ -101,6 +103,7 @@ int main(int argc, char** argv) {
         dialog.ShowWindow(SW_SHOW);
         ok = save(dialog.GetSafeHwnd(), folder, "engine_error_4.png") && ok;
     }
+    ok = save_list_samples(folder, [&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     ventora_module_unload();
     return ok ? 0 : 1;
 }

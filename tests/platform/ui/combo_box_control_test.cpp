@@ -5,6 +5,7 @@
 #include "control_test_support.h"
 
 #include "platform/ui/list_wrappers.h"
+#include "platform/ui/snapshot.h"
 
 using namespace platform;
 
@@ -152,6 +153,27 @@ TEST_F(ComboBoxControl, TheParentMayFillTheListWhenItDrops) {
     EXPECT_EQ(r.bottom - r.top, item_height(box) + 2);  // sized for the one item it got
     click_list_item(box, 0);
     EXPECT_EQ(text_of(box), "late");
+}
+
+TEST_F(ComboBoxControl, TheDroppedListShowsOverItsWindowOnTheScreen) {
+    HWND box = combo();
+    SendMessageA(box, CB_SETCURSEL, 0, 0);
+    SendMessageA(box, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND list = dropped_list();
+    ASSERT_NE(list, nullptr);
+    RECT owner{}, dropped{};
+    GetWindowRect(parent, &owner);
+    GetWindowRect(list, &dropped);
+    const std::vector<uint32_t> screen = screen_pixels(owner);
+    const int width = owner.right - owner.left;
+    auto at = [&](LONG x, LONG y) { return screen[static_cast<size_t>(y - owner.top) * width + (x - owner.left)]; };
+    const uint32_t highlight = GetSysColor(COLOR_HIGHLIGHT);
+    const uint32_t highlight_rgb = ((highlight & 0xFF) << 16) | (highlight & 0xFF00) | ((highlight >> 16) & 0xFF);
+    EXPECT_EQ(at(dropped.left, dropped.top + 5), 0x000000u);  // the list's frame
+    EXPECT_EQ(at(dropped.right - 4, dropped.top + 3), highlight_rgb);  // its selected first item
+    int w = 0, h = 0;
+    const std::vector<uint32_t> own = window_pixels(parent, &w, &h);
+    EXPECT_EQ(at(owner.right - 5, owner.bottom - 5), own[static_cast<size_t>(h - 5) * w + (w - 5)]);
 }
 
 TEST_F(ComboBoxControl, CComboBoxWrapsTheMessages) {
