@@ -212,12 +212,6 @@ void press(HWND hwnd) {
 
 }  // namespace
 
-bool passes_mouse_through(HWND hwnd) {
-    char name[16] = {};
-    return GetClassNameA(hwnd, name, sizeof name) > 0 && equal_ignoring_case(WC_BUTTON, name) &&
-           kind_of(hwnd) == static_cast<DWORD>(BS_GROUPBOX);
-}
-
 LRESULT button_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_PAINT:

@@ -8,6 +8,7 @@
 #include "platform/ui/control_state.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/ui_state.h"
 #include "platform/ui/window.h"
 
 namespace platform {
@@ -63,6 +64,15 @@ int scroll_request_for_key(WPARAM vk) {
     case VK_END: return SB_BOTTOM;
     default: return -1;
     }
+}
+
+bool passes_mouse_through(HWND hwnd) {
+    char name[32] = {};
+    if (GetClassNameA(hwnd, name, sizeof name) <= 0)
+        return false;
+    if (equal_ignoring_case(TOOLTIPS_CLASS, name))
+        return true;
+    return equal_ignoring_case(WC_BUTTON, name) && (style_bits(hwnd) & BS_TYPEMASK) == BS_GROUPBOX;
 }
 
 }  // namespace ui_detail

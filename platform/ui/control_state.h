@@ -64,7 +64,7 @@ LRESULT list_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT combo_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT list_view_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Group boxes let the mouse through to the controls they frame and to the
-// window behind them.
+// window behind them; a shown tooltip lets it through to what lies under it.
 bool passes_mouse_through(HWND hwnd);
 // A window's own scroll bars go with it.
 void forget_window_scroll_bars(HWND hwnd);

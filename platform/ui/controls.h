@@ -1,7 +1,7 @@
 // The built-in controls the shell's windows use: buttons (push, default,
 // check, radio, group box, owner-draw), static texts, edits, progress bars,
-// scroll bars (standalone and a window's own), trackbars, tooltips (only
-// recorded) and tabs (also owner-drawn). Their styles, messages, records and
+// scroll bars (standalone and a window's own), trackbars, tooltips (shown
+// after their delay for the relayed pointer) and tabs (also owner-drawn). Their styles, messages, records and
 // notifications keep the Win32 values; the class wrappers are in
 // control_wrappers.h.
 #pragma once
@@ -196,6 +196,13 @@
 #define TTM_RELAYEVENT (WM_USER + 7)
 #define TTM_UPDATETIPTEXTA (WM_USER + 12)
 #define TTM_GETTOOLCOUNT (WM_USER + 13)
+#define TTM_SETDELAYTIME (WM_USER + 3)
+#define TTM_GETDELAYTIME (WM_USER + 21)
+#define TTM_POP (WM_USER + 28)
+#define TTDT_AUTOMATIC 0
+#define TTDT_RESHOW 1
+#define TTDT_AUTOPOP 2
+#define TTDT_INITIAL 3
 
 // Tabs.
 #define TCS_FIXEDWIDTH 0x0400

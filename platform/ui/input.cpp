@@ -130,7 +130,7 @@ HWND key_target() {
 
 HWND window_from_point(POINT screen) {
     for (HWND top : top_level_windows()) {
-        if (!IsWindowVisible(top))
+        if (!IsWindowVisible(top) || ui_detail::passes_mouse_through(top))
             continue;
         RECT r{};
         GetWindowRect(top, &r);

@@ -1,10 +1,12 @@
-// The tooltip control, recorded only: the tools added to it, whether it is
-// active, and the messages relayed to it. Nothing is ever shown.
+// The tooltip control: the tools added to it, whether it is active, and the
+// messages relayed to it, which show the tip of the tool under the pointer
+// (see tooltip_display.cpp).
 #include <algorithm>
 #include <string>
 
 #include "platform/ui/control_state.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/tooltip_display.h"
 #include "platform/ui/window.h"
 
 namespace platform {
@@ -41,6 +43,22 @@ LRESULT tooltip_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case TTM_ACTIVATE:
         tooltips().of(hwnd).active = wParam != 0;
+        if (wParam == 0)
+            ui_detail::tooltip_hide(hwnd);
+        return 0;
+    case TTM_POP:
+        ui_detail::tooltip_hide(hwnd);
+        return 0;
+    case TTM_SETDELAYTIME:
+        ui_detail::tooltip_set_delay(hwnd, wParam, static_cast<short>(LOWORD(lParam)));
+        return 0;
+    case TTM_GETDELAYTIME:
+        return ui_detail::tooltip_delay(hwnd, wParam);
+    case WM_TIMER:
+        ui_detail::tooltip_timer(hwnd, wParam, tooltips().of(hwnd).tools);
+        return 0;
+    case WM_PAINT:
+        ui_detail::tooltip_paint(hwnd);
         return 0;
     case TTM_ADDTOOLA: {
         if (info == nullptr)
@@ -56,6 +74,7 @@ LRESULT tooltip_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         tools.erase(std::remove_if(tools.begin(), tools.end(),
                                    [&](const RecordedTool& t) { return same_tool(t, info); }),
                     tools.end());
+        ui_detail::tooltip_tools_changed(hwnd);
         return 0;
     }
     case TTM_UPDATETIPTEXTA: {
@@ -68,10 +87,16 @@ LRESULT tooltip_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case TTM_GETTOOLCOUNT:
         return static_cast<LRESULT>(tooltips().of(hwnd).tools.size());
-    case TTM_RELAYEVENT:
-        ++tooltips().of(hwnd).relayed;
+    case TTM_RELAYEVENT: {
+        TooltipRecord& r = tooltips().of(hwnd);
+        ++r.relayed;
+        const auto* relayed = reinterpret_cast<const MSG*>(lParam);
+        if (relayed != nullptr && r.active)
+            ui_detail::tooltip_relayed(hwnd, *relayed, r.tools);
         return 0;
+    }
     case WM_NCDESTROY:
+        ui_detail::tooltip_forget(hwnd);
         tooltips().forget(hwnd);
         return 0;
     default:
