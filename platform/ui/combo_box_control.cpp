@@ -87,9 +87,11 @@ void drop(HWND hwnd) {
     if (after.list == nullptr)
         return;
     after.dropped = true;
-    to_list(hwnd, LB_SETCURSEL, static_cast<WPARAM>(after.selected));
     const RECT r = dropped_rect(hwnd);
     MoveWindow(after.list, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+    // Sized now, the list opens at its top with the selection in view.
+    to_list(hwnd, LB_SETTOPINDEX, 0);
+    to_list(hwnd, LB_SETCURSEL, static_cast<WPARAM>(after.selected));
     ShowWindow(after.list, SW_SHOWNA);
     BringWindowToTop(after.list);
     SetCapture(after.list);  // every press now reaches the list, inside or not

@@ -35,6 +35,7 @@ struct ListBoxState {
     bool tracking = false;     // the left button went down on the list
     int selected_at_press = -1;
     HWND combo = nullptr;      // set for a combo box's dropped list
+    bool scrolls = false;      // made with WS_VSCROLL; the bar comes and goes with the need
 };
 
 ControlStates<ListBoxState>& list_boxes() {
@@ -183,18 +184,53 @@ void redraw_items(HWND hwnd, int first, int second) {
     }
 }
 
-void scroll_into_view(HWND hwnd, int index) {
+// A list with WS_VSCROLL keeps its bar in step with its items and top line.
+void update_scroll_bar(HWND hwnd) {
+    const ListBoxState& s = list_boxes().of(hwnd);
+    if (!s.scrolls)
+        return;
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMax = std::max(0, static_cast<int>(s.items.size()) - 1);
+    si.nPage = static_cast<UINT>(rows_visible(hwnd));
+    si.nPos = s.top;
+    SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+}
+
+// The top line, kept so that the last page stays full.
+void set_top(HWND hwnd, int top) {
     ListBoxState& s = list_boxes().of(hwnd);
-    const int rows = rows_visible(hwnd);
-    int top = s.top;
-    if (index < top)
-        top = index;
-    else if (index >= top + rows)
-        top = index - rows + 1;
-    top = std::max(0, top);
+    top = std::max(0, std::min(top, static_cast<int>(s.items.size()) - rows_visible(hwnd)));
     if (top != s.top) {
         s.top = top;
         InvalidateRect(hwnd, nullptr, TRUE);
+    }
+    update_scroll_bar(hwnd);
+}
+
+void scroll_into_view(HWND hwnd, int index) {
+    const ListBoxState& s = list_boxes().of(hwnd);
+    const int rows = rows_visible(hwnd);
+    if (index < s.top)
+        set_top(hwnd, index);
+    else if (index >= s.top + rows)
+        set_top(hwnd, index - rows + 1);
+}
+
+void scroll(HWND hwnd, WPARAM request) {
+    const ListBoxState& s = list_boxes().of(hwnd);
+    const int rows = rows_visible(hwnd);
+    switch (LOWORD(request)) {
+    case SB_LINEUP: set_top(hwnd, s.top - 1); break;
+    case SB_LINEDOWN: set_top(hwnd, s.top + 1); break;
+    case SB_PAGEUP: set_top(hwnd, s.top - rows); break;
+    case SB_PAGEDOWN: set_top(hwnd, s.top + rows); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: set_top(hwnd, static_cast<short>(HIWORD(request))); break;
+    case SB_TOP: set_top(hwnd, 0); break;
+    case SB_BOTTOM: set_top(hwnd, static_cast<int>(s.items.size())); break;
+    default: break;
     }
 }
 
@@ -237,6 +273,7 @@ int insert(HWND hwnd, int at, LPARAM value) {
     if (s.selected >= at)
         ++s.selected;
     InvalidateRect(hwnd, nullptr, TRUE);
+    update_scroll_bar(hwnd);
     return at;
 }
 
@@ -250,9 +287,9 @@ LRESULT remove(HWND hwnd, WPARAM index) {
         s.selected = -1;
     else if (s.selected > at)
         --s.selected;
-    s.top = std::max(0, std::min(s.top, static_cast<int>(s.items.size()) - 1));
     InvalidateRect(hwnd, nullptr, TRUE);
-    return static_cast<LRESULT>(s.items.size());
+    set_top(hwnd, s.top);
+    return static_cast<LRESULT>(list_boxes().of(hwnd).items.size());
 }
 
 // The first item after start (wrapping round; -1 starts at the top) whose
@@ -483,6 +520,8 @@ LRESULT list_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
         const HWND parent = (cs != nullptr && (cs->style & WS_CHILD)) ? cs->hwndParent : nullptr;
         list_boxes().of(hwnd).item_height = measure(hwnd, parent);
+        list_boxes().of(hwnd).scrolls = cs != nullptr && (cs->style & WS_VSCROLL);
+        update_scroll_bar(hwnd);
         return 0;
     }
     case LB_ADDSTRING:
@@ -497,6 +536,7 @@ LRESULT list_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         s.selected = -1;
         s.top = 0;
         InvalidateRect(hwnd, nullptr, TRUE);
+        update_scroll_bar(hwnd);
         return LB_OKAY;
     }
     case LB_GETCOUNT:
@@ -551,6 +591,7 @@ LRESULT list_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return LB_ERR;
         list_boxes().of(hwnd).item_height = LOWORD(lParam);
         InvalidateRect(hwnd, nullptr, TRUE);
+        set_top(hwnd, list_boxes().of(hwnd).top);
         return LB_OKAY;
     case LB_GETITEMRECT: {
         if (wParam >= static_cast<WPARAM>(count_of(hwnd)) || lParam == 0)
@@ -563,8 +604,7 @@ LRESULT list_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_SETTOPINDEX: {
         if (wParam >= static_cast<WPARAM>(count_of(hwnd)) && wParam != 0)
             return LB_ERR;
-        list_boxes().of(hwnd).top = static_cast<int>(wParam);
-        InvalidateRect(hwnd, nullptr, TRUE);
+        set_top(hwnd, static_cast<int>(wParam));
         return LB_OKAY;
     }
     case LB_ITEMFROMPOINT:
@@ -584,6 +624,9 @@ LRESULT list_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_KEYDOWN:
         return key_down(hwnd, wParam, lParam);
+    case WM_VSCROLL:
+        scroll(hwnd, wParam);
+        return 0;
     case WM_CHAR:
         type_ahead(hwnd, wParam);
         return 0;

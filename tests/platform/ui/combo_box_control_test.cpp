@@ -176,6 +176,45 @@ TEST_F(ComboBoxControl, TheDroppedListShowsOverItsWindowOnTheScreen) {
     EXPECT_EQ(at(owner.right - 5, owner.bottom - 5), own[static_cast<size_t>(h - 5) * w + (w - 5)]);
 }
 
+TEST_F(ComboBoxControl, AnOwnerDrawnComboHasItsFieldAndListDrawnByTheParent) {
+    std::vector<MEASUREITEMSTRUCT> measured;
+    std::vector<DRAWITEMSTRUCT> drawn;
+    reactions()[parent] = [&](HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+        if (msg == WM_MEASUREITEM) {
+            auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            measured.push_back(*m);
+            m->itemHeight = 21;
+            return true;
+        }
+        if (msg == WM_DRAWITEM)
+            drawn.push_back(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return record(msg, wParam, lParam, result);
+    };
+    HWND box = combo(CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 54);
+    ASSERT_EQ(measured.size(), 1u);
+    EXPECT_EQ(measured[0].CtlType, static_cast<UINT>(ODT_COMBOBOX));
+    EXPECT_EQ(measured[0].CtlID, 54u);
+    EXPECT_EQ(item_height(box), 21);
+    SendMessageA(box, CB_SETITEMDATA, 1, 0xC1);
+    SendMessageA(box, CB_SETCURSEL, 1, 0);
+    paint_window_tree(parent);
+    ASSERT_EQ(drawn.size(), 1u);  // the field shows the selection
+    EXPECT_EQ(drawn[0].itemID, 1u);
+    EXPECT_EQ(drawn[0].itemData, 0xC1u);
+    EXPECT_EQ(drawn[0].hwndItem, box);
+    drawn.clear();
+    SendMessageA(box, CB_SHOWDROPDOWN, TRUE, 0);
+    paint_window_tree(dropped_list());
+    ASSERT_GE(drawn.size(), 3u);  // the dropped list's visible items, for the combo
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].CtlType, static_cast<UINT>(ODT_COMBOBOX));
+        EXPECT_EQ(drawn[i].itemID, static_cast<UINT>(i));
+        EXPECT_EQ(drawn[i].hwndItem, box);
+        EXPECT_EQ(drawn[i].rcItem.top, 1 + 21 * static_cast<int>(i));
+    }
+    EXPECT_TRUE(drawn[1].itemState & ODS_SELECTED);
+}
+
 TEST_F(ComboBoxControl, CComboBoxWrapsTheMessages) {
     CWnd frame;
     ASSERT_TRUE(frame.Attach(parent));

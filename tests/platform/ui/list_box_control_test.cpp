@@ -182,6 +182,32 @@ TEST_F(ListBoxControl, ItemGeometryFollowsTheHeightAndTheTopItem) {
     EXPECT_EQ(r.top, 4 * 17);
 }
 
+TEST_F(ListBoxControl, AListWithAScrollBarKeepsItInStepWithTheTopLine) {
+    HWND box = list(WS_VSCROLL);
+    SendMessageA(box, LB_SETITEMHEIGHT, 0, 20);  // five lines in 100 px
+    add(box, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"});
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(box, SB_VERT, &si));
+    EXPECT_EQ(si.nMax, 11);
+    EXPECT_EQ(si.nPage, 5u);
+    struct Case {
+        WPARAM request;
+        int top;
+    };
+    const Case cases[] = {
+        {SB_LINEDOWN, 1}, {SB_PAGEDOWN, 6}, {SB_PAGEDOWN, 7}, {SB_LINEUP, 6},
+        {MAKELONG(SB_THUMBTRACK, 3), 3}, {SB_BOTTOM, 7}, {SB_TOP, 0}, {SB_LINEUP, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "request " << LOWORD(c.request));
+        SendMessageA(box, WM_VSCROLL, c.request, 0);
+        EXPECT_EQ(SendMessageA(box, LB_GETTOPINDEX, 0, 0), c.top);
+        EXPECT_EQ(GetScrollPos(box, SB_VERT), c.top);
+    }
+    SendMessageA(box, LB_SETCURSEL, 10, 0);
+    EXPECT_EQ(GetScrollPos(box, SB_VERT), 6);
+}
+
 TEST_F(ListBoxControl, OwnerDrawnItemsAreMeasuredOnceAndDrawnWithTheirData) {
     measured_height = 19;
     HWND box = list(LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY);
