@@ -12,6 +12,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/list_box_state.h"
 #include "platform/ui/list_controls.h"
+#include "platform/ui/list_view_state.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/ui_state.h"
@@ -23,38 +24,6 @@ namespace {
 
 constexpr UINT kKeptStates = LVIS_FOCUSED | LVIS_SELECTED;
 
-struct Column {
-    std::string text;
-    int width = 60;
-    int format = LVCFMT_LEFT;
-};
-
-struct Row {
-    std::vector<std::string> texts;  // one per column that was set; column 0 first
-    int image = -1;
-    LPARAM data = 0;
-    UINT state = 0;
-};
-
-struct ListViewState {
-    std::vector<Column> columns;
-    std::vector<Row> rows;
-    int top = 0;
-    int selection_mark = -1;
-    DWORD extended = 0;
-    HIMAGELIST small_images = nullptr;
-    HIMAGELIST normal_images = nullptr;
-    HIMAGELIST state_images = nullptr;
-    COLORREF background = 0xFFFFFFFFu;  // CLR_NONE: the window colour
-    COLORREF text = 0xFFFFFFFFu;
-    bool pressed = false;
-};
-
-ControlStates<ListViewState>& list_views() {
-    static auto* states = new ControlStates<ListViewState>;
-    return *states;
-}
-
 int count_of(HWND hwnd) {
     return static_cast<int>(list_views().of(hwnd).rows.size());
 }
@@ -63,77 +32,12 @@ bool valid(HWND hwnd, int index) {
     return index >= 0 && index < count_of(hwnd);
 }
 
-bool has_header(HWND hwnd) {
-    return (style_bits(hwnd) & LVS_NOCOLUMNHEADER) == 0;
-}
-
-int text_height(HWND hwnd) {
-    return default_item_height(hwnd);
-}
-
-int header_height(HWND hwnd) {
-    return has_header(hwnd) ? text_height(hwnd) + 6 : 0;
-}
-
-int row_height(HWND hwnd) {
-    int height = text_height(hwnd) + 2;
-    int cx = 0, cy = 0;
-    if (ImageList_GetIconSize(list_views().of(hwnd).small_images, &cx, &cy))
-        height = std::max(height, cy + 1);
-    return height;
-}
-
-int rows_per_page(HWND hwnd) {
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    return std::max(1, (client.bottom - header_height(hwnd)) / row_height(hwnd));
-}
-
-int column_left(const ListViewState& s, int column) {
-    int left = 0;
-    for (int c = 0; c < column && c < static_cast<int>(s.columns.size()); ++c)
-        left += s.columns[static_cast<size_t>(c)].width;
-    return left;
-}
-
-int total_width(const ListViewState& s) {
-    return column_left(s, static_cast<int>(s.columns.size()));
-}
-
-RECT row_bounds(HWND hwnd, int index) {
-    const ListViewState& s = list_views().of(hwnd);
-    const int top = header_height(hwnd) + (index - s.top) * row_height(hwnd);
-    return RECT{0, top, std::max(total_width(s), 1), top + row_height(hwnd)};
-}
-
-int image_width(HWND hwnd) {
-    int cx = 0, cy = 0;
-    return ImageList_GetIconSize(list_views().of(hwnd).small_images, &cx, &cy) ? cx + 2 : 0;
-}
-
-RECT item_part(HWND hwnd, int index, int code) {
-    const ListViewState& s = list_views().of(hwnd);
-    RECT r = row_bounds(hwnd, index);
-    const int first_width = s.columns.empty() ? r.right : s.columns[0].width;
-    const RECT icon{2, r.top, 2 + image_width(hwnd), r.bottom};
-    if (code == LVIR_ICON)
-        return icon;
-    if (code == LVIR_LABEL)
-        return RECT{icon.right, r.top, std::max(icon.right, first_width), r.bottom};
-    return r;
-}
-
-std::string text_of(const Row& row, int column) {
-    return column >= 0 && column < static_cast<int>(row.texts.size()) ? row.texts[static_cast<size_t>(column)]
-                                                                       : std::string();
-}
-
 // Asks the parent, then changes the state and tells it; false when the
 // parent refused or nothing changed.
 bool change_state(HWND hwnd, int index, UINT state, UINT mask) {
     if (!valid(hwnd, index))
         return false;
-    const Row before = list_views().of(hwnd).rows[static_cast<size_t>(index)];
+    const ListViewRow before = list_views().of(hwnd).rows[static_cast<size_t>(index)];
     const UINT wanted = (before.state & ~mask) | (state & mask & kKeptStates);
     if (wanted == before.state)
         return false;
@@ -322,95 +226,12 @@ void key_down(HWND hwnd, WPARAM vk) {
     ensure_visible(hwnd, target);
 }
 
-COLORREF colour_or(COLORREF colour, int system) {
-    return colour == 0xFFFFFFFFu ? GetSysColor(system) : colour;
-}
-
-void paint_header(HWND hwnd, HDC dc, const ListViewState& s, const RECT& client) {
-    const int height = header_height(hwnd);
-    RECT band{0, 0, client.right, height};
-    FillRect(dc, &band, GetSysColorBrush(COLOR_BTNFACE));
-    for (int c = 0; c < static_cast<int>(s.columns.size()); ++c) {
-        const Column& column = s.columns[static_cast<size_t>(c)];
-        const int left = column_left(s, c);
-        RECT cell{left, 0, left + column.width, height};
-        DrawEdge(dc, &cell, EDGE_RAISED, BF_RECT);
-        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        const UINT align = column.format == LVCFMT_RIGHT ? DT_RIGHT : column.format == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
-        draw_item_text(dc, column.text, RECT{cell.left + 2, cell.top, cell.right - 2, cell.bottom}, align);
-    }
-}
-
-void paint_row(HWND hwnd, HDC dc, const ListViewState& s, int index, bool focused) {
-    const Row& row = s.rows[static_cast<size_t>(index)];
-    const RECT bounds = row_bounds(hwnd, index);
-    const bool selected = (row.state & LVIS_SELECTED) != 0;
-    const bool shown = selected && (focused || (style_bits(hwnd) & LVS_SHOWSELALWAYS));
-    const bool full_row = (s.extended & LVS_EX_FULLROWSELECT) != 0;
-    const RECT label = item_part(hwnd, index, LVIR_LABEL);
-    RECT mark = full_row ? RECT{label.left, bounds.top, bounds.right, bounds.bottom} : label;
-    if (shown)
-        FillRect(dc, &mark, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
-    const COLORREF marked_text = focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT);
-    const COLORREF plain_text = colour_or(s.text, COLOR_WINDOWTEXT);
-    if (row.image >= 0 && s.small_images != nullptr) {
-        int cx = 0, cy = 0;
-        ImageList_GetIconSize(s.small_images, &cx, &cy);
-        const RECT icon = item_part(hwnd, index, LVIR_ICON);
-        ImageList_Draw(s.small_images, row.image, dc, icon.left, icon.top + (icon.bottom - icon.top - cy) / 2,
-                       shown && focused ? ILD_SELECTED : ILD_NORMAL);
-    }
-    const int columns = std::max(1, static_cast<int>(s.columns.size()));
-    for (int c = 0; c < columns; ++c) {
-        const bool in_mark = shown && (c == 0 || full_row);
-        SetTextColor(dc, in_mark ? marked_text : plain_text);
-        RECT cell = c == 0 ? label
-                           : RECT{column_left(s, c), bounds.top,
-                                  column_left(s, c) + s.columns[static_cast<size_t>(c)].width, bounds.bottom};
-        const int format = c < static_cast<int>(s.columns.size()) ? s.columns[static_cast<size_t>(c)].format : 0;
-        const UINT align = format == LVCFMT_RIGHT ? DT_RIGHT : format == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
-        draw_item_text(dc, text_of(row, c), cell, align);
-    }
-    if ((s.extended & LVS_EX_GRIDLINES) != 0) {
-        HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
-        MoveToEx(dc, bounds.left, bounds.bottom - 1, nullptr);
-        LineTo(dc, bounds.right, bounds.bottom - 1);
-        SelectObject(dc, old);
-    }
-}
-
-void paint(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (dc == nullptr)
-        return;
-    const ListViewState s = list_views().of(hwnd);  // a copy: drawing sends nothing, but stays safe
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    HBRUSH background = s.background == 0xFFFFFFFFu ? GetSysColorBrush(COLOR_WINDOW) : CreateSolidBrush(s.background);
-    FillRect(dc, &client, background);
-    if (s.background != 0xFFFFFFFFu)
-        DeleteObject(background);
-    HFONT font = control_font(hwnd);
-    HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
-    SetBkMode(dc, TRANSPARENT);
-    if (has_header(hwnd))
-        paint_header(hwnd, dc, s, client);
-    const bool focused = GetFocus() == hwnd;
-    const int last = std::min(static_cast<int>(s.rows.size()), s.top + rows_per_page(hwnd) + 1);
-    for (int i = s.top; i < last; ++i)
-        paint_row(hwnd, dc, s, i, focused);
-    if (old != nullptr)
-        SelectObject(dc, old);
-    EndPaint(hwnd, &ps);
-}
-
 void copy_out(const std::string& text, LPSTR buffer, int size) {
     if (buffer != nullptr && size > 0)
         copy_text(text, buffer, size);
 }
 
-void fill_row(Row& row, const LVITEMA* item) {
+void fill_row(ListViewRow& row, const LVITEMA* item) {
     if ((item->mask & LVIF_TEXT) && item->pszText != nullptr) {
         if (row.texts.empty())
             row.texts.resize(1);
@@ -436,14 +257,14 @@ void notify_item(HWND hwnd, UINT code, int index, LPARAM data) {
 LRESULT insert_item(HWND hwnd, const LVITEMA* item) {
     if (item == nullptr || item->iSubItem != 0)
         return -1;
-    Row row;
+    ListViewRow row;
     fill_row(row, item);
     ListViewState& s = list_views().of(hwnd);
     const int count = static_cast<int>(s.rows.size());
     int at = std::clamp(item->iItem, 0, count);
     if ((style_bits(hwnd) & LVS_SORTASCENDING) && !row.texts.empty()) {
         at = 0;
-        while (at < count && compare_ignoring_case(text_of(s.rows[static_cast<size_t>(at)], 0), row.texts[0]) <= 0)
+        while (at < count && compare_ignoring_case(row_text(s.rows[static_cast<size_t>(at)], 0), row.texts[0]) <= 0)
             ++at;
     }
     s.rows.insert(s.rows.begin() + at, row);
@@ -499,9 +320,9 @@ LRESULT delete_all(HWND hwnd) {
 LRESULT get_item(HWND hwnd, LVITEMA* item) {
     if (item == nullptr || !valid(hwnd, item->iItem))
         return FALSE;
-    const Row& row = list_views().of(hwnd).rows[static_cast<size_t>(item->iItem)];
+    const ListViewRow& row = list_views().of(hwnd).rows[static_cast<size_t>(item->iItem)];
     if (item->mask & LVIF_TEXT)
-        copy_out(text_of(row, item->iSubItem), item->pszText, item->cchTextMax);
+        copy_out(row_text(row, item->iSubItem), item->pszText, item->cchTextMax);
     if (item->mask & LVIF_IMAGE)
         item->iImage = row.image;
     if (item->mask & LVIF_PARAM)
@@ -515,7 +336,7 @@ LRESULT set_item(HWND hwnd, const LVITEMA* item) {
     if (item == nullptr || !valid(hwnd, item->iItem))
         return FALSE;
     ListViewState& s = list_views().of(hwnd);
-    Row& row = s.rows[static_cast<size_t>(item->iItem)];
+    ListViewRow& row = s.rows[static_cast<size_t>(item->iItem)];
     if (item->iSubItem > 0) {
         if (!(item->mask & LVIF_TEXT) || item->pszText == nullptr)
             return FALSE;
@@ -542,7 +363,7 @@ LRESULT find_item(HWND hwnd, int start, const LVFINDINFOA* info) {
     const int span = (info->flags & LVFI_WRAP) ? count : count - first;
     for (int n = 0; n < span; ++n) {
         const int i = (first + n) % std::max(count, 1);
-        const Row& row = s.rows[static_cast<size_t>(i)];
+        const ListViewRow& row = s.rows[static_cast<size_t>(i)];
         if (info->flags & LVFI_PARAM) {
             if (row.data == info->lParam)
                 return i;
@@ -550,7 +371,7 @@ LRESULT find_item(HWND hwnd, int start, const LVFINDINFOA* info) {
         }
         if (!(info->flags & (LVFI_STRING | LVFI_PARTIAL)))
             continue;
-        const std::string text = text_of(row, 0);
+        const std::string text = row_text(row, 0);
         const bool partial = (info->flags & LVFI_PARTIAL) != 0;
         if (partial && text.size() < wanted.size())
             continue;
@@ -569,7 +390,7 @@ LRESULT next_item(HWND hwnd, int start, UINT flags) {
     return -1;
 }
 
-void fill_column(Column& c, const LVCOLUMNA* column) {
+void fill_column(ListViewColumn& c, const LVCOLUMNA* column) {
     if ((column->mask & LVCF_TEXT) && column->pszText != nullptr)
         c.text = column->pszText;
     if (column->mask & LVCF_WIDTH)
@@ -581,14 +402,14 @@ void fill_column(Column& c, const LVCOLUMNA* column) {
 LRESULT insert_column(HWND hwnd, int at, const LVCOLUMNA* column) {
     if (column == nullptr)
         return -1;
-    Column c;
+    ListViewColumn c;
     fill_column(c, column);
     ListViewState& s = list_views().of(hwnd);
     at = std::clamp(at, 0, static_cast<int>(s.columns.size()));
     s.columns.insert(s.columns.begin() + at, c);
     // Sub-item texts move with their column; column 0 stays the item text.
     if (at > 0)
-        for (Row& row : s.rows)
+        for (ListViewRow& row : s.rows)
             if (row.texts.size() > static_cast<size_t>(at))
                 row.texts.insert(row.texts.begin() + at, std::string());
     InvalidateRect(hwnd, nullptr, TRUE);
@@ -599,7 +420,7 @@ LRESULT get_column(HWND hwnd, int index, LVCOLUMNA* column) {
     const ListViewState& s = list_views().of(hwnd);
     if (column == nullptr || index < 0 || index >= static_cast<int>(s.columns.size()))
         return FALSE;
-    const Column& c = s.columns[static_cast<size_t>(index)];
+    const ListViewColumn& c = s.columns[static_cast<size_t>(index)];
     if (column->mask & LVCF_TEXT)
         copy_out(c.text, column->pszText, column->cchTextMax);
     if (column->mask & LVCF_WIDTH)
@@ -663,7 +484,7 @@ LRESULT list_view_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         auto* item = reinterpret_cast<LVITEMA*>(lParam);
         if (item == nullptr || !valid(hwnd, static_cast<int>(wParam)))
             return 0;
-        const std::string text = text_of(list_views().of(hwnd).rows[wParam], item->iSubItem);
+        const std::string text = row_text(list_views().of(hwnd).rows[wParam], item->iSubItem);
         if (item->pszText == nullptr || item->cchTextMax <= 0)
             return 0;
         return copy_text(text, item->pszText, item->cchTextMax);
@@ -704,7 +525,7 @@ LRESULT list_view_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (wParam >= s.columns.size())
             return FALSE;
         s.columns.erase(s.columns.begin() + static_cast<std::ptrdiff_t>(wParam));
-        for (Row& row : s.rows)
+        for (ListViewRow& row : s.rows)
             if (row.texts.size() > wParam)
                 row.texts.erase(row.texts.begin() + static_cast<std::ptrdiff_t>(wParam));
         InvalidateRect(hwnd, nullptr, TRUE);
@@ -750,7 +571,7 @@ LRESULT list_view_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LVM_SETEXTENDEDLISTVIEWSTYLE: {
         ListViewState& s = list_views().of(hwnd);
         const DWORD previous = s.extended;
-        const DWORD mask = wParam != 0 ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
+        const DWORD mask = wParam != 0 ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;  // 0: every style
         s.extended = (s.extended & ~mask) | (static_cast<DWORD>(lParam) & mask);
         InvalidateRect(hwnd, nullptr, TRUE);
         return previous;
@@ -798,7 +619,7 @@ LRESULT list_view_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         notify_parent(hwnd, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
         return 0;
     case WM_PAINT:
-        paint(hwnd);
+        paint_list_view(hwnd);
         return 0;
     case WM_DESTROY: {
         // The lists are the list view's unless they are shared.
