@@ -51,7 +51,8 @@ int field_height(HWND hwnd) {
 
 std::string item_text(HWND hwnd, int index) {
     const LRESULT length = to_list(hwnd, LB_GETTEXTLEN, static_cast<WPARAM>(index));
-    if (length < 0 || owner_drawn(hwnd))
+    // An owner-drawn list without CBS_HASSTRINGS holds item data, not text.
+    if (length < 0 || (owner_drawn(hwnd) && !(style_bits(hwnd) & CBS_HASSTRINGS)))
         return std::string();
     std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
     to_list(hwnd, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));

@@ -90,18 +90,53 @@ void set_state_request(HWND hwnd, int index, const LVITEMA* item) {
         change_state(hwnd, i, item->state, item->stateMask);
 }
 
-void ensure_visible(HWND hwnd, int index) {
+// The vertical bar follows the rows and the top row; it shows itself when
+// the rows outgrow the page, unless the list has LVS_NOSCROLL.
+void update_scroll_bar(HWND hwnd) {
+    if (style_bits(hwnd) & LVS_NOSCROLL)
+        return;
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMax = std::max(0, count_of(hwnd) - 1);
+    si.nPage = static_cast<UINT>(rows_per_page(hwnd));
+    si.nPos = list_views().of(hwnd).top;
+    SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+}
+
+// The top row, kept so that the last page stays full.
+void set_top(HWND hwnd, int top) {
     ListViewState& s = list_views().of(hwnd);
-    const int page = rows_per_page(hwnd);
-    int top = s.top;
-    if (index < top)
-        top = index;
-    else if (index >= top + page)
-        top = index - page + 1;
-    top = std::max(0, top);
+    top = std::max(0, std::min(top, static_cast<int>(s.rows.size()) - rows_per_page(hwnd)));
     if (top != s.top) {
         s.top = top;
         InvalidateRect(hwnd, nullptr, TRUE);
+    }
+    update_scroll_bar(hwnd);
+}
+
+void ensure_visible(HWND hwnd, int index) {
+    const int top = list_views().of(hwnd).top;
+    const int page = rows_per_page(hwnd);
+    if (index < top)
+        set_top(hwnd, index);
+    else if (index >= top + page)
+        set_top(hwnd, index - page + 1);
+}
+
+void scroll(HWND hwnd, WPARAM request) {
+    const int top = list_views().of(hwnd).top;
+    const int page = rows_per_page(hwnd);
+    switch (LOWORD(request)) {
+    case SB_LINEUP: set_top(hwnd, top - 1); break;
+    case SB_LINEDOWN: set_top(hwnd, top + 1); break;
+    case SB_PAGEUP: set_top(hwnd, top - page); break;
+    case SB_PAGEDOWN: set_top(hwnd, top + page); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: set_top(hwnd, static_cast<short>(HIWORD(request))); break;
+    case SB_TOP: set_top(hwnd, 0); break;
+    case SB_BOTTOM: set_top(hwnd, count_of(hwnd)); break;
+    default: break;
     }
 }
 
@@ -271,6 +306,7 @@ LRESULT insert_item(HWND hwnd, const LVITEMA* item) {
     if (s.selection_mark >= at)
         ++s.selection_mark;
     InvalidateRect(hwnd, nullptr, TRUE);
+    update_scroll_bar(hwnd);
     notify_item(hwnd, LVN_INSERTITEM, at, row.data);
     if ((item->mask & LVIF_STATE) && (item->state & item->stateMask & kKeptStates))
         set_state(hwnd, at, item->state, item->stateMask);
@@ -289,8 +325,8 @@ LRESULT delete_item(HWND hwnd, int index) {
         s.selection_mark = -1;
     else if (s.selection_mark > index)
         --s.selection_mark;
-    s.top = std::max(0, std::min(s.top, static_cast<int>(s.rows.size()) - 1));
     InvalidateRect(hwnd, nullptr, TRUE);
+    set_top(hwnd, s.top);
     return TRUE;
 }
 
@@ -314,6 +350,7 @@ LRESULT delete_all(HWND hwnd) {
     s.selection_mark = -1;
     s.top = 0;
     InvalidateRect(hwnd, nullptr, TRUE);
+    update_scroll_bar(hwnd);
     return TRUE;
 }
 
@@ -610,6 +647,9 @@ LRESULT list_view_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_KEYDOWN:
         key_down(hwnd, wParam);
+        return 0;
+    case WM_VSCROLL:
+        scroll(hwnd, wParam);
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;

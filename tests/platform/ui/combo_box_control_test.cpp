@@ -198,6 +198,7 @@ TEST_F(ComboBoxControl, AnOwnerDrawnComboHasItsFieldAndListDrawnByTheParent) {
     SendMessageA(box, CB_SETITEMDATA, 1, 0xC1);
     SendMessageA(box, CB_SETCURSEL, 1, 0);
     paint_window_tree(parent);
+    EXPECT_EQ(text_of(box), "JPEG (*.JPG)");  // kept strings still name the selection
     ASSERT_EQ(drawn.size(), 1u);  // the field shows the selection
     EXPECT_EQ(drawn[0].itemID, 1u);
     EXPECT_EQ(drawn[0].itemData, 0xC1u);

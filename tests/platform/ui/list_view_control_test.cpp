@@ -234,6 +234,24 @@ TEST_F(ListViewControl, DeletingRowsTellsTheParentAndMovesTheMark) {
     EXPECT_EQ(notify_codes(), (std::vector<UINT>{LVN_DELETEALLITEMS, LVN_DELETEITEM, LVN_DELETEITEM}));
 }
 
+TEST_F(ListViewControl, RowsBeyondThePageBringTheScrollBar) {
+    make_list();
+    EXPECT_FALSE(GetWindowLongPtrA(list.GetSafeHwnd(), GWL_STYLE) & WS_VSCROLL);
+    const int page = list.GetCountPerPage();
+    for (int i = 3; i < page + 4; ++i)
+        list.InsertItem(i, "more");
+    EXPECT_TRUE(GetWindowLongPtrA(list.GetSafeHwnd(), GWL_STYLE) & WS_VSCROLL);
+    SendMessageA(list.GetSafeHwnd(), WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(list.GetTopIndex(), 4);  // the last page stays full
+    EXPECT_EQ(GetScrollPos(list.GetSafeHwnd(), SB_VERT), 4);
+    SendMessageA(list.GetSafeHwnd(), WM_VSCROLL, MAKELONG(SB_THUMBTRACK, 2), 0);
+    EXPECT_EQ(list.GetTopIndex(), 2);
+    EXPECT_TRUE(list.EnsureVisible(0, FALSE));
+    EXPECT_EQ(GetScrollPos(list.GetSafeHwnd(), SB_VERT), 0);
+    ASSERT_TRUE(list.DeleteAllItems());
+    EXPECT_FALSE(GetWindowLongPtrA(list.GetSafeHwnd(), GWL_STYLE) & WS_VSCROLL);
+}
+
 TEST_F(ListViewControl, RowsTakeTheImageListsHeight) {
     make_list();
     CRect before;
