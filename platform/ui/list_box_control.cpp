@@ -220,18 +220,7 @@ void scroll_into_view(HWND hwnd, int index) {
 
 void scroll(HWND hwnd, WPARAM request) {
     const ListBoxState& s = list_boxes().of(hwnd);
-    const int rows = rows_visible(hwnd);
-    switch (LOWORD(request)) {
-    case SB_LINEUP: set_top(hwnd, s.top - 1); break;
-    case SB_LINEDOWN: set_top(hwnd, s.top + 1); break;
-    case SB_PAGEUP: set_top(hwnd, s.top - rows); break;
-    case SB_PAGEDOWN: set_top(hwnd, s.top + rows); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: set_top(hwnd, static_cast<short>(HIWORD(request))); break;
-    case SB_TOP: set_top(hwnd, 0); break;
-    case SB_BOTTOM: set_top(hwnd, static_cast<int>(s.items.size())); break;
-    default: break;
-    }
+    set_top(hwnd, scrolled_top(request, s.top, rows_visible(hwnd), static_cast<int>(s.items.size())));
 }
 
 // Selects index (-1 clears); returns whether the selection changed.
@@ -496,6 +485,20 @@ void draw_item_text(HDC dc, const std::string& text, const RECT& rect, UINT alig
     RECT r{rect.left + 2, rect.top, rect.right - 2, rect.bottom};
     DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r,
               align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+}
+
+int scrolled_top(WPARAM request, int top, int page, int count) {
+    switch (LOWORD(request)) {
+    case SB_LINEUP: return top - 1;
+    case SB_LINEDOWN: return top + 1;
+    case SB_PAGEUP: return top - page;
+    case SB_PAGEDOWN: return top + page;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: return static_cast<short>(HIWORD(request));
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return count;
+    default: return top;
+    }
 }
 
 int compare_ignoring_case(const std::string& a, const std::string& b) {

@@ -21,6 +21,9 @@ void combo_list_ended(HWND combo, bool chosen);
 int default_item_height(HWND control);
 // The text of an item as drawn: single line, vertically centred, 2 px in.
 void draw_item_text(HDC dc, const std::string& text, const RECT& rect, UINT align);
+// The top line a WM_VSCROLL request asks of a list of count lines showing
+// page of them from top; the caller keeps the last page full.
+int scrolled_top(WPARAM request, int top, int page, int count);
 // Orders texts as the sorted lists and searches do: ignoring case.
 int compare_ignoring_case(const std::string& a, const std::string& b);
 

@@ -125,19 +125,7 @@ void ensure_visible(HWND hwnd, int index) {
 }
 
 void scroll(HWND hwnd, WPARAM request) {
-    const int top = list_views().of(hwnd).top;
-    const int page = rows_per_page(hwnd);
-    switch (LOWORD(request)) {
-    case SB_LINEUP: set_top(hwnd, top - 1); break;
-    case SB_LINEDOWN: set_top(hwnd, top + 1); break;
-    case SB_PAGEUP: set_top(hwnd, top - page); break;
-    case SB_PAGEDOWN: set_top(hwnd, top + page); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: set_top(hwnd, static_cast<short>(HIWORD(request))); break;
-    case SB_TOP: set_top(hwnd, 0); break;
-    case SB_BOTTOM: set_top(hwnd, count_of(hwnd)); break;
-    default: break;
-    }
+    set_top(hwnd, scrolled_top(request, list_views().of(hwnd).top, rows_per_page(hwnd), count_of(hwnd)));
 }
 
 // The row and column under a client point.
