@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/control_state.h"
 #include "platform/ui/input.h"
 #include "platform/ui/thread_queue.h"
 #include "platform/ui/timers.h"
@@ -217,6 +218,7 @@ LRESULT DispatchMessageA(const MSG* msg) {
         ValidateRect(msg->hwnd, nullptr);
         return result;
     }
+    ui_detail::relay_to_subclassing_tooltips(*msg);
     return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 

@@ -143,5 +143,19 @@ TEST_F(TooltipDisplay, LeavingPressingOrDeactivatingHidesTheTip) {
     EXPECT_FALSE(shown());
 }
 
+TEST_F(TooltipDisplay, SubclassingToolsSeeThePointerWithoutARelay) {
+    SetFocus(button);
+    const POINT on_button = screen(button, 10, 10), off_tools = screen(parent, 250, 150);
+    inject_mouse_move(on_button.x, on_button.y);
+    pump();
+    wait(GetDoubleClickTime());
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(GetFocus(), button);  // showing the tip takes neither focus nor activation
+    EXPECT_EQ(tooltip_record(tips.GetSafeHwnd()).relayed, 0);
+    inject_mouse_move(off_tools.x, off_tools.y);
+    pump();
+    EXPECT_FALSE(shown());
+}
+
 }  // namespace
 }  // namespace ui_test
