@@ -14,6 +14,10 @@ namespace platform::ui_detail {
 
 namespace {
 
+UINT alignment(int format) {
+    return format == LVCFMT_RIGHT ? DT_RIGHT : format == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
+}
+
 bool has_header(HWND hwnd) {
     return (style_bits(hwnd) & LVS_NOCOLUMNHEADER) == 0;
 }
@@ -37,8 +41,8 @@ void paint_header(HWND hwnd, HDC dc, const ListViewState& s, const RECT& client)
         RECT cell{left, 0, left + column.width, height};
         DrawEdge(dc, &cell, EDGE_RAISED, BF_RECT);
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        const UINT align = column.format == LVCFMT_RIGHT ? DT_RIGHT : column.format == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
-        draw_item_text(dc, column.text, RECT{cell.left + 2, cell.top, cell.right - 2, cell.bottom}, align);
+        draw_item_text(dc, column.text, RECT{cell.left + 2, cell.top, cell.right - 2, cell.bottom},
+                       alignment(column.format));
     }
 }
 
@@ -69,8 +73,7 @@ void paint_row(HWND hwnd, HDC dc, const ListViewState& s, int index, bool focuse
                            : RECT{column_left(s, c), bounds.top,
                                   column_left(s, c) + s.columns[static_cast<size_t>(c)].width, bounds.bottom};
         const int format = c < static_cast<int>(s.columns.size()) ? s.columns[static_cast<size_t>(c)].format : 0;
-        const UINT align = format == LVCFMT_RIGHT ? DT_RIGHT : format == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
-        draw_item_text(dc, row_text(row, c), cell, align);
+        draw_item_text(dc, row_text(row, c), cell, alignment(format));
     }
     if ((s.extended & LVS_EX_GRIDLINES) != 0) {
         HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
