@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "platform/ui/control_state.h"
+#include "platform/ui/list_controls.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/ui_state.h"
 #include "platform/ui/window.h"
 
 namespace platform {
@@ -64,6 +66,15 @@ int scroll_request_for_key(WPARAM vk) {
     }
 }
 
+bool passes_mouse_through(HWND hwnd) {
+    char name[32] = {};
+    if (GetClassNameA(hwnd, name, sizeof name) <= 0)
+        return false;
+    if (equal_ignoring_case(TOOLTIPS_CLASS, name))
+        return true;
+    return equal_ignoring_case(WC_BUTTON, name) && (style_bits(hwnd) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
 }  // namespace ui_detail
 
 void register_control_classes() {
@@ -83,6 +94,10 @@ void register_control_classes() {
             {TRACKBAR_CLASS, ui_detail::trackbar_proc, 0},
             {TOOLTIPS_CLASS, ui_detail::tooltip_proc, 0},
             {WC_TABCONTROL, ui_detail::tab_proc, CS_DBLCLKS},
+            {WC_LISTBOX, ui_detail::list_box_proc, CS_DBLCLKS},
+            {WC_COMBOLBOX, ui_detail::list_box_proc, 0},
+            {WC_COMBOBOX, ui_detail::combo_box_proc, CS_DBLCLKS},
+            {WC_LISTVIEW, ui_detail::list_view_proc, CS_DBLCLKS},
         };
         for (const ClassSpec& spec : specs) {
             WNDCLASSA wc{};

@@ -60,6 +60,15 @@ LRESULT scroll_bar_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT trackbar_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT tooltip_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT tab_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT list_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT combo_box_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT list_view_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Group boxes let the mouse through to the controls they frame and to the
+// window behind them; a shown tooltip lets it through to what lies under it.
+bool passes_mouse_through(HWND hwnd);
+// Dispatch hands every mouse message here for the tooltips whose tools have
+// TTF_SUBCLASS: they see the pointer without being relayed it.
+void relay_to_subclassing_tooltips(const MSG& msg);
 // A window's own scroll bars go with it.
 void forget_window_scroll_bars(HWND hwnd);
 

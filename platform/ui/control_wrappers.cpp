@@ -282,6 +282,22 @@ void CToolTipCtrl::Activate(BOOL activate) {
     send(m_hWnd, TTM_ACTIVATE, activate ? 1 : 0);
 }
 
+void CToolTipCtrl::SetDelayTime(UINT delay) {
+    SetDelayTime(TTDT_AUTOMATIC, static_cast<int>(delay));
+}
+
+void CToolTipCtrl::SetDelayTime(DWORD which, int ms) {
+    send(m_hWnd, TTM_SETDELAYTIME, which, MAKELONG(static_cast<WORD>(ms), 0));
+}
+
+int CToolTipCtrl::GetDelayTime(DWORD which) const {
+    return static_cast<int>(send(m_hWnd, TTM_GETDELAYTIME, which));
+}
+
+void CToolTipCtrl::Pop() {
+    send(m_hWnd, TTM_POP);
+}
+
 // --- CTabCtrl. ------------------------------------------------------------
 
 BOOL CTabCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {

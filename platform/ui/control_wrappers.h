@@ -98,6 +98,12 @@ public:
     int GetToolCount() const;
     void RelayEvent(MSG* msg);
     void Activate(BOOL activate);
+    // The automatic delay (initial delay, pop-up after ten times it), or one
+    // delay by its TTDT_* name; ms -1 restores the default.
+    void SetDelayTime(UINT delay);
+    void SetDelayTime(DWORD which, int ms);
+    int GetDelayTime(DWORD which) const;
+    void Pop();
 };
 
 class CTabCtrl : public CWnd {

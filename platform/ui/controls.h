@@ -1,7 +1,7 @@
 // The built-in controls the shell's windows use: buttons (push, default,
 // check, radio, group box, owner-draw), static texts, edits, progress bars,
-// scroll bars (standalone and a window's own), trackbars, tooltips (only
-// recorded) and tabs (also owner-drawn). Their styles, messages, records and
+// scroll bars (standalone and a window's own), trackbars, tooltips (shown
+// after their delay for the relayed pointer) and tabs (also owner-drawn). Their styles, messages, records and
 // notifications keep the Win32 values; the class wrappers are in
 // control_wrappers.h.
 #pragma once
@@ -17,10 +17,15 @@
 #define WM_GETFONT 0x0031
 #define WM_SETFONT 0x0030
 #define WM_DRAWITEM 0x002B
+#define WM_MEASUREITEM 0x002C
 #define WM_NEXTDLGCTL 0x0028
 #define WM_NOTIFY 0x004E
 #define WM_CTLCOLORSTATIC 0x0138
 #define WM_GETDLGCODE 0x0087
+#define DLGC_WANTARROWS 0x0001
+#define DLGC_WANTTAB 0x0002
+#define DLGC_WANTMESSAGE 0x0004
+#define DLGC_WANTCHARS 0x0080
 
 // Class names.
 #define WC_BUTTON "Button"
@@ -191,6 +196,13 @@
 #define TTM_RELAYEVENT (WM_USER + 7)
 #define TTM_UPDATETIPTEXTA (WM_USER + 12)
 #define TTM_GETTOOLCOUNT (WM_USER + 13)
+#define TTM_SETDELAYTIME (WM_USER + 3)
+#define TTM_GETDELAYTIME (WM_USER + 21)
+#define TTM_POP (WM_USER + 28)
+#define TTDT_AUTOMATIC 0
+#define TTDT_RESHOW 1
+#define TTDT_AUTOPOP 2
+#define TTDT_INITIAL 3
 
 // Tabs.
 #define TCS_FIXEDWIDTH 0x0400
@@ -241,7 +253,8 @@ struct DRAWITEMSTRUCT {
 };
 using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
 
-// WM_MEASUREITEM: the owner fills in the size of an owner-drawn item.
+// WM_MEASUREITEM: the owner fills in the size of an owner-drawn item (its
+// itemHeight, and itemWidth for menus).
 struct MEASUREITEMSTRUCT {
     UINT CtlType;
     UINT CtlID;

@@ -86,22 +86,30 @@ HWND CWnd::Detach() {
 
 namespace {
 
-// The control a WM_DRAWITEM or WM_NOTIFY speaks of.
-HWND notifying_control(UINT msg, LPARAM lParam) {
+constexpr UINT kMenuItem = 1;  // ODT_MENU: a menu's item, not a control
+
+// The control a WM_DRAWITEM, WM_MEASUREITEM or WM_NOTIFY speaks of; a
+// measured control is known only by its id among the parent's children.
+HWND notifying_control(HWND parent, UINT msg, LPARAM lParam) {
     if (lParam == 0)
         return nullptr;
     if (msg == WM_DRAWITEM)
         return reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem;
     if (msg == WM_NOTIFY)
         return reinterpret_cast<const NMHDR*>(lParam)->hwndFrom;
+    if (msg == WM_MEASUREITEM) {
+        const auto* measure = reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam);
+        return measure->CtlType != kMenuItem ? ::platform::GetDlgItem(parent, static_cast<int>(measure->CtlID))
+                                             : nullptr;
+    }
     return nullptr;
 }
 
 }  // namespace
 
 LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_DRAWITEM || msg == WM_NOTIFY) {
-        CWnd* control = FromHandlePermanent(notifying_control(msg, lParam));
+    if (msg == WM_DRAWITEM || msg == WM_NOTIFY || msg == WM_MEASUREITEM) {
+        CWnd* control = FromHandlePermanent(notifying_control(m_hWnd, msg, lParam));
         LRESULT result = 0;
         if (control != nullptr && control != this && control->OnChildNotify(msg, wParam, lParam, &result))
             return result;

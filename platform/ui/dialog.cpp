@@ -114,7 +114,9 @@ bool read_template(UINT id, DialogSpec& out) {
         if (ordinal == 0x80) item.cls = "Button";
         if (ordinal == 0x81) item.cls = "Edit";
         if (ordinal == 0x82) item.cls = "Static";
+        if (ordinal == 0x83) item.cls = "ListBox";
         if (ordinal == 0x84) item.cls = "ScrollBar";
+        if (ordinal == 0x85) item.cls = "ComboBox";
         item.title = rd.name();
         const WORD extra = rd.u16();
         if (extra > rd.size - std::min(rd.pos, rd.size))
@@ -194,6 +196,11 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
     const HWND self = GetSafeHwnd();
     if (msg == nullptr || msg->message != WM_KEYDOWN || self == nullptr ||
         (msg->hwnd != self && !::platform::IsChild(self, msg->hwnd)))
+        return FALSE;
+    // A control that asks for the key keeps it: a dropped combo box's list
+    // takes Return and Escape.
+    if (msg->hwnd != self &&
+        (SendMessageA(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) & DLGC_WANTMESSAGE))
         return FALSE;
     if (msg->wParam == VK_ESCAPE) {
         SendMessage(WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED), 0);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/ui/control_state.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/cursors.h"
 #include "platform/ui/gdi.h"
@@ -56,7 +57,7 @@ LPARAM client_point(HWND hwnd, POINT screen) {
 
 HWND deepest_at(HWND hwnd, POINT screen) {
     for (HWND child : ui_detail::children_of(hwnd)) {
-        if (!IsWindowVisible(child))
+        if (!IsWindowVisible(child) || ui_detail::passes_mouse_through(child))
             continue;
         RECT r{};
         GetWindowRect(child, &r);
@@ -134,7 +135,7 @@ HWND key_target() {
 
 HWND window_from_point(POINT screen) {
     for (HWND top : top_level_windows()) {
-        if (!IsWindowVisible(top))
+        if (!IsWindowVisible(top) || ui_detail::passes_mouse_through(top))
             continue;
         RECT r{};
         GetWindowRect(top, &r);

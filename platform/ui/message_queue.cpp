@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/control_state.h"
 #include "platform/ui/input.h"
 #include "platform/ui/presenter_link.h"
 #include "platform/ui/thread_queue.h"
@@ -220,6 +221,7 @@ LRESULT DispatchMessageA(const MSG* msg) {
         ValidateRect(msg->hwnd, nullptr);
         return result;
     }
+    ui_detail::relay_to_subclassing_tooltips(*msg);
     return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 

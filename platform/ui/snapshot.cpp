@@ -94,7 +94,11 @@ std::vector<uint32_t> window_pixels(HWND hwnd, int* width, int* height) {
 bool write_png(HWND hwnd, const std::string& path) {
     int width = 0, height = 0;
     const std::vector<uint32_t> pixels = window_pixels(hwnd, &width, &height);
-    if (width <= 0 || height <= 0)
+    return write_pixels_png(pixels, width, height, path);
+}
+
+bool write_pixels_png(const std::vector<uint32_t>& pixels, int width, int height, const std::string& path) {
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
         return false;
     std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file)

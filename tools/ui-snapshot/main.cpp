@@ -1,13 +1,14 @@
 // ui-snapshot: writes a PNG of each of the data source's own windows into a
 // folder, for people to look at: the about window, the status window at
 // 40 %, a message box of each icon kind, the engine error dialog for a
-// device state, a menu bar and an owner-drawn popup menu. Each line of the
-// output names a file and its size.
+// device state, a menu bar, an owner-drawn popup menu and the list
+// controls. Each line of the output names a file and its size.
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
 
 #include "menu_samples.h"
+#include "list_samples.h"
 #include "platform/ui/message_box_window.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/snapshot.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
         ok = save(dialog.GetSafeHwnd(), folder, "engine_error_4.png") && ok;
     }
     ok = write_menu_snapshots(folder, save) && ok;
+    ok = save_list_samples(folder, [&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     ventora_module_unload();
     return ok ? 0 : 1;
 }
