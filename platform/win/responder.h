@@ -5,6 +5,8 @@
 // dialogs, popup menus) through responder_request under their own kind.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +84,11 @@ int responder_request(const Request& request);
 // True with *answer set when a scripted answer for kind was taken; false
 // (nothing logged) otherwise. For callers that decide the default later.
 bool responder_take_answer(const std::string& kind, int* answer);
+// Whether a scripted answer waits for kind; nothing is taken or logged.
+bool responder_has_answer(const std::string& kind);
+// Logs the request as asked, taking no answer and counting nothing: for a
+// window that ended before it needed one.
+void responder_log_request(const Request& request);
 
 std::vector<ResponderRecord> responder_log();
 // Clears the log, every script, strict mode and the unscripted count.
@@ -89,6 +96,23 @@ void responder_clear();
 // Queues an answer for the next request of kind; answers are taken in order.
 void responder_script(std::string kind, int answer);
 void responder_set_strict(bool strict);
+
+// A step of the script for a modal window (a dialog, a box, a file dialog),
+// run inside the window's own loop before it is answered: action runs once
+// with the window (it may inject input, post, type or run any code), then
+// the loop goes on delivering messages and timers until until(window) holds
+// or timeout_ms of clock time has passed. Without until the loop only
+// delivers what the action caused. Steps and answers of a kind are taken in
+// the order they were scripted, by the innermost modal window of that kind.
+struct ResponderStep {
+    std::function<void(HWND)> action;
+    std::function<bool(HWND)> until;
+    uint64_t timeout_ms = 0;
+};
+void responder_script_step(std::string kind, ResponderStep step);
+// True with *step filled when a step for kind comes next, before any
+// scripted answer.
+bool responder_take_step(const std::string& kind, ResponderStep* step);
 size_t responder_unscripted_count();
 // Called (outside the responder's lock) for each unscripted request in
 // strict mode, so a fixture can fail the test at once. Null removes it.
