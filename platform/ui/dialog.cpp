@@ -305,18 +305,24 @@ LRESULT CDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return CWnd::WindowProc(msg, wParam, lParam);
 }
 
-BOOL CDialog::OnCommand(WPARAM wParam, LPARAM) {
-    if (HIWORD(wParam) != BN_CLICKED)
-        return FALSE;
-    if (LOWORD(wParam) == IDOK) {
-        OnOK();
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+    return CWnd::OnCommand(wParam, lParam);
+}
+
+BOOL CDialog::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+    if (CWnd::OnCmdMsg(id, code, extra, handlerInfo))
+        return TRUE;
+    if ((id == IDOK || id == IDCANCEL) && code == BN_CLICKED) {
+        if (handlerInfo == nullptr) {
+            if (id == IDOK)
+                OnOK();
+            else
+                OnCancel();
+        }
         return TRUE;
     }
-    if (LOWORD(wParam) == IDCANCEL) {
-        OnCancel();
-        return TRUE;
-    }
-    return FALSE;
+    CWinApp* app = AfxGetApp();
+    return app != nullptr && app->OnCmdMsg(id, code, extra, handlerInfo);
 }
 
 }  // namespace platform

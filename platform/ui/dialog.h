@@ -41,6 +41,10 @@ public:
     // cancels, for keys aimed at the dialog or one of its controls.
     BOOL PreTranslateMessage(MSG* msg) override;
 
+    // The dialog's own table, then OK and Cancel clicks (OnOK, OnCancel),
+    // then the application's table.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+
     // The dialog's text lines as the responder logs them.
     std::string describe() const;
     UINT template_id() const { return m_template; }
