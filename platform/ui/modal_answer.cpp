@@ -2,7 +2,6 @@
 // answers, then the default, the fallback and at last an end by force.
 #include "platform/ui/modal_answer.h"
 
-#include "platform/ui/presenter.h"
 #include "platform/win/clock.h"
 
 namespace platform {
@@ -26,22 +25,16 @@ ModalLoop::Idle ModalAnswer::turn(ModalLoop& loop, HWND window) {
         }
         return ModalLoop::Idle::Acted;
     }
+    // FIXME: once a presenter feeds a person's input in, an unscripted
+    // window shown there should wait for that person (Idle::Wait) instead.
     const bool scripted = responder_has_answer(m_kind);
-    if (!scripted && presenter_running()) {
-        if (!m_shown_logged) {
-            Request request = m_describe();
-            request.kind = m_kind;
-            responder_log_request(request);
-            m_shown_logged = true;
-        }
-        return ModalLoop::Idle::Wait;
-    }
     Request request = m_describe();
     request.kind = m_kind;
     const int given = scripted ? 0 : ++m_defaults_given;
     if (given > 1)
         request.default_answer = m_fallback;
     const int chosen = responder_request(request);  // an unscripted one counts in strict mode
+    m_asked = true;
     if (given < 3)
         m_press(chosen);
     else

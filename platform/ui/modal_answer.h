@@ -4,8 +4,6 @@
 // answer, else the default. A window that refuses the default (a dialog
 // whose OK finds a bad value) is offered the fallback next, and one that
 // refuses that too is ended with it, so no unattended run waits for ever.
-// While a presenter shows the windows to a person and nothing is scripted,
-// the loop waits for that person instead.
 #pragma once
 
 #include <functional>
@@ -31,6 +29,7 @@ public:
 
     // A window that ends before it needs an answer (a scripted click, its
     // own timer) is never asked, so it is not in the responder's log.
+    bool asked() const { return m_asked; }
 
 private:
     std::string m_kind;
@@ -39,7 +38,8 @@ private:
     std::function<void(int)> m_press;
     std::function<void(int)> m_end;
     int m_defaults_given = 0;
-    bool m_shown_logged = false;  // logged once when a person answers
+    bool m_shown_logged = false;
+    bool m_asked = false;  // logged once when a person answers
 };
 
 }  // namespace platform

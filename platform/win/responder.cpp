@@ -48,6 +48,8 @@ std::atomic<OwnerFinder> g_owner_finder{nullptr};
 
 std::atomic<bool> g_presenter_active{false};
 
+std::atomic<BoxRunner> g_box_runner{nullptr};
+
 // The whole line in one call, so lines of boxes shown on two threads never
 // interleave; a closed or full stderr must not stop the box.
 void write_to_standard_error(const std::string& line) {
@@ -263,7 +265,14 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
             request.owner = finder();
     }
     request.default_answer = default_message_box_answer(style);
+    int result = 0;
+    if (BoxRunner runner = g_box_runner.load(); runner != nullptr && runner(request, &result))
+        return result;
     return responder_request(request);
+}
+
+void responder_set_box_runner(BoxRunner runner) {
+    g_box_runner.store(runner);
 }
 
 void responder_set_owner_finder(OwnerFinder finder) {

@@ -129,6 +129,12 @@ void responder_set_launches(bool enabled);
 // line, "caption: text", once, as it is shown: in a headless run that line
 // is the only place a user reads it.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
+// The window layer, when the calling thread runs windows, shows the box as
+// a window in its own modal loop and returns true with *answer set; it
+// returns false (a worker thread, an owner on another thread) and the box
+// is answered at once. The request is complete (kind, owner, default).
+using BoxRunner = bool (*)(const Request& request, int* answer);
+void responder_set_box_runner(BoxRunner runner);
 // The window layer, when a process has one, names the window an ownerless
 // message box comes up over; without a finder such a box has no owner.
 using OwnerFinder = HWND (*)();
