@@ -127,7 +127,8 @@ void responder_set_launches(bool enabled);
 // finder names (see responder_set_owner_finder). While no presenter shows
 // windows to a person, each box is also written to standard error as one
 // line, "caption: text", once, as it is shown: in a headless run that line
-// is the only place a user reads it.
+// is the only place a user reads it. On a thread that runs windows the
+// window layer shows the box in its own modal loop (responder_set_box_runner).
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
 // The window layer, when the calling thread runs windows, shows the box as
 // a window in its own modal loop and returns true with *answer set; it

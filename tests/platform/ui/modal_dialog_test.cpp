@@ -33,6 +33,7 @@ public:
     explicit NumberDialog(CWnd* parent, UINT templateId = 385) : CDialog(templateId, parent) {}
 
     bool refuse_cancel = false;
+    bool warn = false;  // a refused OK says why in a message box
     UINT timer_ms = 0;
     int ticks = 0;
     int value = 0;
@@ -60,6 +61,8 @@ public:
         const int number = std::atoi(text_of(GetDlgItem(kEditId)->GetSafeHwnd()).c_str());
         if (number < 1 || number > 99) {
             ++oks_refused;  // stays open for a better value
+            if (warn)
+                MessageBoxA(GetSafeHwnd(), "Enter a number from 1 to 99.", "Range", MB_OK | MB_ICONEXCLAMATION);
             return;
         }
         value = number;
@@ -142,7 +145,16 @@ protected:
 
 TEST_F(ModalDialogs, ARefusedOkKeepsTheDialogOpenUntilTheValueIsGood) {
     NumberDialog dialog(&owner);
+    dialog.warn = true;
     bool open_after_refusal = false;
+    bool dialog_disabled_under_box = false;
+    HWND box_owner = nullptr;
+    responder_script_step(responder_kind::kMessageBox, ResponderStep{[&](HWND box) {
+                                                                         box_owner = GetParent(box);
+                                                                         dialog_disabled_under_box =
+                                                                             !IsWindowEnabled(box_owner);
+                                                                     },
+                                                                     nullptr, 0});
     act([](HWND self) { type_number(self, "123"); });
     responder_script(responder_kind::kDialog, IDOK);  // refused: 123 is out of range
     act([&](HWND self) {
@@ -154,6 +166,9 @@ TEST_F(ModalDialogs, ARefusedOkKeepsTheDialogOpenUntilTheValueIsGood) {
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_TRUE(open_after_refusal);
     EXPECT_EQ(dialog.oks_refused, 1);
+    EXPECT_NE(box_owner, nullptr);  // the dialog, gone by now
+    EXPECT_NE(box_owner, parent);
+    EXPECT_TRUE(dialog_disabled_under_box);
     EXPECT_EQ(dialog.value, 42);
     EXPECT_EQ(dialog_records().size(), 2u);  // asked twice
     EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);
