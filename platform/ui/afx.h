@@ -7,6 +7,7 @@
 
 #include "platform/ui/afx_menu.h"
 #include "platform/ui/cursors.h"
+#include "platform/ui/cmd_target.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/resources.h"
@@ -59,7 +60,7 @@ public:
     bool operator!=(const RECT& o) const { return !(*this == o); }
 };
 
-class CWnd {
+class CWnd : public CCmdTarget {
 public:
     CWnd();
     virtual ~CWnd();  // destroys a window still attached
@@ -156,6 +157,7 @@ protected:
     virtual void OnNcDestroy();                       // unbinds, then PostNcDestroy
     virtual void OnTimer(UINT_PTR id);
     // TRUE when handled; an unhandled command goes on to the parent window.
+    // The base offers it to OnCmdMsg (id, notification code).
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual void OnSysCommand(UINT id, LPARAM lParam);  // base: DefWindowProc
 
@@ -179,6 +181,16 @@ public:
     // CWnd's child-window form stays callable beside the frame form.
     using CWnd::Create;
     static const CRect rectDefault;  // CW_USEDEFAULT everywhere
+
+    // A command goes to the active view first, then the frame's own table,
+    // then the application's.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+    // The view need not have a window; null for none.
+    void SetActiveView(CWnd* view) { m_active_view = view; }
+    CWnd* GetActiveView() const { return m_active_view; }
+
+private:
+    CWnd* m_active_view = nullptr;
 };
 
 // Registers (once) and names a window class for these arguments; the same
@@ -186,7 +198,7 @@ public:
 LPCSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, void* background = nullptr,
                            HICON icon = nullptr);
 
-class CWinApp {
+class CWinApp : public CCmdTarget {
 public:
     explicit CWinApp(LPCSTR appName = nullptr);
     virtual ~CWinApp();

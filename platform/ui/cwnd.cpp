@@ -182,8 +182,8 @@ void CWnd::OnTimer(UINT_PTR id) {
     DefWindowProc(WM_TIMER, id, 0);
 }
 
-BOOL CWnd::OnCommand(WPARAM, LPARAM) {
-    return FALSE;
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
+    return OnCmdMsg(LOWORD(wParam), HIWORD(wParam), nullptr, nullptr);
 }
 
 void CWnd::OnSysCommand(UINT id, LPARAM lParam) {

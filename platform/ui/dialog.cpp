@@ -11,6 +11,8 @@
 
 #include "platform/ui/control_state.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/modal_answer.h"
+#include "platform/ui/modal_loop.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/ui_state.h"
 #include "platform/win/responder.h"
@@ -243,37 +245,41 @@ std::string CDialog::describe() const {
 INT_PTR CDialog::DoModal() {
     if (!Create(m_template, m_parent))
         return -1;
+    const HWND self = GetSafeHwnd();
     HWND owner = m_parent != nullptr ? m_parent->GetSafeHwnd() : nullptr;
-    const bool owner_enabled = owner != nullptr && platform::IsWindowEnabled(owner);
-    if (owner_enabled)
-        platform::EnableWindow(owner, FALSE);
-    ShowWindow(SW_SHOW);
     m_modal = true;
     m_ended = false;
-    PumpMessages();  // timers and painting still run inside the modal loop
-    char caption[256];
-    GetWindowText(caption, sizeof caption);
-    Request request;
-    request.kind = responder_kind::kDialog;
-    request.text = describe();
-    request.caption = caption;
-    request.owner = owner;
-    request.detail = std::to_string(m_template);
-    request.default_answer = IDOK;
-    if (!m_ended) {
-        const int answer = responder_request(request);
-        if (!m_ended) {
-            if (answer == IDOK)
-                OnOK();
-            else if (answer == IDCANCEL)
-                OnCancel();
-            else
-                EndDialog(answer);
-        }
+    {
+        ModalLoop loop(owner, [this](MSG* msg) { return PreTranslateMessage(msg) != FALSE; });
+        ShowWindow(SW_SHOW);
+        ModalAnswer answer(
+            responder_kind::kDialog,
+            [this, owner] {
+                char caption[256] = "";
+                GetWindowText(caption, sizeof caption);
+                Request request;
+                request.text = describe();
+                request.caption = caption;
+                request.owner = owner;
+                request.detail = std::to_string(m_template);
+                request.default_answer = IDOK;
+                return request;
+            },
+            IDCANCEL,
+            [this](int chosen) {
+                if (chosen == IDOK)
+                    OnOK();
+                else if (chosen == IDCANCEL)
+                    OnCancel();
+                else
+                    EndDialog(chosen);
+            },
+            [this](int chosen) { EndDialog(chosen); });
+        loop.run([&] { return m_ended || !::platform::IsWindow(self); }, [&] { return answer.turn(loop, self); });
+        if (!m_ended)
+            m_result = IDCANCEL;  // a quit, or the window destroyed under the run
     }
     m_modal = false;
-    if (owner_enabled)
-        platform::EnableWindow(owner, TRUE);
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
     return m_result;
@@ -306,18 +312,24 @@ LRESULT CDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return CWnd::WindowProc(msg, wParam, lParam);
 }
 
-BOOL CDialog::OnCommand(WPARAM wParam, LPARAM) {
-    if (HIWORD(wParam) != BN_CLICKED)
-        return FALSE;
-    if (LOWORD(wParam) == IDOK) {
-        OnOK();
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+    return CWnd::OnCommand(wParam, lParam);
+}
+
+BOOL CDialog::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+    if (CWnd::OnCmdMsg(id, code, extra, handlerInfo))
+        return TRUE;
+    if ((id == IDOK || id == IDCANCEL) && code == BN_CLICKED) {
+        if (handlerInfo == nullptr) {
+            if (id == IDOK)
+                OnOK();
+            else
+                OnCancel();
+        }
         return TRUE;
     }
-    if (LOWORD(wParam) == IDCANCEL) {
-        OnCancel();
-        return TRUE;
-    }
-    return FALSE;
+    CWinApp* app = AfxGetApp();
+    return app != nullptr && app->OnCmdMsg(id, code, extra, handlerInfo);
 }
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 // Dialogs built from DLGTEMPLATE resources, modeless (Create) or modal
-// (DoModal), holding the controls of controls.h. A modal dialog asks the
-// responder for its answer (kind "Dialog": the caption, and its control
-// texts one per line), so tests and non-interactive runs never wait for a
-// person.
+// (DoModal), holding the controls of controls.h. A modal dialog runs its
+// own loop (modal_loop.h) and is answered by the responder (kind "Dialog":
+// the caption, and its control texts one per line; see modal_answer.h), so
+// tests and non-interactive runs never wait for a person.
 #pragma once
 
 #include <string>
@@ -27,8 +27,11 @@ public:
     // Modeless: the window and its controls from the template, then
     // WM_INITDIALOG. FALSE when the template is missing or damaged.
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
-    // Modal: the owner is disabled while the dialog runs; the responder's
-    // answer (IDOK by default) ends it. Returns the answer, -1 on failure.
+    // Modal: the dialog's own loop runs on this thread, with the owner
+    // disabled, until EndDialog; timers and posted messages go on being
+    // delivered. Unattended, the responder's script acts inside the loop and
+    // answers it (IDOK by default, through OnOK, which may refuse and keep
+    // the dialog open). Returns EndDialog's result, -1 on failure.
     INT_PTR DoModal();
     void EndDialog(int result);
     virtual BOOL OnInitDialog();
@@ -37,6 +40,10 @@ public:
     // Return presses the default button (IDOK without one) and Escape
     // cancels, for keys aimed at the dialog or one of its controls.
     BOOL PreTranslateMessage(MSG* msg) override;
+
+    // The dialog's own table, then OK and Cancel clicks (OnOK, OnCancel),
+    // then the application's table.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
 
     // The dialog's text lines as the responder logs them.
     std::string describe() const;

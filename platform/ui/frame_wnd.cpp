@@ -1,4 +1,5 @@
-// CFrameWnd: a top-level window made through CWnd::CreateEx.
+// CFrameWnd: a top-level window made through CWnd::CreateEx, and its
+// command routing: the active view, the frame, the application.
 #include "platform/ui/afx.h"
 
 namespace platform {
@@ -18,6 +19,16 @@ BOOL CFrameWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& 
     if (menu != nullptr)
         DestroyMenu(menu);
     return FALSE;
+}
+
+BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+    if (m_active_view != nullptr && m_active_view != this &&
+        m_active_view->OnCmdMsg(id, code, extra, handlerInfo))
+        return TRUE;
+    if (CWnd::OnCmdMsg(id, code, extra, handlerInfo))
+        return TRUE;
+    CWinApp* app = AfxGetApp();
+    return app != nullptr && app->OnCmdMsg(id, code, extra, handlerInfo);
 }
 
 }  // namespace platform

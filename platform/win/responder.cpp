@@ -25,7 +25,11 @@ constexpr UINT kWinExecFileNotFound = 2;
 struct Responder {
     std::mutex mutex;
     std::vector<ResponderRecord> log;
-    std::map<std::string, std::deque<int>> scripts;
+    // Answers and steps carry the order they were scripted in, so a modal
+    // window takes them interleaved as the script gave them.
+    std::map<std::string, std::deque<std::pair<uint64_t, int>>> scripts;
+    std::map<std::string, std::deque<std::pair<uint64_t, ResponderStep>>> steps;
+    uint64_t next_order = 0;
     bool strict = false;
     bool launches = true;
     size_t unscripted = 0;
@@ -43,6 +47,8 @@ Responder& responder() {
 std::atomic<OwnerFinder> g_owner_finder{nullptr};
 
 std::atomic<bool> g_presenter_active{false};
+
+std::atomic<BoxRunner> g_box_runner{nullptr};
 
 // The whole line in one call, so lines of boxes shown on two threads never
 // interleave; a closed or full stderr must not stop the box.
@@ -93,7 +99,7 @@ int answer(const Request& request, bool* scripted) {
         *scripted = false;
         auto it = r.scripts.find(request.kind);
         if (it != r.scripts.end() && !it->second.empty()) {
-            result = it->second.front();
+            result = it->second.front().second;
             it->second.pop_front();
             *scripted = true;
         } else if (request.answers && r.strict) {
@@ -120,9 +126,23 @@ bool responder_take_answer(const std::string& kind, int* result) {
     if (it == r.scripts.end() || it->second.empty())
         return false;
     if (result)
-        *result = it->second.front();
+        *result = it->second.front().second;
     it->second.pop_front();
     return true;
+}
+
+bool responder_has_answer(const std::string& kind) {
+    Responder& r = responder();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    auto it = r.scripts.find(kind);
+    return it != r.scripts.end() && !it->second.empty();
+}
+
+void responder_log_request(const Request& request) {
+    Responder& r = responder();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    r.log.push_back(ResponderRecord{request.kind, request.text, request.caption, request.style, request.owner,
+                                    std::this_thread::get_id(), request.detail});
 }
 
 std::vector<ResponderRecord> responder_log() {
@@ -136,6 +156,7 @@ void responder_clear() {
     std::lock_guard<std::mutex> guard(r.mutex);
     r.log.clear();
     r.scripts.clear();
+    r.steps.clear();
     r.strict = false;
     r.unscripted = 0;
 }
@@ -143,7 +164,29 @@ void responder_clear() {
 void responder_script(std::string kind, int result) {
     Responder& r = responder();
     std::lock_guard<std::mutex> guard(r.mutex);
-    r.scripts[std::move(kind)].push_back(result);
+    r.scripts[std::move(kind)].emplace_back(r.next_order++, result);
+}
+
+void responder_script_step(std::string kind, ResponderStep step) {
+    Responder& r = responder();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    r.steps[std::move(kind)].emplace_back(r.next_order++, std::move(step));
+}
+
+bool responder_take_step(const std::string& kind, ResponderStep* step) {
+    Responder& r = responder();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    auto it = r.steps.find(kind);
+    if (it == r.steps.end() || it->second.empty())
+        return false;
+    auto answers = r.scripts.find(kind);
+    if (answers != r.scripts.end() && !answers->second.empty() &&
+        answers->second.front().first < it->second.front().first)
+        return false;  // an answer comes first
+    if (step != nullptr)
+        *step = std::move(it->second.front().second);
+    it->second.pop_front();
+    return true;
 }
 
 void responder_set_strict(bool strict) {
@@ -222,7 +265,14 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
             request.owner = finder();
     }
     request.default_answer = default_message_box_answer(style);
+    int result = 0;
+    if (BoxRunner runner = g_box_runner.load(); runner != nullptr && runner(request, &result))
+        return result;
     return responder_request(request);
+}
+
+void responder_set_box_runner(BoxRunner runner) {
+    g_box_runner.store(runner);
 }
 
 void responder_set_owner_finder(OwnerFinder finder) {

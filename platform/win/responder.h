@@ -5,6 +5,8 @@
 // dialogs, popup menus) through responder_request under their own kind.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +84,11 @@ int responder_request(const Request& request);
 // True with *answer set when a scripted answer for kind was taken; false
 // (nothing logged) otherwise. For callers that decide the default later.
 bool responder_take_answer(const std::string& kind, int* answer);
+// Whether a scripted answer waits for kind; nothing is taken or logged.
+bool responder_has_answer(const std::string& kind);
+// Logs the request as asked, taking no answer and counting nothing: for a
+// window that ended before it needed one.
+void responder_log_request(const Request& request);
 
 std::vector<ResponderRecord> responder_log();
 // Clears the log, every script, strict mode and the unscripted count.
@@ -89,6 +96,23 @@ void responder_clear();
 // Queues an answer for the next request of kind; answers are taken in order.
 void responder_script(std::string kind, int answer);
 void responder_set_strict(bool strict);
+
+// A step of the script for a modal window (a dialog, a box, a file dialog),
+// run inside the window's own loop before it is answered: action runs once
+// with the window (it may inject input, post, type or run any code), then
+// the loop goes on delivering messages and timers until until(window) holds
+// or timeout_ms of clock time has passed. Without until the loop only
+// delivers what the action caused. Steps and answers of a kind are taken in
+// the order they were scripted, by the innermost modal window of that kind.
+struct ResponderStep {
+    std::function<void(HWND)> action;
+    std::function<bool(HWND)> until;
+    uint64_t timeout_ms = 0;
+};
+void responder_script_step(std::string kind, ResponderStep step);
+// True with *step filled when a step for kind comes next, before any
+// scripted answer.
+bool responder_take_step(const std::string& kind, ResponderStep* step);
 size_t responder_unscripted_count();
 // Called (outside the responder's lock) for each unscripted request in
 // strict mode, so a fixture can fail the test at once. Null removes it.
@@ -103,8 +127,15 @@ void responder_set_launches(bool enabled);
 // finder names (see responder_set_owner_finder). While no presenter shows
 // windows to a person, each box is also written to standard error as one
 // line, "caption: text", once, as it is shown: in a headless run that line
-// is the only place a user reads it.
+// is the only place a user reads it. On a thread that runs windows the
+// window layer shows the box in its own modal loop (responder_set_box_runner).
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
+// The window layer, when the calling thread runs windows, shows the box as
+// a window in its own modal loop and returns true with *answer set; it
+// returns false (a worker thread, an owner on another thread) and the box
+// is answered at once. The request is complete (kind, owner, default).
+using BoxRunner = bool (*)(const Request& request, int* answer);
+void responder_set_box_runner(BoxRunner runner);
 // The window layer, when a process has one, names the window an ownerless
 // message box comes up over; without a finder such a box has no owner.
 using OwnerFinder = HWND (*)();

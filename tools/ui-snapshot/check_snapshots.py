@@ -12,6 +12,7 @@ EXPECTED = {
     "message_box_warning.png", "message_box_information.png", "engine_error_4.png",
     "menu_bar.png", "popup_menu.png",
     "list_box.png", "combo_box_open.png", "list_view.png",
+    "save_dialog.png",
 }
 
 

@@ -1,14 +1,16 @@
 // ui-snapshot: writes a PNG of each of the data source's own windows into a
 // folder, for people to look at: the about window, the status window at
 // 40 %, a message box of each icon kind, the engine error dialog for a
-// device state, a menu bar, an owner-drawn popup menu and the list
-// controls. Each line of the output names a file and its size.
+// device state, a menu bar, an owner-drawn popup menu, the list
+// controls and a save dialog with a child template. Each line of the
+// output names a file and its size.
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
 
 #include "menu_samples.h"
 #include "list_samples.h"
+#include "platform/ui/cfile_dialog.h"
 #include "platform/ui/message_box_window.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/snapshot.h"
@@ -106,6 +108,27 @@ int main(int argc, char** argv) {
     }
     ok = write_menu_snapshots(folder, save) && ok;
     ok = save_list_samples(folder, [&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
+    {
+        // Shot from inside its own loop, then left unanswered: cancelled.
+        platform::CFileDialog dialog(FALSE, "tif", "Page 1.tif", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                                     "Bitmap (*.BMP)|*.bmp|TIFF (*.TIF)|*.tif|JPEG (*.JPG)|*.jpg||");
+        dialog.m_ofn.nFilterIndex = 2;
+        dialog.m_ofn.lpstrInitialDir = folder.c_str();
+        dialog.m_ofn.Flags |= OFN_ENABLETEMPLATE;
+        dialog.m_ofn.lpTemplateName = MAKEINTRESOURCEA(9030);  // quality and comment
+        bool shot = false;
+        platform::responder_script_step(platform::responder_kind::kFileDialog,
+                                        {[&](HWND self) {
+                                             const HWND child = dialog.GetSafeHwnd();
+                                             platform::SendMessageA(platform::GetDlgItem(child, 9013), BM_SETCHECK,
+                                                                    BST_CHECKED, 0);
+                                             platform::SetWindowTextA(platform::GetDlgItem(child, 9016), "Proof");
+                                             shot = save(self, folder, "save_dialog.png");
+                                         },
+                                         nullptr, 0});
+        (void)dialog.DoModal();
+        ok = shot && ok;
+    }
     ventora_module_unload();
     return ok ? 0 : 1;
 }
