@@ -35,7 +35,9 @@ enum PresenterEventType {
     PRESENTER_CLOSE = 7,       /* the window manager asks the window to close */
     PRESENTER_CONFIGURE = 8,   /* moved or resized by the window manager: x, y, width, height in root coordinates */
     PRESENTER_EXPOSE = 9,      /* part of the window must be shown again: x, y, width, height */
-    PRESENTER_LOST = 10        /* the display went away; every window is headless now */
+    PRESENTER_LOST = 10,       /* the display went away; every window is headless now */
+    PRESENTER_TRAY = 11        /* the mouse on a tray icon: window and key name the icon,
+                                  button the mouse message (513 to 520) */
 };
 
 typedef struct PresenterEvent {
@@ -92,7 +94,16 @@ typedef struct PresenterOps {
     void (*warp_pointer)(int32_t root_x, int32_t root_y);
     void (*set_cursor)(PresenterWindow window, const uint32_t* pixels, int32_t width,
                        int32_t height, int32_t hot_x, int32_t hot_y);
+
+    /* Tray icons, keyed by their window and id: docked in the desktop's
+     * system tray when one runs, else a small window titled with the tip.
+     * pixels is a PRESENTER_TRAY_SIDE-square 0x00RRGGBB image. */
+    int (*tray_add)(PresenterWindow window, uint32_t id, const uint32_t* pixels, const char* tip);
+    void (*tray_set_tip)(PresenterWindow window, uint32_t id, const char* tip);
+    void (*tray_remove)(PresenterWindow window, uint32_t id);
 } PresenterOps;
+
+#define PRESENTER_TRAY_SIDE 22
 
 /* The one export of a presenter library. */
 typedef const PresenterOps* (*PresenterGetOpsProc)(void);

@@ -17,6 +17,7 @@
 #include "platform/ui/gdi_state.h"
 #include "platform/ui/input.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/notify_icon.h"
 #include "platform/ui/presenter.h"
 #include "platform/ui/presenter_link.h"
 #include "platform/ui/region.h"
@@ -40,6 +41,14 @@ struct Presented {
     RECT damage{};      // surface coordinates, empty when nothing waits
 };
 
+// A tray icon as the display was last told of it.
+struct PresentedTrayIcon {
+    HWND window = nullptr;
+    UINT id = 0;
+    DWORD thread = 0;
+    std::string tip;
+};
+
 struct Link {
     std::mutex mutex;
     std::atomic<bool> running{false};
@@ -49,6 +58,7 @@ struct Link {
     std::unordered_map<HWND, Presented> windows;
     std::vector<HWND> order;  // presented windows, top first, as last stacked
     std::unordered_map<DWORD, std::deque<PresenterEvent>> events;  // per owning thread
+    std::vector<PresentedTrayIcon> tray;
     HWND grabbed = nullptr;
     bool clipped = false;
     RECT clip{};
@@ -142,6 +152,7 @@ void stop_locked(Link& l) {
     l.order.clear();
     l.events.clear();
     l.grabbed = nullptr;
+    l.tray.clear();
     l.clipped = false;
     l.running.store(false);
     set_presenter_running(false);
@@ -181,6 +192,9 @@ void deliver(const PresenterEvent& e) {
     }
     case PRESENTER_CLOSE:
         SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    case PRESENTER_TRAY:
+        tray_notify(hwnd, e.key, static_cast<UINT>(e.button));
         break;
     case PRESENTER_CONFIGURE: {
         // Where the window manager put the shown part: the window's
@@ -222,13 +236,21 @@ std::deque<PresenterEvent> take_events(Link& l, DWORD self, bool* lost) {
                 *lost = true;
                 continue;
             }
+            DWORD thread = 0;
             auto it = l.windows.find(reinterpret_cast<HWND>(e.window));
-            if (it == l.windows.end())
+            if (it != l.windows.end()) {
+                thread = it->second.thread;
+            } else if (e.type == PRESENTER_TRAY) {
+                // A tray icon's window is often never shown.
+                for (const PresentedTrayIcon& t : l.tray)
+                    if (t.window == reinterpret_cast<HWND>(e.window))
+                        thread = t.thread;
+            }
+            if (thread == 0)
                 continue;
-            l.events[it->second.thread].push_back(e);
-            if (it->second.thread != self &&
-                std::find(woken.begin(), woken.end(), it->second.thread) == woken.end())
-                woken.push_back(it->second.thread);
+            l.events[thread].push_back(e);
+            if (thread != self && std::find(woken.begin(), woken.end(), thread) == woken.end())
+                woken.push_back(thread);
         }
         auto mine_it = l.events.find(self);
         if (mine_it != l.events.end()) {
@@ -239,6 +261,54 @@ std::deque<PresenterEvent> take_events(Link& l, DWORD self, bool* lost) {
     for (DWORD t : woken)
         wake_thread(t);
     return mine;
+}
+
+// The tray's picture of the suite: a flatbed with its lid and lamp, drawn
+// here because icons are handles without pixels.
+std::vector<uint32_t> tray_picture() {
+    constexpr int kSide = PRESENTER_TRAY_SIDE;
+    std::vector<uint32_t> p(kSide * kSide, 0xC0C0C0u);
+    auto fill = [&](int l, int t, int r, int b, uint32_t c) {
+        for (int y = t; y < b; ++y)
+            for (int x = l; x < r; ++x)
+                p[static_cast<size_t>(y) * kSide + x] = c;
+    };
+    fill(2, 7, 20, 18, 0x404040u);   // body outline
+    fill(3, 8, 19, 17, 0xE8E8E8u);   // body
+    fill(3, 8, 19, 11, 0x2060C0u);   // lid glass
+    fill(15, 14, 18, 16, 0x20C040u); // lamp
+    return p;
+}
+
+// Under l.mutex, owning thread: the tray follows this thread's icons.
+void reconcile_tray(Link& l, DWORD self) {
+    const std::vector<TrayIcon> icons = tray_icons();
+    for (auto it = l.tray.begin(); it != l.tray.end();) {
+        const bool still = it->thread != self || std::any_of(icons.begin(), icons.end(), [&](const TrayIcon& i) {
+                               return i.window == it->window && i.id == it->id;
+                           });
+        if (!still) {
+            l.ops->tray_remove(reinterpret_cast<PresenterWindow>(it->window), it->id);
+            it = l.tray.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const TrayIcon& i : icons) {
+        if (GetWindowThreadProcessId(i.window, nullptr) != self)
+            continue;
+        auto it = std::find_if(l.tray.begin(), l.tray.end(),
+                               [&](const PresentedTrayIcon& t) { return t.window == i.window && t.id == i.id; });
+        const PresenterWindow pw = reinterpret_cast<PresenterWindow>(i.window);
+        if (it == l.tray.end()) {
+            static const std::vector<uint32_t> picture = tray_picture();
+            if (l.ops->tray_add(pw, i.id, picture.data(), i.tip.c_str()) == 0)
+                l.tray.push_back(PresentedTrayIcon{i.window, i.id, self, i.tip});
+        } else if (it->tip != i.tip) {
+            l.ops->tray_set_tip(pw, i.id, i.tip.c_str());
+            it->tip = i.tip;
+        }
+    }
 }
 
 // Owning thread: the display follows the layer for this thread's windows.
@@ -337,6 +407,7 @@ void reconcile(Link& l, DWORD self) {
             ops->grab_pointer(reinterpret_cast<PresenterWindow>(grab), 1);
         l.grabbed = grab;
     }
+    reconcile_tray(l, self);
     // A clip rectangle holds the real pointer too.
     RECT clip{};
     const bool clipped = GetClipCursor(&clip) && (clip.left != 0 || clip.top != 0 ||

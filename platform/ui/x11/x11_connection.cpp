@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "platform/ui/x11/x11_display.h"
 
@@ -122,6 +123,9 @@ int connect(const char* name, const PresenterHost* host, char* why, size_t why_s
     a.net_wm_window_type_popup_menu = intern(c, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
     a.net_active_window = intern(c, "_NET_ACTIVE_WINDOW");
     a.motif_wm_hints = intern(c, "_MOTIF_WM_HINTS");
+    a.system_tray = intern(c, ("_NET_SYSTEM_TRAY_S" + std::to_string(screen_number)).c_str());
+    a.system_tray_opcode = intern(c, "_NET_SYSTEM_TRAY_OPCODE");
+    a.xembed_info = intern(c, "_XEMBED_INFO");
     d->keys = xcb_key_symbols_alloc(c);
     xcb_flush(c);
     Display* raw = d.get();

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "interfaces/presenter.h"
 
@@ -21,6 +22,20 @@ namespace x11 {
 struct Shown {
     xcb_window_t id = 0;
     int32_t kind = PRESENTER_FRAMED;
+};
+
+// A tray icon: its X window, its picture (put again at every Expose) and
+// the last press, for double clicks.
+struct TrayIcon {
+    xcb_window_t id = 0;
+    PresenterWindow owner = 0;
+    uint32_t key = 0;
+    std::vector<uint32_t> pixels;
+    xcb_timestamp_t last_press = 0;
+    uint8_t last_button = 0;
+    int16_t last_x = 0;
+    int16_t last_y = 0;
+    bool docked = false;
 };
 
 struct Atoms {
@@ -36,6 +51,9 @@ struct Atoms {
     xcb_atom_t net_wm_window_type_popup_menu = 0;
     xcb_atom_t net_active_window = 0;
     xcb_atom_t motif_wm_hints = 0;
+    xcb_atom_t system_tray = 0;  // _NET_SYSTEM_TRAY_S<screen>
+    xcb_atom_t system_tray_opcode = 0;
+    xcb_atom_t xembed_info = 0;
 };
 
 struct Display {
@@ -54,6 +72,7 @@ struct Display {
     std::unordered_map<PresenterWindow, Shown> windows;
     std::unordered_map<xcb_window_t, PresenterWindow> by_id;
     std::deque<PresenterEvent> events;
+    std::vector<TrayIcon> tray;
     xcb_window_t confine = 0;  // the input-only window a clip rectangle confines to
 
     std::thread reader;
@@ -109,5 +128,13 @@ void warp_pointer(int32_t x, int32_t y);
 void set_cursor(PresenterWindow w, const uint32_t* pixels, int32_t width, int32_t height, int32_t hot_x,
                 int32_t hot_y);
 void release_put_buffer();
+int tray_add(PresenterWindow window, uint32_t id, const uint32_t* pixels, const char* tip);
+void tray_set_tip(PresenterWindow window, uint32_t id, const char* tip);
+void tray_remove(PresenterWindow window, uint32_t id);
+// Reader thread: a tray icon's own events (its mouse and its exposes);
+// true when ev belonged to one.
+bool tray_event(Display& d, xcb_generic_event_t* ev, bool* queued);
+// Sets a window's title properties (Windows-1252 text sent as UTF-8).
+void put_title(Display& d, xcb_window_t id, const char* title);
 
 }  // namespace x11

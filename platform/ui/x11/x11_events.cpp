@@ -169,7 +169,11 @@ void run_reader(Display& d) {
     for (;;) {
         bool queued = false;
         while (xcb_generic_event_t* ev = xcb_poll_for_event(d.connection)) {
-            queued = translate(d, ev) || queued;
+            bool tray_queued = false;
+            if (tray_event(d, ev, &tray_queued))
+                queued = tray_queued || queued;
+            else
+                queued = translate(d, ev) || queued;
             std::free(ev);
         }
         if (queued)

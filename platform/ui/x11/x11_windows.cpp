@@ -17,15 +17,6 @@ void set_atom_list(Display& d, xcb_window_t id, xcb_atom_t property, const xcb_a
     xcb_change_property(d.connection, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_ATOM, 32, n, atoms);
 }
 
-void put_title(Display& d, xcb_window_t id, const char* title) {
-    std::string utf8;
-    append_utf8_of_cp1252(title, utf8);
-    xcb_change_property(d.connection, XCB_PROP_MODE_REPLACE, id, d.atoms.net_wm_name, d.atoms.utf8_string, 8,
-                        static_cast<uint32_t>(utf8.size()), utf8.data());
-    xcb_change_property(d.connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, d.atoms.utf8_string, 8,
-                        static_cast<uint32_t>(utf8.size()), utf8.data());
-}
-
 // Motif hints are how a window asks the window manager for no decoration.
 void ask_undecorated(Display& d, xcb_window_t id) {
     const uint32_t hints[5] = {2 /* decorations given */, 0, 0 /* none */, 0, 0};
@@ -34,6 +25,15 @@ void ask_undecorated(Display& d, xcb_window_t id) {
 }
 
 }  // namespace
+
+void put_title(Display& d, xcb_window_t id, const char* title) {
+    std::string utf8;
+    append_utf8_of_cp1252(title, utf8);
+    xcb_change_property(d.connection, XCB_PROP_MODE_REPLACE, id, d.atoms.net_wm_name, d.atoms.utf8_string, 8,
+                        static_cast<uint32_t>(utf8.size()), utf8.data());
+    xcb_change_property(d.connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, d.atoms.utf8_string, 8,
+                        static_cast<uint32_t>(utf8.size()), utf8.data());
+}
 
 xcb_window_t id_of(Display& d, PresenterWindow w) {
     std::lock_guard<std::mutex> lock(d.mutex);

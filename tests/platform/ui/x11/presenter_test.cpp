@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <cstdlib>
@@ -15,6 +21,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/notify_icon.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/presenter.h"
 #include "platform/ui/snapshot.h"
@@ -423,6 +430,135 @@ TEST_F(Presenter, ALostDisplayLeavesTheWindowsHeadless) {
     PumpMessages();
     EXPECT_EQ(count_of(WM_LBUTTONUP), 1);
     EXPECT_TRUE(IsWindow(hwnd));
+}
+
+// A tray icon's window as the sharing program has it: hidden, taking the
+// icon's callback message.
+constexpr UINT kTrayMessage = 4000;
+std::vector<LPARAM> g_tray_mouse;
+
+LRESULT tray_owner_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == kTrayMessage)
+        g_tray_mouse.push_back(lParam);
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+class PresenterTray : public Presenter {
+protected:
+    HWND add_icon(const char* tip) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = tray_owner_proc;
+        wc.lpszClassName = "TrayOwnerTest";
+        RegisterClassA(&wc);
+        HWND owner = CreateWindowExA(0, "TrayOwnerTest", "tray owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                                     nullptr, nullptr, nullptr, nullptr);
+        m_windows.push_back(owner);
+        NOTIFYICONDATAA data{};
+        data.cbSize = sizeof data;
+        data.hWnd = owner;
+        data.uID = 7;
+        data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+        data.uCallbackMessage = kTrayMessage;
+        data.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+        std::snprintf(data.szTip, sizeof data.szTip, "%s", tip);
+        EXPECT_TRUE(Shell_NotifyIconA(NIM_ADD, &data));
+        PumpMessages();
+        return owner;
+    }
+    void TearDown() override {
+        tray_clear();
+        PumpMessages();
+        if (m_tray > 0) {
+            kill(m_tray, SIGTERM);
+            waitpid(m_tray, nullptr, 0);
+        }
+        Presenter::TearDown();
+    }
+
+    // The mouse messages that clicks on the icon deliver: a right click, a
+    // left double click and a middle click.
+    void expect_clicks_arrive(const std::string& id) {
+        g_tray_mouse.clear();
+        ASSERT_EQ(xdotool({"mousemove", "--window", id, "8", "8", "click", "3"}), 0);
+        ASSERT_EQ(xdotool({"click", "--repeat", "2", "--delay", "60", "1"}), 0);
+        ASSERT_EQ(xdotool({"click", "2"}), 0);
+        pump_until([] { return g_tray_mouse.size() >= 8; });
+        EXPECT_EQ(g_tray_mouse, (std::vector<LPARAM>{516, 517, 513, 514, 515, 514, 519, 520}));
+    }
+
+    // The X window's parent: the root for a window of its own, the tray's
+    // socket once docked.
+    uint32_t parent_of(const std::string& id) {
+        xcb_connection_t* c = xcb_connect(m_server.display().c_str(), nullptr);
+        xcb_query_tree_reply_t* r =
+            xcb_query_tree_reply(c, xcb_query_tree(c, static_cast<xcb_window_t>(std::stoul(id))), nullptr);
+        const uint32_t parent = r != nullptr ? r->parent : 0;
+        root_ = r != nullptr ? r->root : 0;
+        free(r);
+        xcb_disconnect(c);
+        return parent;
+    }
+
+    bool tray_manager_runs() {
+        xcb_connection_t* c = xcb_connect(m_server.display().c_str(), nullptr);
+        const char name[] = "_NET_SYSTEM_TRAY_S0";
+        xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        xcb_get_selection_owner_reply_t* o =
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, a->atom), nullptr);
+        const bool runs = o != nullptr && o->owner != 0;
+        free(a);
+        free(o);
+        xcb_disconnect(c);
+        return runs;
+    }
+
+    pid_t m_tray = -1;
+    uint32_t root_ = 0;
+};
+
+TEST_F(PresenterTray, WithoutATrayTheIconIsASmallWindowTitledWithTheTip) {
+    add_icon("Ventora sharing");
+    const std::string id = x_window_of("Ventora sharing");
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(parent_of(id), root_);
+    expect_clicks_arrive(id);
+    // Deleting the icon takes its window away.
+    NOTIFYICONDATAA data{};
+    data.cbSize = sizeof data;
+    data.hWnd = m_windows.back();
+    data.uID = 7;
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &data));
+    PumpMessages();
+    std::string out;
+    EXPECT_NE(x11_test::run_x_command(m_server.display(), {"xdotool", "search", "--name", "^Ventora sharing$"}, &out),
+              0);
+}
+
+TEST_F(PresenterTray, DocksInTheDesktopsTrayWhenOneRuns) {
+    if (access("/usr/bin/trayer", X_OK) != 0)
+        GTEST_SKIP() << "trayer is not installed";
+    m_tray = fork();
+    if (m_tray == 0) {
+        setenv("DISPLAY", m_server.display().c_str(), 1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl("/usr/bin/trayer", "trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+              "--height", "24", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_TRUE(pump_until([&] { return tray_manager_runs(); }, 10000)) << "trayer took no tray selection";
+    add_icon("Ventora docked");
+    const std::string id = x_window_of("Ventora docked");
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(pump_until([&] { return parent_of(id) != root_; })) << "the icon was not docked";
+    std::string geometry;
+    pump_until([&] {
+        x11_test::run_x_command(m_server.display(), {"xwininfo", "-id", id}, &geometry);
+        return geometry.find("IsViewable") != std::string::npos;
+    });
+    ASSERT_NE(geometry.find("IsViewable"), std::string::npos) << geometry;
+    expect_clicks_arrive(id);
 }
 
 TEST(PresenterHeadless, NotLoadedWithoutADisplayOrWhenHeadlessIsAsked) {
