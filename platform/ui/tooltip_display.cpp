@@ -82,9 +82,9 @@ void show(HWND tooltip, const std::string& text) {
     ReleaseDC(tooltip, dc);
     const int width = size.cx + 2 * kPadding + 2, height = size.cy + 2 * kPadding;
     const POINT at = cursor_position();
-    const int left = std::clamp(static_cast<int>(at.x), 0, std::max(0, kScreenWidth - width));
+    const int left = std::clamp(static_cast<int>(at.x), 0, std::max(0, screen_width() - width));
     int top = at.y + kBelowPointer;
-    if (top + height > kScreenHeight)
+    if (top + height > screen_height())
         top = std::max(0, static_cast<int>(at.y) - height - 2);  // above the pointer near the bottom edge
     DefWindowProcA(tooltip, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     MoveWindow(tooltip, left, top, width, height, FALSE);
