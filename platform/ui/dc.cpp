@@ -25,11 +25,6 @@ void adjust_selection(const DcState& state, int delta) {
     }
 }
 
-RECT logical_to_target(const Dc& dc, int l, int t, int r, int b) {
-    return RECT{gdi_detail::to_target_x(dc, std::min(l, r)), gdi_detail::to_target_y(dc, std::min(t, b)),
-                gdi_detail::to_target_x(dc, std::max(l, r)), gdi_detail::to_target_y(dc, std::max(t, b))};
-}
-
 int region_kind(const ui_detail::RectList& list) {
     if (list.empty())
         return NULLREGION;
@@ -212,7 +207,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
     auto d = gdi_detail::find_dc(dc);
     if (!d)
         return ERROR;
-    d->state.clip = ui_detail::intersect(d->state.clip, logical_to_target(*d, left, top, right, bottom));
+    d->state.clip = ui_detail::intersect(d->state.clip, gdi_detail::target_rect(*d, left, top, right, bottom));
     return region_kind(d->state.clip);
 }
 
@@ -220,7 +215,7 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
     auto d = gdi_detail::find_dc(dc);
     if (!d)
         return ERROR;
-    d->state.clip = ui_detail::subtract(d->state.clip, logical_to_target(*d, left, top, right, bottom));
+    d->state.clip = ui_detail::subtract(d->state.clip, gdi_detail::target_rect(*d, left, top, right, bottom));
     return region_kind(d->state.clip);
 }
 
@@ -244,10 +239,13 @@ int GetClipBox(HDC dc, RECT* out) {
     auto d = gdi_detail::find_dc(dc);
     if (!d || out == nullptr)
         return ERROR;
-    RECT b = ui_detail::bounds(d->state.clip);
-    const int dx = d->origin.x + d->state.viewport.x;
-    const int dy = d->origin.y + d->state.viewport.y;
-    *out = RECT{b.left - dx, b.top - dy, b.right - dx, b.bottom - dy};
+    const RECT b = ui_detail::bounds(d->state.clip);
+    const DcState& s = d->state;
+    const int l = gdi_detail::to_logical_x(s, b.left - d->origin.x);
+    const int r = gdi_detail::to_logical_x(s, b.right - d->origin.x);
+    const int t = gdi_detail::to_logical_y(s, b.top - d->origin.y);
+    const int bt = gdi_detail::to_logical_y(s, b.bottom - d->origin.y);
+    *out = RECT{std::min(l, r), std::min(t, bt), std::max(l, r), std::max(t, bt)};
     return region_kind(d->state.clip);
 }
 

@@ -140,6 +140,10 @@ BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
 BOOL ClientToScreen(HWND hwnd, POINT* point);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
+// Points from one window's client coordinates to another's (null: the
+// screen). Returns the vertical shift in the high word and the horizontal
+// in the low word; 0 with nothing moved when a window is dead.
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
 
 // Text. Reads copy at most size - 1 characters and a NUL.
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text);

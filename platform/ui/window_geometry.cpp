@@ -219,4 +219,15 @@ BOOL ScreenToClient(HWND hwnd, POINT* point) {
     return TRUE;
 }
 
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
+    POINT shift{0, 0};
+    if ((from != nullptr && !ClientToScreen(from, &shift)) || (to != nullptr && !ScreenToClient(to, &shift)))
+        return 0;
+    for (UINT i = 0; points != nullptr && i < count; ++i) {
+        points[i].x += shift.x;
+        points[i].y += shift.y;
+    }
+    return MAKELONG(static_cast<WORD>(shift.x), static_cast<WORD>(shift.y));
+}
+
 }  // namespace platform
