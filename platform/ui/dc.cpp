@@ -275,8 +275,22 @@ int GetSystemMetrics(int index) {
     case SM_CYSCREEN: return ui_detail::kScreenHeight;
     case SM_CXFULLSCREEN: return ui_detail::kScreenWidth;
     case SM_CYFULLSCREEN: return ui_detail::kScreenHeight - 19 - 28;  // less caption and task bar
+    // A window's own bars and the scroll-bar control: 16-pixel bars,
+    // arrows and smallest thumb alike.
     case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return 16;
+    case SM_CYHSCROLL:
+    case SM_CXHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHTHUMB:
+    case SM_CYVTHUMB: return 16;
+    case SM_CXICON:
+    case SM_CYICON: return 32;
+    // The smallest and largest sizes a resize allows unless the window's
+    // WM_GETMINMAXINFO says otherwise.
+    case SM_CXMINTRACK: return 112;
+    case SM_CYMINTRACK: return 27;
+    case SM_CXMAXTRACK: return ui_detail::kScreenWidth + 12;
+    case SM_CYMAXTRACK: return ui_detail::kScreenHeight + 12;
     case SM_CYCAPTION: return 19;
     case SM_CXBORDER:
     case SM_CYBORDER: return 1;

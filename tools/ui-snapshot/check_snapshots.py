@@ -10,6 +10,7 @@ from PIL import Image
 EXPECTED = {
     "about.png", "status_40.png", "message_box_error.png", "message_box_question.png",
     "message_box_warning.png", "message_box_information.png", "engine_error_4.png",
+    "scroll_view.png",
 }
 
 

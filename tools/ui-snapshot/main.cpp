@@ -1,7 +1,8 @@
 // ui-snapshot: writes a PNG of each of the data source's own windows into a
 // folder, for people to look at: the about window, the status window at
-// 40 %, a message box of each icon kind and the engine error dialog for a
-// device state. Each line of the output names a file and its size.
+// 40 %, a message box of each icon kind, the engine error dialog for a
+// device state and a dialog whose view scrolls with its own scroll bars.
+// Each line of the output names a file and its size.
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include "source/twain/shell/message_boxes.h"
 #include "source/twain/shell/status_window.h"
 #include "source/twain/text/localizer.h"
+#include "scroll_view_sample.h"
 
 namespace {
 
@@ -100,6 +102,12 @@ int main(int argc, char** argv) {
         ok = dialog.Create(385) && ok;
         dialog.ShowWindow(SW_SHOW);
         ok = save(dialog.GetSafeHwnd(), folder, "engine_error_4.png") && ok;
+    }
+    {
+        HWND sample = make_scroll_view_sample();
+        ok = save(sample, folder, "scroll_view.png") && ok;
+        if (sample != nullptr)
+            platform::DestroyWindow(sample);
     }
     ventora_module_unload();
     return ok ? 0 : 1;
