@@ -7,6 +7,7 @@
 
 #include "platform/ui/message_queue.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/rect_ops.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/timers.h"
 #include "platform/ui/window.h"
@@ -49,6 +50,11 @@ public:
     void SetRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
     void OffsetRect(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; }
     BOOL PtInRect(POINT p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    void InflateRect(int dx, int dy) { ::platform::InflateRect(this, dx, dy); }
+    void DeflateRect(int dx, int dy) { ::platform::InflateRect(this, -dx, -dy); }
+    BOOL IntersectRect(const RECT* a, const RECT* b) { return ::platform::IntersectRect(this, a, b); }
+    BOOL UnionRect(const RECT* a, const RECT* b) { return ::platform::UnionRect(this, a, b); }
+    CPoint CenterPoint() const { return CPoint((left + right) / 2, (top + bottom) / 2); }
     operator RECT*() { return this; }
     operator const RECT*() const { return this; }
     bool operator==(const RECT& o) const {
