@@ -285,10 +285,10 @@ int GetSystemMetrics(int index) {
     case SM_CYVTHUMB: return 16;
     case SM_CXICON:
     case SM_CYICON: return 32;
-    // The smallest and largest sizes a resize allows unless the window's
-    // WM_GETMINMAXINFO says otherwise.
-    case SM_CXMINTRACK: return 112;
-    case SM_CYMINTRACK: return 27;
+    // The largest size a resize allows unless the window's WM_GETMINMAXINFO
+    // says otherwise. There is no smallest (SM_C?MINTRACK answer 0): the
+    // program parks windows at any size, and only a window that asks for
+    // a minimum gets one.
     case SM_CXMAXTRACK: return ui_detail::kScreenWidth + 12;
     case SM_CYMAXTRACK: return ui_detail::kScreenHeight + 12;
     case SM_CYCAPTION: return 19;

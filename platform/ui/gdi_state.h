@@ -47,6 +47,7 @@ struct DcState {
     HGDIOBJ font = nullptr;
     HGDIOBJ bitmap = nullptr;
     HGDIOBJ palette = nullptr;
+    bool palette_background = false;  // selected for background realising
     int rop2 = R2_COPYPEN;
     int bk_mode = OPAQUE;
     COLORREF bk_colour = RGB(255, 255, 255);

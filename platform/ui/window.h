@@ -91,6 +91,17 @@ using LPCREATESTRUCTA = CREATESTRUCTA*;
 using LPCREATESTRUCT = CREATESTRUCTA*;
 using CREATESTRUCT = CREATESTRUCTA;
 
+// WM_GETMINMAXINFO lParam: the sizes a resize or maximise may take, filled
+// with the defaults before the window sees them.
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
+using LPMINMAXINFO = MINMAXINFO*;
+
 // Classes. Names ignore case; "#32770" (dialogs) is registered from the start.
 ATOM RegisterClassA(const WNDCLASSA* wc);
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
@@ -129,6 +140,9 @@ HWND GetActiveWindow();
 // The window in front of the process's others: the first visible top-level
 // window of the z-order; null when none is shown.
 HWND GetForegroundWindow();
+// Raises hwnd's top-level window above the others (topmost ones stay on
+// top) and activates it; FALSE for a window of another thread.
+BOOL SetForegroundWindow(HWND hwnd);
 BOOL BringWindowToTop(HWND hwnd);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 

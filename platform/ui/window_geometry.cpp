@@ -5,6 +5,7 @@
 
 #include "platform/ui/message_queue.h"
 #include "platform/ui/paint.h"
+#include "platform/ui/size_limits.h"
 #include "platform/ui/ui_state.h"
 
 namespace platform {
@@ -87,10 +88,11 @@ WPARAM size_kind(DWORD style) {
 
 }  // namespace
 
-void apply_rect(HWND hwnd, const RECT& rect, bool force_size) {
+void apply_rect(HWND hwnd, const RECT& requested, bool force_size) {
     auto w = find_window(hwnd);
     if (!w)
         return;
+    const RECT rect = limit_size(hwnd, requested);
     bool moved = false;
     bool resized = false;
     bool first = false;
