@@ -189,6 +189,10 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 void register_icon_resource(UINT id);        // makes another icon id loadable
 UINT icon_resource_id(HICON icon);           // 0 for an unknown handle
 HICON window_icon(HWND hwnd, int which);     // as set by WM_SETICON (ICON_SMALL/ICON_BIG)
+// What a minimised window shows: its big icon, else its small one, else
+// its WM_QUERYDRAGICON answer (the class icon by default), else the stock
+// application icon. Null for a dead window.
+HICON minimised_icon(HWND hwnd);
 
 // Test helpers.
 std::vector<HWND> top_level_windows();  // top of the z-order first

@@ -156,7 +156,7 @@ TEST_F(WindowMessages, PaletteNewsReachEveryTopLevelWindowOnAPaletteScreen) {
     DeleteObject(palette);
 }
 
-TEST_F(WindowMessages, TheDragIconIsTheWindowsOwnElseItsClasss) {
+TEST_F(WindowMessages, AMinimisedWindowShowsItsOwnIconElseItsClasss) {
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;
     wc.hIcon = LoadIconA(nullptr, IDI_QUESTION);
@@ -167,11 +167,19 @@ TEST_F(WindowMessages, TheDragIconIsTheWindowsOwnElseItsClasss) {
     ShowWindow(hwnd, SW_MINIMIZE);
     EXPECT_TRUE(IsIconic(hwnd));
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(hwnd, WM_QUERYDRAGICON, 0, 0)), wc.hIcon);
-    const HICON own = LoadIconA(nullptr, IDI_EXCLAMATION);
-    SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(own));
-    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(hwnd, WM_QUERYDRAGICON, 0, 0)), own);
+    EXPECT_EQ(minimised_icon(hwnd), wc.hIcon);
+    const HICON small = LoadIconA(nullptr, IDI_ASTERISK), big = LoadIconA(nullptr, IDI_EXCLAMATION);
+    SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    EXPECT_EQ(minimised_icon(hwnd), small);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(hwnd, WM_QUERYDRAGICON, 0, 0)), wc.hIcon);
+    SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    EXPECT_EQ(minimised_icon(hwnd), big);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(hwnd, WM_QUERYDRAGICON, 0, 0)), big);
     DestroyWindow(hwnd);
     UnregisterClassA("UiTestWithIcon", nullptr);
+    // Without any icon: the stock application icon.
+    EXPECT_EQ(minimised_icon(parent), LoadIconA(nullptr, IDI_APPLICATION));
+    EXPECT_EQ(minimised_icon(hwnd), nullptr);
 }
 
 TEST_F(WindowMessages, ForegroundAndTopmostWindows) {
