@@ -189,13 +189,9 @@ void paint(HWND hwnd) {
     RECT r{};
     GetClientRect(hwnd, &r);
     const bool grey = !IsWindowEnabled(hwnd) || read_only(hwnd);
+    // The border and client edge lie outside the client area, drawn with
+    // the rest of the non-client area.
     FillRect(dc, &r, GetSysColorBrush(grey ? COLOR_BTNFACE : COLOR_WINDOW));
-    if (style_bits(hwnd) & WS_BORDER)
-        FrameRect(dc, &r, stock_brush(BLACK_BRUSH));
-    if (GetWindowLongPtrA(hwnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) {
-        RECT edge = r;
-        DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
-    }
     HFONT font = control_font(hwnd);
     HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
     const std::string text = shown_text(hwnd);
