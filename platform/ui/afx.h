@@ -138,6 +138,13 @@ public:
     void SetScrollRange(int bar, int min, int max, BOOL redraw = TRUE);
     BOOL SetScrollInfo(int bar, const SCROLLINFO* info, BOOL redraw = TRUE);
     void ShowScrollBar(UINT bar, BOOL show = TRUE);
+    BOOL GetScrollInfo(int bar, SCROLLINFO* info, UINT mask = 0x17 /* SIF_ALL */) const;
+    void GetScrollRange(int bar, int* min, int* max) const;
+    BOOL SetForegroundWindow();
+    // Points or a rectangle from this window's client coordinates to to's
+    // (null: the screen).
+    void MapWindowPoints(const CWnd* to, POINT* points, UINT count) const;
+    void MapWindowPoints(const CWnd* to, RECT* rect) const;
 
     // A parent offers WM_DRAWITEM and WM_NOTIFY to the bound object of the
     // control they concern first; TRUE (with *result) means it took them.

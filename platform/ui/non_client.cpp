@@ -14,6 +14,7 @@
 #include "platform/ui/message_queue.h"
 #include "platform/ui/region.h"
 #include "platform/ui/scroll_geometry.h"
+#include "platform/ui/timers.h"
 #include "platform/ui/ui_state.h"
 #include "platform/ui/window.h"
 
@@ -189,6 +190,7 @@ struct Tracking {
     int hit = 0;          // HTHSCROLL or HTVSCROLL
     bool thumb = false;   // dragging the thumb, else an arrow or page press
     int grab_offset = 0;  // where in the thumb it was grabbed
+    int zone = 0;         // the request an arrow or page press repeats
 };
 
 struct TrackingTable {
@@ -204,6 +206,14 @@ TrackingTable& tracking() {
 int bar_of(int hit) {
     return hit == HTVSCROLL ? SB_VERT : SB_HORZ;
 }
+
+// A held arrow or page press repeats, first after a pause and then
+// quickly, through a timer of its own procedure, so the window's own
+// timers and WM_TIMER handling never see it.
+constexpr UINT_PTR kRepeatTimer = 0xFFF7;
+constexpr UINT kFirstRepeatMs = 400;
+constexpr UINT kRepeatMs = 50;
+void repeat_press(HWND hwnd, UINT, UINT_PTR, DWORD);
 
 // The bar's layout and the screen point's offset along it.
 ScrollLayout layout_at(HWND hwnd, int bar, POINT screen, int* offset) {
@@ -232,7 +242,7 @@ void begin_scroll_tracking(HWND hwnd, int hit, POINT screen) {
     int offset = 0;
     const ScrollLayout l = layout_at(hwnd, bar, screen, &offset);
     const int zone = scroll_zone(l, offset);
-    Tracking t{hit, zone == SB_THUMBTRACK, offset - l.thumb_start};
+    Tracking t{hit, zone == SB_THUMBTRACK, offset - l.thumb_start, zone};
     {
         TrackingTable& table = tracking();
         std::lock_guard<std::mutex> lock(table.mutex);
@@ -244,6 +254,7 @@ void begin_scroll_tracking(HWND hwnd, int hit, POINT screen) {
         return;
     }
     request(hwnd, bar, zone);
+    SetTimer(hwnd, kRepeatTimer, kFirstRepeatMs, repeat_press);
 }
 
 int scroll_tracking_hit(HWND hwnd) {
@@ -272,6 +283,22 @@ int thumb_position(HWND hwnd, const Tracking& t, POINT screen) {
     return scroll_position_at(l, scroll_values(hwnd, bar), offset - t.grab_offset);
 }
 
+void repeat_press(HWND hwnd, UINT, UINT_PTR, DWORD) {
+    Tracking t;
+    if (!tracked(hwnd, &t) || t.thumb) {
+        KillTimer(hwnd, kRepeatTimer);
+        return;
+    }
+    // Only while the pointer stays on what was pressed: a page press
+    // stops once the thumb has come up to the pointer.
+    const int bar = bar_of(t.hit);
+    int offset = 0;
+    const ScrollLayout l = layout_at(hwnd, bar, cursor_position(), &offset);
+    SetTimer(hwnd, kRepeatTimer, kRepeatMs, repeat_press);
+    if (scroll_zone(l, offset) == t.zone)
+        request(hwnd, bar, t.zone);
+}
+
 }  // namespace
 
 void track_scroll_move(HWND hwnd, POINT screen) {
@@ -292,6 +319,7 @@ void end_scroll_tracking(HWND hwnd, POINT screen) {
         std::lock_guard<std::mutex> lock(table.mutex);
         table.windows.erase(hwnd);
     }
+    KillTimer(hwnd, kRepeatTimer);
     if (GetCapture() == hwnd)
         ReleaseCapture();
     const int bar = bar_of(t.hit);
@@ -304,6 +332,7 @@ void end_scroll_tracking(HWND hwnd, POINT screen) {
 }
 
 void forget_scroll_tracking(HWND hwnd) {
+    KillTimer(hwnd, kRepeatTimer);
     TrackingTable& table = tracking();
     std::lock_guard<std::mutex> lock(table.mutex);
     table.windows.erase(hwnd);

@@ -4,6 +4,7 @@
 // resizing the client area; the bars drawn in the non-client area.
 #include "control_test_support.h"
 
+#include "platform/ui/afx.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/snapshot.h"
 
@@ -247,6 +248,68 @@ TEST_F(WindowScrollBars, BarsAreDrawnInTheNonClientAreaAndFollowThePosition) {
     const int start = thumb_start(184, 184, 1000);
     EXPECT_EQ(pixel(299, start + 6), 0x000000u);  // the thumb moved down
     EXPECT_EQ(pixel(299, 20), 0xC0C0C0u);         // and left the track behind
+}
+
+TEST_F(WindowScrollBars, AHeldArrowRepeatsWhileThePointerStaysOnIt) {
+    ScopedClock clock{ClockMode::Manual};
+    auto lines = [&] {
+        return static_cast<size_t>(std::count_if(scrolls.begin(), scrolls.end(),
+                                                 [](const Scroll& s) { return s.code == SB_LINEDOWN; }));
+    };
+    const POINT arrow = at(291, 176), track = at(291, 120);
+    inject_left_down(arrow.x, arrow.y);
+    pump();
+    EXPECT_EQ(lines(), 1u);
+    Clock::advance(399);
+    pump();
+    EXPECT_EQ(lines(), 1u);  // a pause before the first repeat
+    Clock::advance(1);
+    pump();
+    EXPECT_EQ(lines(), 2u);
+    for (int i = 0; i < 3; ++i) {
+        Clock::advance(50);
+        pump();
+    }
+    EXPECT_EQ(lines(), 5u);
+    inject_mouse_move(track.x, track.y);  // off the arrow: it waits
+    pump();
+    Clock::advance(100);
+    pump();
+    EXPECT_EQ(lines(), 5u);
+    inject_mouse_move(arrow.x, arrow.y);
+    pump();
+    Clock::advance(50);
+    pump();
+    EXPECT_EQ(lines(), 6u);
+    inject_left_up(arrow.x, arrow.y);
+    pump();
+    Clock::advance(500);
+    pump();
+    EXPECT_EQ(lines(), 6u);
+    EXPECT_EQ(scrolls.back().code, static_cast<UINT>(SB_ENDSCROLL));
+    EXPECT_EQ(GetScrollPos(view, SB_VERT), 60);
+    // The window's own WM_TIMER never saw the repeats.
+    EXPECT_TRUE(messages_of(view, {WM_TIMER}).empty());
+}
+
+TEST_F(WindowScrollBars, TheClassLayerReadsTheBarsAndMapsRectangles) {
+    CWnd wnd;
+    ASSERT_TRUE(wnd.Attach(view));
+    click(291, 176);  // one line down
+    SCROLLINFO si{};
+    ASSERT_TRUE(wnd.GetScrollInfo(SB_VERT, &si));
+    EXPECT_EQ(si.nPos, 10);
+    EXPECT_EQ(si.nPage, 184u);
+    EXPECT_EQ(si.nMax, kDocument - 1);
+    int min = -1, max = -1;
+    wnd.GetScrollRange(SB_HORZ, &min, &max);
+    EXPECT_EQ(min, 0);
+    EXPECT_EQ(max, kDocument - 1);
+    RECT r{1, 2, 30, 40};
+    wnd.MapWindowPoints(nullptr, &r);
+    EXPECT_EQ(r.left, 51);
+    EXPECT_EQ(r.bottom, 80);
+    wnd.Detach();
 }
 
 }  // namespace
