@@ -111,6 +111,12 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             SetCursor(cursor);
             return TRUE;
         }
+        // Frames, captions and scroll bars show the arrow.
+        const int hit = static_cast<short>(LOWORD(lParam));
+        if (hit != HTCLIENT && hit != HTNOWHERE && hit != HTERROR) {
+            SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+            return TRUE;
+        }
         return FALSE;
     }
     case WM_ACTIVATE:

@@ -183,7 +183,10 @@ void inject_mouse_move(int x, int y) {
     HWND target = button_target(at);
     if (target == nullptr)
         return;
-    SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELONG(HTCLIENT, WM_MOUSEMOVE));
+    // The cursor is chosen for the part under the pointer: over a frame or
+    // a window's own bars the window hears that part's hit code.
+    const int hit = ui_detail::scroll_tracking_hit(target) != 0 ? HTCLIENT : press_hit(target, at);
+    SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELONG(hit, WM_MOUSEMOVE));
     // A window working one of its own scroll bars hears the mouse as
     // non-client input until the button comes up.
     if (const int hit = ui_detail::scroll_tracking_hit(target)) {

@@ -111,5 +111,31 @@ TEST_F(NonClient, HitTestsNameThePartUnderThePoint) {
     }
 }
 
+TEST_F(NonClient, TheCursorIsTheArrowOverFramesAndBars) {
+    reset_input_state();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hCursor = LoadCursorA(nullptr, IDC_CROSS);
+    wc.lpszClassName = "UiTestCrossView";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND view = CreateWindowExA(0, "UiTestCrossView", "", WS_POPUP | WS_VISIBLE | WS_BORDER | WS_VSCROLL, 100, 100,
+                                200, 150, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(view, nullptr);
+    struct Case {
+        int x, y;
+        LPCSTR cursor;
+    };
+    // Border 1: the client area is x 101..282, the bar x 283..298.
+    const Case cases[] = {{150, 150, IDC_CROSS}, {290, 150, IDC_ARROW}, {100, 120, IDC_ARROW}, {282, 200, IDC_CROSS}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        inject_mouse_move(c.x, c.y);
+        EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, c.cursor));
+    }
+    DestroyWindow(view);
+    UnregisterClassA("UiTestCrossView", nullptr);
+    reset_input_state();
+}
+
 }  // namespace
 }  // namespace ui_test
