@@ -10,6 +10,7 @@
 #include "platform/ui/cmd_target.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/rect_ops.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/timers.h"
 #include "platform/ui/window.h"
@@ -52,6 +53,11 @@ public:
     void SetRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
     void OffsetRect(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; }
     BOOL PtInRect(POINT p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    void InflateRect(int dx, int dy) { ::platform::InflateRect(this, dx, dy); }
+    void DeflateRect(int dx, int dy) { ::platform::InflateRect(this, -dx, -dy); }
+    BOOL IntersectRect(const RECT* a, const RECT* b) { return ::platform::IntersectRect(this, a, b); }
+    BOOL UnionRect(const RECT* a, const RECT* b) { return ::platform::UnionRect(this, a, b); }
+    CPoint CenterPoint() const { return CPoint((left + right) / 2, (top + bottom) / 2); }
     operator RECT*() { return this; }
     operator const RECT*() const { return this; }
     bool operator==(const RECT& o) const {
@@ -140,6 +146,13 @@ public:
     BOOL SetMenu(CMenu* menu);
     CMenu* GetSystemMenu(BOOL revert) const;
     void DrawMenuBar();
+    BOOL GetScrollInfo(int bar, SCROLLINFO* info, UINT mask = 0x17 /* SIF_ALL */) const;
+    void GetScrollRange(int bar, int* min, int* max) const;
+    BOOL SetForegroundWindow();
+    // Points or a rectangle from this window's client coordinates to to's
+    // (null: the screen).
+    void MapWindowPoints(const CWnd* to, POINT* points, UINT count) const;
+    void MapWindowPoints(const CWnd* to, RECT* rect) const;
 
     // A parent offers WM_DRAWITEM and WM_NOTIFY to the bound object of the
     // control they concern first; TRUE (with *result) means it took them.

@@ -174,10 +174,14 @@ void transfer(Dc& dst, RECT dest, bool mirror_x, bool mirror_y, const Pixels& sr
     }
 }
 
-RECT dest_rect(const Dc& d, int x, int y, int w, int h, bool* mirror) {
-    const int x0 = gdi_detail::to_target_x(d, x), y0 = gdi_detail::to_target_y(d, y);
-    *mirror = w < 0;
-    return RECT{std::min(x0, x0 + w), std::min(y0, y0 + h), std::max(x0, x0 + w), std::max(y0, y0 + h)};
+// The target rectangle of a logical one given by a corner and a signed
+// size; an axis that the size or the DC's mapping turns round is mirrored.
+RECT dest_rect(const Dc& d, int x, int y, int w, int h, bool* mirror_x, bool* mirror_y) {
+    const POINT a = gdi_detail::to_target(d, x, y);
+    const POINT z = gdi_detail::to_target(d, x + w, y + h);
+    *mirror_x = z.x < a.x;
+    *mirror_y = z.y < a.y;
+    return RECT{std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)};
 }
 
 bool blit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop,
@@ -191,10 +195,8 @@ bool blit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, 
     if (!s || !s->target)
         return false;
     bool mirror_dx = false, mirror_dy = false, mirror_sx = false, mirror_sy = false;
-    const RECT dest = dest_rect(*d, x, y, w, h, &mirror_dx);
-    mirror_dy = h < 0;
-    const RECT source = dest_rect(*s, sx, sy, sw, sh, &mirror_sx);
-    mirror_sy = sh < 0;
+    const RECT dest = dest_rect(*d, x, y, w, h, &mirror_dx, &mirror_dy);
+    const RECT source = dest_rect(*s, sx, sy, sw, sh, &mirror_sx, &mirror_sy);
     // Keep a copy when source and destination are one array: overlapping
     // rows must read what was there before the transfer.
     Pixels copy;
@@ -480,15 +482,16 @@ int StretchDIBits(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, in
     if (!d || !d->target || bits == nullptr || !dib_supported(info))
         return 0;
     const int dib_height = info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight : info->bmiHeader.biHeight;
-    if (rop == SRCCOPY && w == sw && h == sh && w > 0 && h > 0 && info->bmiHeader.biHeight > 0) {
+    if (rop == SRCCOPY && w == sw && h == sh && w > 0 && h > 0 && info->bmiHeader.biHeight > 0 &&
+        gdi_detail::unscaled(*d)) {
         // Same size: straight into the target, one pass per row.
         SetDIBitsToDevice(dc, x, y, static_cast<DWORD>(w), static_cast<DWORD>(h), sx,
                           dib_height - sy - sh, 0, static_cast<UINT>(dib_height), bits, info, usage);
         return dib_height;
     }
     const Pixels decoded = decode_dib(d.get(), bits, info, usage);
-    bool mirror_d = false;
-    const RECT dest = dest_rect(*d, x, y, w, h, &mirror_d);
+    bool mirror_dx = false, mirror_dy = false;
+    const RECT dest = dest_rect(*d, x, y, w, h, &mirror_dx, &mirror_dy);
     // The source y of a bottom-up DIB counts from its bottom row; the
     // decoded picture is top row first.
     RECT source{std::min(sx, sx + sw), std::min(sy, sy + sh), std::max(sx, sx + sw), std::max(sy, sy + sh)};
@@ -497,8 +500,8 @@ int StretchDIBits(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, in
         source.top = dib_height - source.bottom;
         source.bottom = source.top + rows;
     }
-    const bool mirror_x = (w < 0) != (sw < 0);
-    const bool mirror_y = (h < 0) != (sh < 0);
+    const bool mirror_x = mirror_dx != (sw < 0);
+    const bool mirror_y = mirror_dy != (sh < 0);
     Transfer t;  // a DIB is colour; a mono target converts through mono_of
     transfer(*d, dest, mirror_x, mirror_y, decoded, source, source_rop(rop) ? rop : SRCCOPY, t, nullptr);
     return dib_height;

@@ -229,6 +229,7 @@
 // Virtual keys beyond messages.h.
 #define VK_LBUTTON 0x01
 #define VK_RBUTTON 0x02
+#define VK_MBUTTON 0x04
 #define VK_PRIOR 0x21
 #define VK_NEXT 0x22
 #define VK_END 0x23

@@ -373,4 +373,32 @@ void CWnd::ShowScrollBar(UINT bar, BOOL show) {
     ::platform::ShowScrollBar(m_hWnd, static_cast<int>(bar), show);
 }
 
+BOOL CWnd::GetScrollInfo(int bar, SCROLLINFO* info, UINT mask) const {
+    if (info == nullptr)
+        return FALSE;
+    info->cbSize = sizeof(SCROLLINFO);
+    info->fMask = mask;
+    return ::platform::GetScrollInfo(m_hWnd, bar, info);
+}
+
+void CWnd::GetScrollRange(int bar, int* min, int* max) const {
+    ::platform::GetScrollRange(m_hWnd, bar, min, max);
+}
+
+BOOL CWnd::SetForegroundWindow() {
+    return ::platform::SetForegroundWindow(m_hWnd);
+}
+
+void CWnd::MapWindowPoints(const CWnd* to, POINT* points, UINT count) const {
+    ::platform::MapWindowPoints(m_hWnd, to != nullptr ? to->m_hWnd : nullptr, points, count);
+}
+
+void CWnd::MapWindowPoints(const CWnd* to, RECT* rect) const {
+    if (rect == nullptr)
+        return;
+    POINT corners[] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
+    MapWindowPoints(to, corners, 2);
+    *rect = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
 }  // namespace platform

@@ -27,11 +27,6 @@ void adjust_selection(const DcState& state, int delta) {
     }
 }
 
-RECT logical_to_target(const Dc& dc, int l, int t, int r, int b) {
-    return RECT{gdi_detail::to_target_x(dc, std::min(l, r)), gdi_detail::to_target_y(dc, std::min(t, b)),
-                gdi_detail::to_target_x(dc, std::max(l, r)), gdi_detail::to_target_y(dc, std::max(t, b))};
-}
-
 int region_kind(const ui_detail::RectList& list) {
     if (list.empty())
         return NULLREGION;
@@ -221,7 +216,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
     auto d = gdi_detail::find_dc(dc);
     if (!d)
         return ERROR;
-    d->state.clip = ui_detail::intersect(d->state.clip, logical_to_target(*d, left, top, right, bottom));
+    d->state.clip = ui_detail::intersect(d->state.clip, gdi_detail::target_rect(*d, left, top, right, bottom));
     return region_kind(d->state.clip);
 }
 
@@ -229,7 +224,7 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
     auto d = gdi_detail::find_dc(dc);
     if (!d)
         return ERROR;
-    d->state.clip = ui_detail::subtract(d->state.clip, logical_to_target(*d, left, top, right, bottom));
+    d->state.clip = ui_detail::subtract(d->state.clip, gdi_detail::target_rect(*d, left, top, right, bottom));
     return region_kind(d->state.clip);
 }
 
@@ -253,10 +248,13 @@ int GetClipBox(HDC dc, RECT* out) {
     auto d = gdi_detail::find_dc(dc);
     if (!d || out == nullptr)
         return ERROR;
-    RECT b = ui_detail::bounds(d->state.clip);
-    const int dx = d->origin.x + d->state.viewport.x;
-    const int dy = d->origin.y + d->state.viewport.y;
-    *out = RECT{b.left - dx, b.top - dy, b.right - dx, b.bottom - dy};
+    const RECT b = ui_detail::bounds(d->state.clip);
+    const DcState& s = d->state;
+    const int l = gdi_detail::to_logical_x(s, b.left - d->origin.x);
+    const int r = gdi_detail::to_logical_x(s, b.right - d->origin.x);
+    const int t = gdi_detail::to_logical_y(s, b.top - d->origin.y);
+    const int bt = gdi_detail::to_logical_y(s, b.bottom - d->origin.y);
+    *out = RECT{std::min(l, r), std::min(t, bt), std::max(l, r), std::max(t, bt)};
     return region_kind(d->state.clip);
 }
 
@@ -286,8 +284,22 @@ int GetSystemMetrics(int index) {
     case SM_CYSCREEN: return ui_detail::screen_height();
     case SM_CXFULLSCREEN: return ui_detail::screen_width();
     case SM_CYFULLSCREEN: return ui_detail::screen_height() - 19 - 28;  // less caption and task bar
+    // A window's own bars and the scroll-bar control: 16-pixel bars,
+    // arrows and smallest thumb alike.
     case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return 16;
+    case SM_CYHSCROLL:
+    case SM_CXHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHTHUMB:
+    case SM_CYVTHUMB: return 16;
+    case SM_CXICON:
+    case SM_CYICON: return 32;
+    // The largest size a resize allows unless the window's WM_GETMINMAXINFO
+    // says otherwise. There is no smallest (SM_C?MINTRACK answer 0): the
+    // program parks windows at any size, and only a window that asks for
+    // a minimum gets one.
+    case SM_CXMAXTRACK: return ui_detail::screen_width() + 12;
+    case SM_CYMAXTRACK: return ui_detail::screen_height() + 12;
     case SM_CYCAPTION: return 19;
     case SM_CXBORDER:
     case SM_CYBORDER: return 1;

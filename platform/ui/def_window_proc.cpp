@@ -8,6 +8,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/menu_tracker.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/non_client.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/system_menu.h"
 #include "platform/ui/ui_state.h"
@@ -37,6 +38,10 @@ LRESULT system_command(HWND hwnd, WPARAM command) {
     default:
         return 0;
     }
+}
+
+POINT screen_point(LPARAM lParam) {
+    return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
 }
 
 }  // namespace
@@ -132,6 +137,12 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             SetCursor(cursor);
             return TRUE;
         }
+        // Frames, captions and scroll bars show the arrow.
+        const int hit = static_cast<short>(LOWORD(lParam));
+        if (hit != HTCLIENT && hit != HTNOWHERE && hit != HTERROR) {
+            SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+            return TRUE;
+        }
         return FALSE;
     }
     case WM_ACTIVATE:
@@ -143,6 +154,27 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (BeginPaint(hwnd, &ps) != nullptr)
             EndPaint(hwnd, &ps);
         return 0;
+    }
+    case WM_NCHITTEST:
+        return ui_detail::non_client_hit_test(hwnd, screen_point(lParam));
+    case WM_NCPAINT:
+        ui_detail::paint_non_client(hwnd);
+        return 0;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        ui_detail::begin_scroll_tracking(hwnd, static_cast<int>(wParam), screen_point(lParam));
+        return 0;
+    case WM_NCMOUSEMOVE:
+        ui_detail::track_scroll_move(hwnd, screen_point(lParam));
+        return 0;
+    case WM_NCLBUTTONUP:
+        ui_detail::end_scroll_tracking(hwnd, screen_point(lParam));
+        return 0;
+    case WM_QUERYDRAGICON: {
+        // What a minimised window shows while dragged: its own big icon,
+        // else its class icon.
+        std::lock_guard<std::mutex> lock(ui_detail::store().mutex);
+        return reinterpret_cast<LRESULT>(w->icon_big != nullptr ? w->icon_big : w->window_class->icon);
     }
     case WM_ERASEBKGND: {
         // The class brush fills the invalid part; system colours come as

@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/gdi_state.h"
 
 namespace platform {
 
 using gdi_detail::Dc;
+using gdi_detail::target_rect;
+using gdi_detail::to_target;
 
 namespace {
 
@@ -86,16 +90,6 @@ void line_points(POINT a, POINT b, const PenInfo& pen, int& step, std::vector<PO
     }
 }
 
-POINT to_target(const Dc& dc, int x, int y) {
-    return POINT{gdi_detail::to_target_x(dc, x), gdi_detail::to_target_y(dc, y)};
-}
-
-RECT target_rect(const Dc& dc, int l, int t, int r, int b) {
-    const POINT a = to_target(dc, std::min(l, r), std::min(t, b));
-    const POINT z = to_target(dc, std::max(l, r), std::max(t, b));
-    return RECT{a.x, a.y, z.x, z.y};
-}
-
 }  // namespace
 
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
@@ -162,6 +156,99 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
                     to_target(*d, points[i + 1].x, points[i + 1].y), pen, step, out);
     gdi_detail::plot_points(*d, out, pen.pixel);
     return TRUE;
+}
+
+namespace {
+
+// The pixels whose centres lie inside the closed outline, by the fill
+// mode: ALTERNATE counts crossings, WINDING sums the edges' directions.
+void polygon_inside(const std::vector<POINT>& corners, int fill_mode, std::vector<POINT>& out) {
+    int top = corners[0].y, bottom = corners[0].y;
+    for (const POINT& p : corners) {
+        top = std::min<int>(top, p.y);
+        bottom = std::max<int>(bottom, p.y);
+    }
+    struct Crossing {
+        double x;
+        int direction;
+    };
+    std::vector<Crossing> crossings;
+    const size_t n = corners.size();
+    for (int y = top; y < bottom; ++y) {
+        const double yc = y + 0.5;
+        crossings.clear();
+        for (size_t i = 0; i < n; ++i) {
+            const POINT a = corners[i], b = corners[(i + 1) % n];
+            if (a.y == b.y || yc < std::min(a.y, b.y) || yc >= std::max(a.y, b.y))
+                continue;
+            const double x = a.x + (yc - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y);
+            crossings.push_back(Crossing{x, b.y > a.y ? 1 : -1});
+        }
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
+        int winding = 0;
+        for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+            winding += crossings[i].direction;
+            const bool in = fill_mode == WINDING ? winding != 0 : (i % 2) == 0;
+            if (!in)
+                continue;
+            // Centres x + 0.5 in [from, to).
+            const int from = static_cast<int>(std::ceil(crossings[i].x - 0.5));
+            const int to = static_cast<int>(std::ceil(crossings[i + 1].x - 0.5));
+            for (int x = from; x < to; ++x)
+                out.push_back(POINT{x, y});
+        }
+    }
+}
+
+}  // namespace
+
+BOOL Polygon(HDC dc, const POINT* points, int count) {
+    auto d = gdi_detail::find_dc(dc);
+    if (!d || points == nullptr || count < 2)
+        return FALSE;
+    std::vector<POINT> corners;
+    corners.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        corners.push_back(to_target(*d, points[i].x, points[i].y));
+    const PenInfo pen = pen_of(*d);
+    std::vector<POINT> outline;
+    if (!pen.null) {
+        int step = 0;
+        for (size_t i = 0; i < corners.size(); ++i)
+            line_points(corners[i], corners[(i + 1) % corners.size()], pen, step, outline);
+    }
+    uint32_t fill = 0;
+    if (brush_pixel(reinterpret_cast<HBRUSH>(d->state.brush), &fill)) {
+        std::vector<POINT> inside;
+        polygon_inside(corners, d->state.poly_fill, inside);
+        // The outline's pixels are the pen's alone, so a not-XOR polygon
+        // drawn twice restores the surface.
+        auto key = [](const POINT& p) { return (static_cast<long long>(p.y) << 32) ^ static_cast<uint32_t>(p.x); };
+        std::vector<long long> taken;
+        taken.reserve(outline.size());
+        for (const POINT& p : outline)
+            taken.push_back(key(p));
+        std::sort(taken.begin(), taken.end());
+        inside.erase(std::remove_if(inside.begin(), inside.end(),
+                                    [&](const POINT& p) { return std::binary_search(taken.begin(), taken.end(), key(p)); }),
+                     inside.end());
+        gdi_detail::plot_points(*d, inside, fill);
+    }
+    gdi_detail::plot_points(*d, outline, pen.pixel);
+    return TRUE;
+}
+
+int SetPolyFillMode(HDC dc, int mode) {
+    auto d = gdi_detail::find_dc(dc);
+    if (!d || (mode != ALTERNATE && mode != WINDING))
+        return 0;
+    return std::exchange(d->state.poly_fill, mode);
+}
+
+int GetPolyFillMode(HDC dc) {
+    auto d = gdi_detail::find_dc(dc);
+    return d ? d->state.poly_fill : 0;
 }
 
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {

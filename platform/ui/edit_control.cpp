@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/ui/clipboard.h"
 #include "platform/ui/control_state.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/input.h"
@@ -112,6 +113,28 @@ void typed_character(HWND hwnd, unsigned char ch) {
     replace_selection(hwnd, std::string(1, static_cast<char>(ch)), true);
 }
 
+// Cut, copy, paste and clear through the clipboard. A password edit
+// never gives its text away; a single-line edit pastes the first line.
+void clipboard_command(HWND hwnd, UINT msg) {
+    EditState& s = edits().of(hwnd);
+    const std::string text = stored_text(hwnd);
+    const size_t low = std::min(sel_low(s), text.size()), high = std::min(sel_high(s), text.size());
+    if ((msg == WM_COPY || msg == WM_CUT) && s.password == 0 && high > low)
+        set_clipboard_text(hwnd, text.substr(low, high - low));
+    if (read_only(hwnd) || msg == WM_COPY)
+        return;
+    if (msg == WM_PASTE) {
+        std::string pasted = clipboard_text();
+        if (!(style_bits(hwnd) & ES_MULTILINE))
+            pasted = pasted.substr(0, pasted.find_first_of("\r\n"));
+        if (!pasted.empty())
+            replace_selection(hwnd, pasted, false);
+        return;
+    }
+    if (msg == WM_CLEAR || s.password == 0)
+        replace_selection(hwnd, std::string(), false);
+}
+
 void move_caret(HWND hwnd, size_t to) {
     EditState& s = edits().of(hwnd);
     s.caret = to;
@@ -166,13 +189,9 @@ void paint(HWND hwnd) {
     RECT r{};
     GetClientRect(hwnd, &r);
     const bool grey = !IsWindowEnabled(hwnd) || read_only(hwnd);
+    // The border and client edge lie outside the client area, drawn with
+    // the rest of the non-client area.
     FillRect(dc, &r, GetSysColorBrush(grey ? COLOR_BTNFACE : COLOR_WINDOW));
-    if (style_bits(hwnd) & WS_BORDER)
-        FrameRect(dc, &r, stock_brush(BLACK_BRUSH));
-    if (GetWindowLongPtrA(hwnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) {
-        RECT edge = r;
-        DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
-    }
     HFONT font = control_font(hwnd);
     HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
     const std::string text = shown_text(hwnd);
@@ -267,7 +286,16 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     case WM_CHAR:
+        // Ctrl+X, Ctrl+C and Ctrl+V arrive as these control characters.
+        if (wParam == 0x18 || wParam == 0x03 || wParam == 0x16)
+            return SendMessageA(hwnd, wParam == 0x18 ? WM_CUT : wParam == 0x03 ? WM_COPY : WM_PASTE, 0, 0);
         typed_character(hwnd, static_cast<unsigned char>(wParam));
+        return 0;
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+        clipboard_command(hwnd, msg);
         return 0;
     case WM_KEYDOWN:
         if (key_down(hwnd, wParam))

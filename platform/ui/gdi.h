@@ -114,6 +114,13 @@ typedef HBRUSH__* HBRUSH;
 #define NUMCOLORS 24
 #define RASTERCAPS 38
 #define RC_PALETTE 0x0100
+// Mapping modes.
+#define MM_TEXT 1
+#define MM_ISOTROPIC 7
+#define MM_ANISOTROPIC 8
+// Polygon fill modes.
+#define ALTERNATE 1
+#define WINDING 2
 // Region results.
 #define ERROR 0
 #define NULLREGION 1
@@ -168,6 +175,14 @@ typedef HBRUSH__* HBRUSH;
 #define SM_CYDOUBLECLK 37
 #define SM_CXEDGE 45
 #define SM_CYEDGE 46
+#define SM_CYVTHUMB 9
+#define SM_CXHTHUMB 10
+#define SM_CXICON 11
+#define SM_CYICON 12
+#define SM_CYVSCROLL 20
+#define SM_CXHSCROLL 21
+#define SM_CXMAXTRACK 59
+#define SM_CYMAXTRACK 60
 #define SM_CXMENUCHECK 71
 #define SM_CYMENUCHECK 72
 
@@ -266,6 +281,27 @@ int SetStretchBltMode(HDC dc, int mode);
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
 BOOL GetViewportOrgEx(HDC dc, POINT* out);
 
+// Mapping modes: logical units map to device pixels through the window
+// origin and extent and the viewport origin and extent. MM_TEXT is one
+// pixel a unit; MM_ANISOTROPIC scales each axis by its extents;
+// MM_ISOTROPIC shrinks the viewport extent of one axis so that a unit is
+// as wide as it is high. Every drawing call, clip and blit maps its
+// coordinates; pen widths and font heights stay in pixels.
+int SetMapMode(HDC dc, int mode);  // the previous mode, 0 on failure
+int GetMapMode(HDC dc);
+// Extents are ignored in MM_TEXT; a zero extent fails.
+BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* previous);
+BOOL GetWindowExtEx(HDC dc, SIZE* out);
+BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* previous);
+BOOL GetViewportExtEx(HDC dc, SIZE* out);
+BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous);
+BOOL GetWindowOrgEx(HDC dc, POINT* out);
+BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, POINT* previous);
+BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* previous);
+// Device units to logical units and back, in place.
+BOOL DPtoLP(HDC dc, POINT* points, int count);
+BOOL LPtoDP(HDC dc, POINT* points, int count);
+
 // Clipping, in logical coordinates of the DC.
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
@@ -281,6 +317,11 @@ COLORREF GetPixel(HDC dc, int x, int y);  // CLR_INVALID outside the clip
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
 BOOL LineTo(HDC dc, int x, int y);  // the end point is not drawn
 BOOL Polyline(HDC dc, const POINT* points, int count);
+// A closed outline in the pen, its inside filled with the brush by the
+// fill mode; outline and inside share no pixel.
+BOOL Polygon(HDC dc, const POINT* points, int count);
+int SetPolyFillMode(HDC dc, int mode);  // the previous mode
+int GetPolyFillMode(HDC dc);
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
@@ -313,6 +354,13 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD w, DWORD h, int sx, int sy, UI
 int StretchDIBits(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
                   const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 size_t dib_stride(int width, int bits_per_pixel);
+// A bitmap's pixels as a DIB of info's width and bit count (24 or 32;
+// a bottom-up DIB for a positive height), rows start_scan to start_scan +
+// lines counted as the DIB counts them. Null bits with biBitCount 0 only
+// fill in the header. Returns the rows copied, 0 on failure; the bitmap
+// must not be selected into a DC other than dc.
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start_scan, UINT lines, void* bits, BITMAPINFO* info,
+              UINT usage);
 
 // Palettes.
 HPALETTE CreatePalette(const LOGPALETTE* palette);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/ui/gdi_state.h"
+#include "platform/ui/palette_messages.h"
 
 namespace platform {
 
@@ -246,13 +247,14 @@ int GetObjectA(HGDIOBJ object, int size, void* out) {
     return 0;
 }
 
-HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL) {
+HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL background) {
     auto d = gdi_detail::find_dc(dc);
     auto o = gdi_detail::find_object(palette);
     if (!d || !o || o->kind != Kind::Palette)
         return nullptr;
     const HPALETTE previous = d->state.palette;
     d->state.palette = palette;
+    d->state.palette_background = background != FALSE;
     return previous;
 }
 
@@ -260,7 +262,11 @@ UINT RealizePalette(HDC dc) {
     auto d = gdi_detail::find_dc(dc);
     if (!d)
         return static_cast<UINT>(-1);
-    return static_cast<UINT>(gdi_detail::dc_palette(*d).size());
+    const std::vector<PALETTEENTRY> entries = gdi_detail::dc_palette(*d);
+    // A foreground palette of a window becomes the screen's colours.
+    if (!d->state.palette_background && !d->memory)
+        ui_detail::palette_realized(d->hwnd, entries);
+    return static_cast<UINT>(entries.size());
 }
 
 void set_palette_screen(bool on) {

@@ -2,6 +2,7 @@
 // in one table keyed by handle, and the pixel helpers the drawing files share.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,13 +47,21 @@ struct DcState {
     HGDIOBJ font = nullptr;
     HGDIOBJ bitmap = nullptr;
     HGDIOBJ palette = nullptr;
+    bool palette_background = false;  // selected for background realising
     int rop2 = R2_COPYPEN;
     int bk_mode = OPAQUE;
     COLORREF bk_colour = RGB(255, 255, 255);
     COLORREF text_colour = RGB(0, 0, 0);
     int stretch_mode = BLACKONWHITE;
     POINT position{0, 0};
-    POINT viewport{0, 0};
+    POINT viewport{0, 0};  // viewport origin, device units
+    // Mapping: logical (window) origin and extents against the viewport's.
+    // MM_TEXT keeps both extents at 1 x 1.
+    int map_mode = 1;  // MM_TEXT
+    POINT window_org{0, 0};
+    SIZE window_ext{1, 1};
+    SIZE viewport_ext{1, 1};
+    int poly_fill = 1;  // ALTERNATE
     RectList clip;  // target coordinates
 };
 
@@ -115,10 +124,51 @@ inline uint32_t apply_rop2(int mode, uint32_t p, uint32_t d) {
     return r & 0xFFFFFFu;
 }
 
-// The DC's clip in target coordinates, and logical-to-target translation.
+// The DC's clip in target coordinates.
 RectList effective_clip(const Dc& dc);
-inline int to_target_x(const Dc& dc, int x) { return x + dc.origin.x + dc.state.viewport.x; }
-inline int to_target_y(const Dc& dc, int y) { return y + dc.origin.y + dc.state.viewport.y; }
+
+// One axis of a mapping: (v - from_org) * to_ext / from_ext + to_org,
+// rounded to the nearest unit (halves upwards), so a point and its mapping
+// back agree wherever the scale allows.
+inline int map_axis(int v, int from_org, LONG from_ext, int to_org, LONG to_ext) {
+    if (from_ext == to_ext)
+        return v - from_org + to_org;
+    long long num = 2 * (static_cast<long long>(v) - from_org) * to_ext + from_ext;
+    long long den = 2 * static_cast<long long>(from_ext);
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    const long long q = num / den - ((num % den != 0 && num < 0) ? 1 : 0);  // floor
+    return static_cast<int>(q + to_org);
+}
+// Logical to device units of the DC, and back.
+inline int to_device_x(const DcState& s, int x) {
+    return map_axis(x, s.window_org.x, s.window_ext.cx, s.viewport.x, s.viewport_ext.cx);
+}
+inline int to_device_y(const DcState& s, int y) {
+    return map_axis(y, s.window_org.y, s.window_ext.cy, s.viewport.y, s.viewport_ext.cy);
+}
+inline int to_logical_x(const DcState& s, int x) {
+    return map_axis(x, s.viewport.x, s.viewport_ext.cx, s.window_org.x, s.window_ext.cx);
+}
+inline int to_logical_y(const DcState& s, int y) {
+    return map_axis(y, s.viewport.y, s.viewport_ext.cy, s.window_org.y, s.window_ext.cy);
+}
+// Logical to target coordinates: the mapping, then the DC's place on its target.
+inline int to_target_x(const Dc& dc, int x) { return to_device_x(dc.state, x) + dc.origin.x; }
+inline int to_target_y(const Dc& dc, int y) { return to_device_y(dc.state, y) + dc.origin.y; }
+inline POINT to_target(const Dc& dc, int x, int y) { return POINT{to_target_x(dc, x), to_target_y(dc, y)}; }
+// A logical rectangle in target coordinates, ordered left-to-right and
+// top-to-bottom whichever way the mapping turns the axes.
+inline RECT target_rect(const Dc& dc, int l, int t, int r, int b) {
+    const POINT a = to_target(dc, l, t), z = to_target(dc, r, b);
+    return RECT{std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)};
+}
+// Whether one logical unit is one pixel on both axes (any origins).
+inline bool unscaled(const Dc& dc) {
+    return dc.state.window_ext.cx == dc.state.viewport_ext.cx && dc.state.window_ext.cy == dc.state.viewport_ext.cy;
+}
 
 // Writes colour (a pixel value) to each target point once, through the
 // DC's mix mode and clip. Points may repeat; each pixel is touched once.

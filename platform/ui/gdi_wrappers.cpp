@@ -44,6 +44,12 @@ BOOL CFont::CreateFontIndirect(const LOGFONTA* font) {
     return Attach(CreateFontIndirectA(font));
 }
 
+BOOL CBrush::CreateSolidBrush(COLORREF colour) {
+    if (m_hObject != nullptr)
+        return FALSE;  // one brush per object; making another would leak it
+    return Attach(reinterpret_cast<HGDIOBJ>(::platform::CreateSolidBrush(colour)));
+}
+
 BOOL CPen::CreatePen(int style, int width, COLORREF colour) {
     return Attach(::platform::CreatePen(style, width, colour));
 }
@@ -82,7 +88,7 @@ HDC CDC::Detach() {
 
 void CDC::FillSolidRect(const RECT& rect, COLORREF colour) {
     HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(m_hDC, &rect, brush);
+    ::platform::FillRect(m_hDC, &rect, brush);
     ::platform::DeleteObject(brush);
 }
 

@@ -45,6 +45,15 @@ public:
     operator HPEN() const { return m_hObject; }
 };
 
+class CBrush : public CGdiObject {
+public:
+    CBrush() = default;
+    explicit CBrush(COLORREF colour) { CreateSolidBrush(colour); }
+    BOOL CreateSolidBrush(COLORREF colour);
+    BOOL CreateSysColorBrush(int index) { return CreateSolidBrush(GetSysColor(index)); }
+    operator HBRUSH() const { return reinterpret_cast<HBRUSH>(m_hObject); }
+};
+
 class CDC {
 public:
     CDC() = default;
@@ -92,9 +101,38 @@ public:
         draw_3d_rect(m_hDC, rect, top_left, bottom_right);
     }
     COLORREF GetPixel(int x, int y) const { return ::platform::GetPixel(m_hDC, x, y); }
+    int FillRect(const RECT* rect, CBrush* brush) {
+        return ::platform::FillRect(m_hDC, rect, brush != nullptr ? static_cast<HBRUSH>(*brush) : nullptr);
+    }
+    BOOL Rectangle(int l, int t, int r, int b) { return ::platform::Rectangle(m_hDC, l, t, r, b); }
+    BOOL Ellipse(int l, int t, int r, int b) { return ::platform::Ellipse(m_hDC, l, t, r, b); }
+    BOOL Polyline(const POINT* points, int count) { return ::platform::Polyline(m_hDC, points, count); }
+    BOOL Polygon(const POINT* points, int count) { return ::platform::Polygon(m_hDC, points, count); }
+    int SetROP2(int mode) { return ::platform::SetROP2(m_hDC, mode); }
+    // Mapping modes; the previous value comes back as MFC returns it.
+    int SetMapMode(int mode) { return ::platform::SetMapMode(m_hDC, mode); }
+    int GetMapMode() const { return ::platform::GetMapMode(m_hDC); }
+    CSize SetWindowExt(int x, int y) { return exchange_size(&SetWindowExtEx, x, y); }
+    CSize SetViewportExt(int x, int y) { return exchange_size(&SetViewportExtEx, x, y); }
+    CPoint SetWindowOrg(int x, int y) { return exchange_point(&SetWindowOrgEx, x, y); }
+    CPoint SetViewportOrg(int x, int y) { return exchange_point(&SetViewportOrgEx, x, y); }
+    void DPtoLP(POINT* points, int count = 1) const { ::platform::DPtoLP(m_hDC, points, count); }
+    void LPtoDP(POINT* points, int count = 1) const { ::platform::LPtoDP(m_hDC, points, count); }
 
 protected:
     bool m_owned = false;  // made by CreateCompatibleDC
+
+private:
+    CSize exchange_size(BOOL (*set)(HDC, int, int, SIZE*), int x, int y) {
+        SIZE previous{0, 0};
+        set(m_hDC, x, y, &previous);
+        return CSize(previous);
+    }
+    CPoint exchange_point(BOOL (*set)(HDC, int, int, POINT*), int x, int y) {
+        POINT previous{0, 0};
+        set(m_hDC, x, y, &previous);
+        return CPoint(previous);
+    }
 };
 
 // The client-area context of a window, released on destruction.

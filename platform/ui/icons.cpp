@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/ui/message_queue.h"
 #include "platform/ui/ui_state.h"
 
 namespace platform {
@@ -65,6 +66,18 @@ HICON window_icon(HWND hwnd, int which) {
         return nullptr;
     std::lock_guard<std::mutex> lock(ui_detail::store().mutex);
     return which == ICON_BIG ? w->icon_big : w->icon_small;
+}
+
+HICON minimised_icon(HWND hwnd) {
+    if (!IsWindow(hwnd))
+        return nullptr;
+    if (HICON big = window_icon(hwnd, ICON_BIG))
+        return big;
+    if (HICON small = window_icon(hwnd, ICON_SMALL))
+        return small;
+    if (HICON dragged = reinterpret_cast<HICON>(SendMessageA(hwnd, WM_QUERYDRAGICON, 0, 0)))
+        return dragged;
+    return LoadIconA(nullptr, IDI_APPLICATION);
 }
 
 }  // namespace platform

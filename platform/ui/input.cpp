@@ -15,6 +15,7 @@
 #include "platform/ui/menu_tracker.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/presenter_link.h"
+#include "platform/ui/non_client.h"
 #include "platform/ui/ui_state.h"
 #include "platform/ui/window.h"
 #include "platform/win/clock.h"
@@ -86,6 +87,7 @@ WPARAM mouse_flags() {
     WPARAM flags = 0;
     if (key_down(VK_LBUTTON)) flags |= MK_LBUTTON;
     if (key_down(VK_RBUTTON)) flags |= MK_RBUTTON;
+    if (key_down(VK_MBUTTON)) flags |= MK_MBUTTON;
     if (key_down(VK_SHIFT)) flags |= MK_SHIFT;
     if (key_down(VK_CONTROL)) flags |= MK_CONTROL;
     return flags;
@@ -124,6 +126,34 @@ bool is_double_click(HWND target, POINT at) {
     return false;
 }
 
+LPARAM screen_point(POINT at) {
+    return MAKELONG(static_cast<WORD>(at.x), static_cast<WORD>(at.y));
+}
+
+// The hit code when a press or release without capture lands outside the target's
+// client area (its frame, caption or own scroll bars), else HTCLIENT.
+int press_hit(HWND target, POINT at) {
+    if (GetCapture() != nullptr)
+        return HTCLIENT;
+    POINT client = at;
+    RECT area{};
+    ScreenToClient(target, &client);
+    GetClientRect(target, &area);
+    if (client.x >= 0 && client.y >= 0 && client.x < area.right && client.y < area.bottom)
+        return HTCLIENT;
+    return static_cast<int>(SendMessageA(target, WM_NCHITTEST, 0, screen_point(at)));
+}
+
+// A press or release of the right or middle button where the cursor is.
+void post_button(int vk, bool down, UINT msg) {
+    const POINT at = cursor_position();
+    HWND target = button_target(at);
+    if (target == nullptr)
+        return;
+    set_key(vk, down);
+    PostMessageA(target, msg, mouse_flags(), client_point(target, at));
+}
+
 HWND key_target() {
     if (HWND menu = menu_detail::menu_key_target())
         return menu;  // an open menu takes the keys
@@ -159,7 +189,16 @@ void inject_mouse_move(int x, int y) {
     HWND target = button_target(at);
     if (target == nullptr)
         return;
-    SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELONG(HTCLIENT, WM_MOUSEMOVE));
+    // The cursor is chosen for the part under the pointer: over a frame or
+    // a window's own bars the window hears that part's hit code.
+    const int hit = ui_detail::scroll_tracking_hit(target) != 0 ? HTCLIENT : press_hit(target, at);
+    SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELONG(hit, WM_MOUSEMOVE));
+    // A window working one of its own scroll bars hears the mouse as
+    // non-client input until the button comes up.
+    if (const int hit = ui_detail::scroll_tracking_hit(target)) {
+        PostMessageA(target, WM_NCMOUSEMOVE, static_cast<WPARAM>(hit), screen_point(at));
+        return;
+    }
     PostMessageA(target, WM_MOUSEMOVE, mouse_flags(), client_point(target, at));
 }
 
@@ -174,8 +213,15 @@ void inject_left_down(int x, int y) {
         PostMessageA(target, WM_NCLBUTTONDOWN, HTMENU, MAKELONG(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
         return;
     }
-    const bool dbl = is_double_click(target, at) && class_takes_double_clicks(target);
+    const bool pair = is_double_click(target, at);
     set_key(VK_LBUTTON, true);
+    const int hit = press_hit(target, at);
+    if (hit != HTCLIENT) {
+        // The frame and bars take double clicks whatever the class says.
+        PostMessageA(target, pair ? WM_NCLBUTTONDBLCLK : WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), screen_point(at));
+        return;
+    }
+    const bool dbl = pair && class_takes_double_clicks(target);
     PostMessageA(target, dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, mouse_flags(), client_point(target, at));
 }
 
@@ -186,6 +232,13 @@ void inject_left_up(int x, int y) {
     HWND target = button_target(at);
     if (target == nullptr)
         return;
+    int hit = ui_detail::scroll_tracking_hit(target);
+    if (hit == 0)
+        hit = press_hit(target, at);
+    if (hit != HTCLIENT) {
+        PostMessageA(target, WM_NCLBUTTONUP, static_cast<WPARAM>(hit), screen_point(at));
+        return;
+    }
     PostMessageA(target, WM_LBUTTONUP, mouse_flags(), client_point(target, at));
 }
 
@@ -196,16 +249,31 @@ void inject_left_click(int x, int y) {
     inject_left_up(x, y);
 }
 
-void inject_right_click(int x, int y) {
+void inject_right_down(int x, int y) {
     inject_mouse_move(x, y);
-    const POINT at = cursor_position();
-    HWND target = button_target(at);
-    if (target == nullptr)
-        return;
-    set_key(VK_RBUTTON, true);
-    PostMessageA(target, WM_RBUTTONDOWN, mouse_flags(), client_point(target, at));
-    set_key(VK_RBUTTON, false);
-    PostMessageA(target, WM_RBUTTONUP, mouse_flags(), client_point(target, at));
+    post_button(VK_RBUTTON, true, WM_RBUTTONDOWN);
+}
+
+void inject_right_up(int x, int y) {
+    inject_mouse_move(x, y);
+    post_button(VK_RBUTTON, false, WM_RBUTTONUP);
+}
+
+void inject_right_click(int x, int y) {
+    // As with the left click, both are posted before either is handled.
+    inject_mouse_move(x, y);
+    post_button(VK_RBUTTON, true, WM_RBUTTONDOWN);
+    post_button(VK_RBUTTON, false, WM_RBUTTONUP);
+}
+
+void inject_middle_down(int x, int y) {
+    inject_mouse_move(x, y);
+    post_button(VK_MBUTTON, true, WM_MBUTTONDOWN);
+}
+
+void inject_middle_up(int x, int y) {
+    inject_mouse_move(x, y);
+    post_button(VK_MBUTTON, false, WM_MBUTTONUP);
 }
 
 POINT cursor_position() {

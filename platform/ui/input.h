@@ -13,9 +13,19 @@
 #define MK_RBUTTON 0x0002
 #define MK_SHIFT 0x0004
 #define MK_CONTROL 0x0008
+#define MK_MBUTTON 0x0010
 
-// WM_SETCURSOR hit-test code for the client area.
+// Hit-test codes (WM_NCHITTEST, WM_SETCURSOR, WM_NC* mouse messages).
+#define HTERROR (-2)
+#define HTNOWHERE 0
 #define HTCLIENT 1
+#define HTCAPTION 2
+#define HTSYSMENU 3
+#define HTSIZE 4
+#define HTGROWBOX HTSIZE
+#define HTHSCROLL 6
+#define HTVSCROLL 7
+#define HTBORDER 18
 
 // Stock cursors.
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
@@ -38,7 +48,12 @@ void inject_mouse_move(int x, int y);
 void inject_left_down(int x, int y);
 void inject_left_up(int x, int y);
 void inject_left_click(int x, int y);
+// The right and middle buttons, each press and release on its own.
+void inject_right_down(int x, int y);
+void inject_right_up(int x, int y);
 void inject_right_click(int x, int y);
+void inject_middle_down(int x, int y);
+void inject_middle_up(int x, int y);
 POINT cursor_position();
 BOOL GetCursorPos(POINT* out);
 BOOL SetCursorPos(int x, int y);  // moves as an injected move does
@@ -59,7 +74,7 @@ void inject_key_up(UINT vk);
 void inject_key(UINT vk);  // down, then up
 void inject_text(const char* text);
 // High bit (negative) while the key is down, low bit toggled by each press.
-// VK_LBUTTON and VK_RBUTTON follow the injected mouse.
+// VK_LBUTTON, VK_RBUTTON and VK_MBUTTON follow the injected mouse.
 SHORT GetKeyState(int vk);
 SHORT GetAsyncKeyState(int vk);
 // Test helpers: hold or release a key without sending anything, and forget

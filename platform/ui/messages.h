@@ -45,6 +45,28 @@
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 
+// The non-client area, size limits, the drag icon, palettes, the
+// clipboard and the middle and right buttons.
+#define WM_GETMINMAXINFO 0x0024
+#define WM_QUERYDRAGICON 0x0037
+#define WM_NCHITTEST 0x0084
+#define WM_NCPAINT 0x0085
+#define WM_NCMOUSEMOVE 0x00A0
+#define WM_NCLBUTTONDOWN 0x00A1
+#define WM_NCLBUTTONUP 0x00A2
+#define WM_NCLBUTTONDBLCLK 0x00A3
+#define WM_RBUTTONDBLCLK 0x0206
+#define WM_MBUTTONDOWN 0x0207
+#define WM_MBUTTONUP 0x0208
+#define WM_MBUTTONDBLCLK 0x0209
+#define WM_CUT 0x0300
+#define WM_COPY 0x0301
+#define WM_PASTE 0x0302
+#define WM_CLEAR 0x0303
+#define WM_QUERYNEWPALETTE 0x030F
+#define WM_PALETTEISCHANGING 0x0310
+#define WM_PALETTECHANGED 0x0311
+
 // WM_SETICON / WM_GETICON wParam.
 #define ICON_SMALL 0
 #define ICON_BIG 1

@@ -162,6 +162,9 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     }
     dc->state.clip = ui_detail::intersect(dc->base_clip, ui_detail::offset(update, dc->origin.x, dc->origin.y));
     dc->base_clip = dc->state.clip;
+    // The frame, edges and own scroll bars are drawn before the client
+    // area, so a parent's painting over them never outlives a repaint.
+    SendMessageA(hwnd, WM_NCPAINT, 1, 0);
     const HDC handle = gdi_detail::add_dc(dc);
     *paint = PAINTSTRUCT{};
     paint->hdc = handle;

@@ -11,7 +11,9 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/input.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/non_client.h"
 #include "platform/ui/paint.h"
+#include "platform/ui/scroll_geometry.h"
 #include "platform/ui/ui_state.h"
 #include "platform/ui/window.h"
 
@@ -89,6 +91,8 @@ void redraw(HWND hwnd, int bar, BOOL redraw_now) {
     change(hwnd, bar, [](Bar& b) { ++b.redraws; });
     if (bar == SB_CTL)
         InvalidateRect(hwnd, nullptr, TRUE);
+    else
+        ui_detail::paint_window_scroll_bar(hwnd, bar);  // a window's own bar redraws at once
 }
 
 // A window's own bar shows while it has something to scroll.
@@ -216,14 +220,110 @@ int scroll_bar_redraw_count(HWND hwnd, int bar) {
 namespace ui_detail {
 
 void forget_window_scroll_bars(HWND hwnd) {
+    forget_scroll_tracking(hwnd);
     BarTable& t = table();
     std::lock_guard<std::mutex> lock(t.mutex);
     t.bars.erase(hwnd);
 }
 
+ScrollValues scroll_values(HWND hwnd, int bar) {
+    if (!valid_bar(bar))
+        return {};
+    const Bar b = read(hwnd, bar);
+    return ScrollValues{b.min, b.max, b.page, b.pos, b.track};
+}
+
+void set_scroll_track(HWND hwnd, int bar, int track) {
+    if (valid_bar(bar))
+        change(hwnd, bar, [&](Bar& b) { b.track = track; });
+}
+
+namespace {
+
+int last_of(const ScrollValues& v) {
+    return last_position(Bar{v.min, v.max, v.page, v.pos, v.track, 0});
+}
+
+}  // namespace
+
+ScrollLayout scroll_layout(int length, int across, const ScrollValues& v) {
+    ScrollLayout l;
+    l.length = length;
+    l.arrow = std::min(across, length / 2);
+    const int track = std::max(0, length - 2 * l.arrow);
+    const long long span = static_cast<long long>(v.max) - v.min + 1;
+    l.thumb_size = v.page > 0 ? static_cast<int>(std::max<long long>(8, track * static_cast<long long>(v.page) / span))
+                              : std::min(across, track);
+    l.thumb_size = std::min(l.thumb_size, track);
+    const int travel = track - l.thumb_size;
+    const long long steps = static_cast<long long>(last_of(v)) - v.min;
+    l.thumb_start = l.arrow + (steps > 0 ? static_cast<int>(travel * (static_cast<long long>(v.pos) - v.min) / steps) : 0);
+    return l;
+}
+
+int scroll_zone(const ScrollLayout& l, int at) {
+    if (at < l.arrow)
+        return SB_LINEUP;
+    if (at >= l.length - l.arrow)
+        return SB_LINEDOWN;
+    if (at < l.thumb_start)
+        return SB_PAGEUP;
+    if (at >= l.thumb_start + l.thumb_size)
+        return SB_PAGEDOWN;
+    return SB_THUMBTRACK;
+}
+
+int scroll_position_at(const ScrollLayout& l, const ScrollValues& v, int offset) {
+    const int travel = std::max(1, l.length - 2 * l.arrow - l.thumb_size);
+    const long long steps = static_cast<long long>(last_of(v)) - v.min;
+    const long long pos = v.min + (static_cast<long long>(std::clamp(offset - l.arrow, 0, travel)) * steps + travel / 2) / travel;
+    return static_cast<int>(pos);
+}
+
+namespace {
+
+// A solid triangle pointing along (or against) the bar, centred in box.
+void draw_arrow_glyph(HDC dc, const RECT& box, bool vertical, bool towards_start) {
+    const int size = std::max(1, std::min(box.right - box.left, box.bottom - box.top) / 4);
+    const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+    HBRUSH ink = GetSysColorBrush(COLOR_BTNTEXT);
+    for (int i = 0; i < size; ++i) {
+        // Row i from the tip: 2i + 1 pixels wide.
+        const int depth = towards_start ? cy - size / 2 + i : cy + size / 2 - i;
+        const int side = towards_start ? cx - size / 2 + i : cx + size / 2 - i;
+        const RECT row = vertical ? RECT{cx - i, depth, cx + i + 1, depth + 1} : RECT{side, cy - i, side + 1, cy + i + 1};
+        FillRect(dc, &row, ink);
+    }
+}
+
+}  // namespace
+
+void draw_scroll_bar(HDC dc, const RECT& r, bool vertical, const ScrollLayout& l) {
+    FillRect(dc, &r, GetSysColorBrush(COLOR_3DLIGHT));
+    auto span_rect = [&](int start, int size) {
+        return vertical ? RECT{r.left, r.top + start, r.right, r.top + start + size}
+                        : RECT{r.left + start, r.top, r.left + start + size, r.bottom};
+    };
+    const RECT up = span_rect(0, l.arrow), down = span_rect(l.length - l.arrow, l.arrow);
+    const RECT parts[] = {up, down, span_rect(l.thumb_start, l.thumb_size)};
+    for (const RECT& part : parts) {
+        if (part.right <= part.left || part.bottom <= part.top)
+            continue;
+        FillRect(dc, &part, GetSysColorBrush(COLOR_BTNFACE));
+        RECT edge = part;
+        DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
+    }
+    if (l.arrow > 4) {
+        draw_arrow_glyph(dc, up, vertical, true);
+        draw_arrow_glyph(dc, down, vertical, false);
+    }
+}
+
 namespace {
 
 // --- The scroll-bar control. -------------------------------------------
+
+using Layout = ScrollLayout;
 
 struct Drag {
     bool thumb = false;     // dragging the thumb
@@ -240,42 +340,11 @@ bool vertical(HWND hwnd) {
     return (style_bits(hwnd) & SBS_VERT) != 0;
 }
 
-// Geometry along the bar: arrows at both ends, the thumb in the track.
-struct Layout {
-    int length = 0;
-    int arrow = 0;
-    int thumb_start = 0;
-    int thumb_size = 0;
-};
-
 Layout layout(HWND hwnd) {
     RECT r{};
     GetClientRect(hwnd, &r);
-    Layout l;
     const bool v = vertical(hwnd);
-    l.length = v ? r.bottom : r.right;
-    const int across = v ? r.right : r.bottom;
-    l.arrow = std::min(across, l.length / 2);
-    const int track = std::max(0, l.length - 2 * l.arrow);
-    const Bar b = read(hwnd, SB_CTL);
-    const long long span = static_cast<long long>(b.max) - b.min + 1;
-    l.thumb_size = b.page > 0 ? static_cast<int>(std::max<long long>(8, track * static_cast<long long>(b.page) / span))
-                              : std::min(across, track);
-    l.thumb_size = std::min(l.thumb_size, track);
-    const int travel = track - l.thumb_size;
-    const long long steps = static_cast<long long>(last_position(b)) - b.min;
-    l.thumb_start = l.arrow + (steps > 0 ? static_cast<int>(travel * (static_cast<long long>(b.pos) - b.min) / steps) : 0);
-    return l;
-}
-
-// The position a thumb whose leading edge is at offset stands for.
-int position_at(HWND hwnd, int offset) {
-    const Layout l = layout(hwnd);
-    const Bar b = read(hwnd, SB_CTL);
-    const int travel = std::max(1, l.length - 2 * l.arrow - l.thumb_size);
-    const long long steps = static_cast<long long>(last_position(b)) - b.min;
-    const long long pos = b.min + (static_cast<long long>(std::clamp(offset - l.arrow, 0, travel)) * steps + travel / 2) / travel;
-    return static_cast<int>(pos);
+    return scroll_layout(v ? r.bottom : r.right, v ? r.right : r.bottom, scroll_values(hwnd, SB_CTL));
 }
 
 void request(HWND hwnd, int code, int pos = 0) {
@@ -295,30 +364,22 @@ void button_down(HWND hwnd, LPARAM lParam) {
     const int at = along(hwnd, lParam);
     Drag& d = drags().of(hwnd);
     SetCapture(hwnd);
-    if (at < l.arrow) {
+    const int zone = scroll_zone(l, at);
+    if (zone != SB_THUMBTRACK) {
         d.pressed = true;
-        request(hwnd, SB_LINEUP);
-    } else if (at >= l.length - l.arrow) {
-        d.pressed = true;
-        request(hwnd, SB_LINEDOWN);
-    } else if (at < l.thumb_start) {
-        d.pressed = true;
-        request(hwnd, SB_PAGEUP);
-    } else if (at >= l.thumb_start + l.thumb_size) {
-        d.pressed = true;
-        request(hwnd, SB_PAGEDOWN);
-    } else {
-        d.thumb = true;
-        d.grab_offset = at - l.thumb_start;
-        change(hwnd, SB_CTL, [](Bar& b) { b.track = b.pos; });
+        request(hwnd, zone);
+        return;
     }
+    d.thumb = true;
+    d.grab_offset = at - l.thumb_start;
+    change(hwnd, SB_CTL, [](Bar& b) { b.track = b.pos; });
 }
 
 void mouse_move(HWND hwnd, LPARAM lParam) {
     Drag& d = drags().of(hwnd);
     if (!d.thumb)
         return;
-    const int pos = position_at(hwnd, along(hwnd, lParam) - d.grab_offset);
+    const int pos = scroll_position_at(layout(hwnd), scroll_values(hwnd, SB_CTL), along(hwnd, lParam) - d.grab_offset);
     change(hwnd, SB_CTL, [&](Bar& b) { b.track = pos; });
     request(hwnd, SB_THUMBTRACK, pos);
 }
@@ -329,7 +390,7 @@ void button_up(HWND hwnd, LPARAM lParam) {
         ReleaseCapture();
     if (d.thumb) {
         d.thumb = false;
-        const int pos = position_at(hwnd, along(hwnd, lParam) - d.grab_offset);
+        const int pos = scroll_position_at(layout(hwnd), scroll_values(hwnd, SB_CTL), along(hwnd, lParam) - d.grab_offset);
         change(hwnd, SB_CTL, [&](Bar& b) { b.track = pos; });
         request(hwnd, SB_THUMBPOSITION, pos);
         request(hwnd, SB_ENDSCROLL);
@@ -356,20 +417,7 @@ void paint(HWND hwnd) {
         return;
     RECT r{};
     GetClientRect(hwnd, &r);
-    FillRect(dc, &r, GetSysColorBrush(COLOR_3DLIGHT));
-    const Layout l = layout(hwnd);
-    const bool v = vertical(hwnd);
-    auto span_rect = [&](int start, int size) {
-        return v ? RECT{0, start, r.right, start + size} : RECT{start, 0, start + size, r.bottom};
-    };
-    RECT parts[] = {span_rect(0, l.arrow), span_rect(l.length - l.arrow, l.arrow),
-                    span_rect(l.thumb_start, l.thumb_size)};
-    for (RECT& part : parts) {
-        if (part.right <= part.left || part.bottom <= part.top)
-            continue;
-        FillRect(dc, &part, GetSysColorBrush(COLOR_BTNFACE));
-        DrawEdge(dc, &part, EDGE_RAISED, BF_RECT);
-    }
+    draw_scroll_bar(dc, r, vertical(hwnd), layout(hwnd));
     EndPaint(hwnd, &ps);
 }
 

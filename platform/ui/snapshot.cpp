@@ -1,4 +1,4 @@
-// Snapshots: the frame drawn the way the layer sizes it, then libpng.
+// Snapshots: the window tree painted with its non-client areas, then libpng.
 #include "platform/ui/snapshot.h"
 
 #include <png.h>
@@ -9,6 +9,7 @@
 
 #include "platform/ui/gdi_state.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/non_client.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 
@@ -20,48 +21,6 @@ struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 
-// Border, caption bar and title of a top-level window, in the frame the
-// geometry functions leave around the client area.
-void draw_frame(HWND hwnd) {
-    const DWORD style = static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_STYLE));
-    const DWORD ex_style = static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_EXSTYLE));
-    const ui_detail::Insets in = ui_detail::frame_insets(style, ex_style, false);
-    if (in.left == 0 && in.top == 0)
-        return;
-    HDC dc = GetWindowDC(hwnd);
-    if (dc == nullptr)
-        return;
-    RECT r{};
-    GetWindowRect(hwnd, &r);
-    const RECT all{0, 0, r.right - r.left, r.bottom - r.top};
-    HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
-    const RECT bands[] = {{0, 0, all.right, in.top},
-                          {0, all.bottom - in.bottom, all.right, all.bottom},
-                          {0, 0, in.left, all.bottom},
-                          {all.right - in.right, 0, all.right, all.bottom}};
-    for (const RECT& b : bands)
-        FillRect(dc, &b, face);
-    draw_3d_rect(dc, all, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW));
-    if ((style & WS_CAPTION) == WS_CAPTION) {
-        const int border = in.left;
-        const RECT bar{border, border, all.right - border, in.top - 1};
-        HBRUSH navy = GetSysColorBrush(COLOR_ACTIVECAPTION);
-        FillRect(dc, &bar, navy);
-        char title[256];
-        GetWindowTextA(hwnd, title, sizeof title);
-        HFONT font = CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
-        HGDIOBJ old = SelectObject(dc, font);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
-        RECT text = bar;
-        text.left += 4;
-        DrawTextA(dc, title, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-        SelectObject(dc, old);
-        DeleteObject(font);
-    }
-    ReleaseDC(hwnd, dc);
-}
-
 }  // namespace
 
 std::vector<uint32_t> window_pixels(HWND hwnd, int* width, int* height) {
@@ -69,7 +28,9 @@ std::vector<uint32_t> window_pixels(HWND hwnd, int* width, int* height) {
         return {};
     const HWND root = ui_detail::root_of(hwnd);
     paint_window_tree(root);
-    draw_frame(root);
+    // Frames, edges and own scroll bars of every window, whatever its
+    // procedure did with WM_NCPAINT.
+    ui_detail::paint_non_client_tree(root);
     DrawMenuBar(root);
     auto surface = gdi_detail::surface_for(root);
     if (!surface)

@@ -266,8 +266,7 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR te
     ui_detail::RectList clip = d->state.clip;
     RECT box{};
     if (rect != nullptr)
-        box = RECT{gdi_detail::to_target_x(*d, rect->left), gdi_detail::to_target_y(*d, rect->top),
-                   gdi_detail::to_target_x(*d, rect->right), gdi_detail::to_target_y(*d, rect->bottom)};
+        box = gdi_detail::target_rect(*d, rect->left, rect->top, rect->right, rect->bottom);
     if (rect != nullptr && (options & ETO_OPAQUE))
         gdi_detail::fill_target(*d, box, gdi_detail::to_pixel(d->state.bk_colour), R2_COPYPEN);
     if (rect != nullptr && (options & ETO_CLIPPED))

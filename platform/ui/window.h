@@ -91,6 +91,17 @@ using LPCREATESTRUCTA = CREATESTRUCTA*;
 using LPCREATESTRUCT = CREATESTRUCTA*;
 using CREATESTRUCT = CREATESTRUCTA;
 
+// WM_GETMINMAXINFO lParam: the sizes a resize or maximise may take, filled
+// with the defaults before the window sees them.
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
+using LPMINMAXINFO = MINMAXINFO*;
+
 // Classes. Names ignore case; "#32770" (dialogs) is registered from the start.
 ATOM RegisterClassA(const WNDCLASSA* wc);
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
@@ -129,6 +140,9 @@ HWND GetActiveWindow();
 // The window in front of the process's others: the first visible top-level
 // window of the z-order; null when none is shown.
 HWND GetForegroundWindow();
+// Raises hwnd's top-level window above the others (topmost ones stay on
+// top) and activates it; FALSE for a window of another thread.
+BOOL SetForegroundWindow(HWND hwnd);
 BOOL BringWindowToTop(HWND hwnd);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 
@@ -140,6 +154,10 @@ BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
 BOOL ClientToScreen(HWND hwnd, POINT* point);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
+// Points from one window's client coordinates to another's (null: the
+// screen). Returns the vertical shift in the high word and the horizontal
+// in the low word; 0 with nothing moved when a window is dead.
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
 
 // Text. Reads copy at most size - 1 characters and a NUL.
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
@@ -171,6 +189,10 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 void register_icon_resource(UINT id);        // makes another icon id loadable
 UINT icon_resource_id(HICON icon);           // 0 for an unknown handle
 HICON window_icon(HWND hwnd, int which);     // as set by WM_SETICON (ICON_SMALL/ICON_BIG)
+// What a minimised window shows: its big icon, else its small one, else
+// its WM_QUERYDRAGICON answer (the class icon by default), else the stock
+// application icon. Null for a dead window.
+HICON minimised_icon(HWND hwnd);
 
 // Test helpers.
 std::vector<HWND> top_level_windows();  // top of the z-order first

@@ -6,6 +6,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/paint.h"
+#include "platform/ui/size_limits.h"
 #include "platform/ui/ui_state.h"
 
 namespace platform {
@@ -96,10 +97,11 @@ WPARAM size_kind(DWORD style) {
 
 }  // namespace
 
-void apply_rect(HWND hwnd, const RECT& rect, bool force_size) {
+void apply_rect(HWND hwnd, const RECT& requested, bool force_size) {
     auto w = find_window(hwnd);
     if (!w)
         return;
+    const RECT rect = limit_size(hwnd, requested);
     bool moved = false;
     bool resized = false;
     bool first = false;
@@ -226,6 +228,17 @@ BOOL ScreenToClient(HWND hwnd, POINT* point) {
     point->x -= origin.x;
     point->y -= origin.y;
     return TRUE;
+}
+
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
+    POINT shift{0, 0};
+    if ((from != nullptr && !ClientToScreen(from, &shift)) || (to != nullptr && !ScreenToClient(to, &shift)))
+        return 0;
+    for (UINT i = 0; points != nullptr && i < count; ++i) {
+        points[i].x += shift.x;
+        points[i].y += shift.y;
+    }
+    return MAKELONG(static_cast<WORD>(shift.x), static_cast<WORD>(shift.y));
 }
 
 }  // namespace platform

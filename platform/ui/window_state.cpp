@@ -4,8 +4,10 @@
 #include <algorithm>
 
 #include "platform/ui/message_queue.h"
+#include "platform/ui/palette_messages.h"
 #include "platform/ui/thread_queue.h"
 #include "platform/ui/paint.h"
+#include "platform/ui/size_limits.h"
 #include "platform/ui/ui_state.h"
 
 namespace platform {
@@ -81,9 +83,10 @@ void restore_owned(HWND owner) {
 
 // The rectangle a maximised window fills: the screen, or its parent's client area.
 RECT maximised_rect(const std::shared_ptr<Window>& w) {
-    RECT r{0, 0, ui_detail::screen_width(), ui_detail::screen_height()};
-    if (w->parent != nullptr)
-        GetClientRect(w->parent, &r);
+    if (w->parent == nullptr)
+        return ui_detail::maximised_placement(w->handle);
+    RECT r{};
+    GetClientRect(w->parent, &r);
     return r;
 }
 
@@ -287,9 +290,20 @@ HWND SetActiveWindow(HWND hwnd) {
     q.active = top;
     if (previous != nullptr)
         SendMessageA(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(top));
-    if (top != nullptr && q.active == top)
+    if (top != nullptr && q.active == top) {
+        ui_detail::query_new_palette(top);
         SendMessageA(top, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
+    }
     return previous;
+}
+
+BOOL SetForegroundWindow(HWND hwnd) {
+    const HWND top = hwnd != nullptr ? ui_detail::root_of(hwnd) : nullptr;
+    if (top == nullptr || !caller_window(top))
+        return FALSE;
+    BringWindowToTop(top);
+    SetActiveWindow(top);
+    return TRUE;
 }
 
 HWND GetActiveWindow() {

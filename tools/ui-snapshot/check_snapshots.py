@@ -13,6 +13,7 @@ EXPECTED = {
     "menu_bar.png", "popup_menu.png",
     "list_box.png", "combo_box_open.png", "list_view.png",
     "save_dialog.png",
+    "scroll_view.png",
 }
 
 

@@ -2,8 +2,9 @@
 // folder, for people to look at: the about window, the status window at
 // 40 %, a message box of each icon kind, the engine error dialog for a
 // device state, a menu bar, an owner-drawn popup menu, the list
-// controls and a save dialog with a child template. Each line of the
-// output names a file and its size.
+// controls, a save dialog with a child template and a dialog whose view
+// scrolls with its own scroll bars. Each line of the output names a file
+// and its size.
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include "source/twain/shell/message_boxes.h"
 #include "source/twain/shell/status_window.h"
 #include "source/twain/text/localizer.h"
+#include "scroll_view_sample.h"
 
 namespace {
 
@@ -128,6 +130,12 @@ int main(int argc, char** argv) {
                                          nullptr, 0});
         (void)dialog.DoModal();
         ok = shot && ok;
+    }
+    {
+        HWND sample = make_scroll_view_sample();
+        ok = save(sample, folder, "scroll_view.png") && ok;
+        if (sample != nullptr)
+            platform::DestroyWindow(sample);
     }
     ventora_module_unload();
     return ok ? 0 : 1;

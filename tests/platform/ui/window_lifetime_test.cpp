@@ -21,7 +21,7 @@ TEST_F(WindowLifetime, CreateShowMoveRetitleDestroySendTheWin32Sequence) {
     const std::vector<UINT> expected = {
         WM_NCCREATE, WM_CREATE,                 // creation
         WM_SHOWWINDOW, WM_SIZE, WM_MOVE,        // first show hears its size
-        WM_MOVE, WM_SIZE,                       // the move changed both
+        WM_GETMINMAXINFO, WM_MOVE, WM_SIZE,     // the move changed both, inside the size limits
         WM_SETTEXT,                             //
         WM_DESTROY, WM_NCDESTROY,               //
     };
