@@ -103,11 +103,6 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SYSCOMMAND:
         return system_command(hwnd, wParam);
-    case WM_NCLBUTTONDOWN:
-        if (wParam == HTMENU)
-            menu_detail::track_menu_bar(hwnd, POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))},
-                                        false);
-        return 0;
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
         // F10 pressed, or Alt released, opens the menu bar of the window.
@@ -162,7 +157,11 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
-        ui_detail::begin_scroll_tracking(hwnd, static_cast<int>(wParam), screen_point(lParam));
+        // A press on the menu bar opens it; elsewhere it may hold a bar.
+        if (msg == WM_NCLBUTTONDOWN && wParam == HTMENU)
+            menu_detail::track_menu_bar(hwnd, screen_point(lParam), false);
+        else
+            ui_detail::begin_scroll_tracking(hwnd, static_cast<int>(wParam), screen_point(lParam));
         return 0;
     case WM_NCMOUSEMOVE:
         ui_detail::track_scroll_move(hwnd, screen_point(lParam));
