@@ -202,7 +202,7 @@ protected:
         entry->FrameRect[2] = spec.left + spec.width;
         entry->FrameRect[3] = spec.top + spec.height;
         entry->FileType = QV_FILE_BMP;
-        std::snprintf(entry->OutputPath, sizeof entry->OutputPath, "%s%s%s", m_folder.path().c_str(),
+        std::snprintf(entry->OutputPath, sizeof entry->OutputPath, "%s%s%s", m_folder.scratch_path().c_str(),
                       prefix.c_str(), spec.file);
         return entry;
     }

@@ -66,7 +66,8 @@ TEST_F(Opening, OpenTakesTheGivenIdentityAndRecordsTheHost) {
 TEST_F(Opening, MissingLocalisationFileFailsTheOpenWithAMessage) {
     RegisterFakes();
     Load();
-    ASSERT_EQ(std::remove((m_folder->path() + "Tessaro50.loc").c_str()), 0);
+    m_folder->allow_shipped_changes("the test takes a shipped file away to see the open fail");
+    ASSERT_TRUE(m_folder->remove_file("Tessaro50.loc"));
     EXPECT_EQ(Open(), TWRC_FAILURE);
     EXPECT_EQ(Source().GetState(), twain::kStateLoaded);
     const auto log = platform::responder_log();

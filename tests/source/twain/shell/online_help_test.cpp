@@ -36,9 +36,9 @@ protected:
         platform::responder_clear();
         SourceFixture::TearDown();
     }
+    // Help pages are shipped: they are part of the installation.
     void Page(const std::string& folder, const std::string& name) {
-        std::filesystem::create_directories(m_system + folder);
-        std::ofstream(m_system + folder + name) << "<html></html>";
+        ASSERT_TRUE(m_folder->write_file(folder + name, "<html></html>"));
     }
     std::vector<platform::ResponderRecord> Of(const char* kind) {
         std::vector<platform::ResponderRecord> out;
