@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -90,6 +91,26 @@ void FolderSnapshot::record(const std::string& root, const std::string& relative
         m_entries[relative] = entry;
     else
         m_entries.erase(relative);
+}
+
+namespace {
+
+int drop_write_bits(const char* path, const struct stat* st, int, struct FTW*) {
+    if (!S_ISLNK(st->st_mode))
+        ::chmod(path, st->st_mode & 07555);
+    return 0;
+}
+
+int give_owner_write(const char* path, const struct stat* st, int, struct FTW*) {
+    if (!S_ISLNK(st->st_mode))
+        ::chmod(path, (st->st_mode & 07777) | (S_ISDIR(st->st_mode) ? 0700 : 0200));
+    return 0;
+}
+
+}  // namespace
+
+void set_tree_writable(const std::string& root, Writable writable) {
+    ::nftw(root.c_str(), writable == Writable::No ? drop_write_bits : give_owner_write, 16, FTW_PHYS);
 }
 
 std::vector<std::string> FolderSnapshot::differences(const FolderSnapshot& now) const {

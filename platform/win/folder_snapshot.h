@@ -47,4 +47,12 @@ private:
     std::map<std::string, Entry> m_entries;
 };
 
+enum class Writable { No, ByOwner };
+
+// Drops every write bit of root and everything below it, or gives the
+// owner write (and, on folders, search) back so the tree can be changed
+// and removed. Symbolic links are left alone: chmod would follow them out
+// of the tree.
+void set_tree_writable(const std::string& root, Writable writable);
+
 }  // namespace platform

@@ -25,20 +25,6 @@ int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
     return 0;
 }
 
-// chmod follows links, and a link may lead out of the folder (a test links
-// a library from the build), so links keep whatever their target has.
-int drop_write_bits(const char* path, const struct stat* st, int, struct FTW*) {
-    if (!S_ISLNK(st->st_mode))
-        ::chmod(path, st->st_mode & 07555);
-    return 0;
-}
-
-int restore_write_bits(const char* path, const struct stat* st, int, struct FTW*) {
-    if (!S_ISLNK(st->st_mode))
-        ::chmod(path, (st->st_mode & 07777) | (S_ISDIR(st->st_mode) ? 0700 : 0200));
-    return 0;
-}
-
 TempSystemFolder::BreachReporter& breach_reporter() {
     static TempSystemFolder::BreachReporter reporter = nullptr;
     return reporter;
@@ -99,7 +85,7 @@ TempSystemFolder::~TempSystemFolder() {
             ::unsetenv(saved.name);
     }
     if (!m_root.empty()) {
-        ::nftw(m_root.c_str(), restore_write_bits, 16, FTW_PHYS);
+        set_tree_writable(m_root, Writable::ByOwner);
         ::nftw(m_root.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
     }
 }
@@ -113,7 +99,7 @@ TempSystemFolder::BreachReporter TempSystemFolder::set_breach_reporter(BreachRep
 void TempSystemFolder::seal() {
     if (m_path.empty() || m_sealed)
         return;
-    ::nftw(m_system_root.c_str(), drop_write_bits, 16, FTW_PHYS);
+    set_tree_writable(m_system_root, Writable::No);
     // What setup put there by other means (a whole build folder copied in,
     // a link made) is part of the installation too.
     m_installation = FolderSnapshot::take(m_system_root);
@@ -205,7 +191,7 @@ bool TempSystemFolder::write_into(const std::string& folder, const std::string& 
     if (shipped && m_sealed) {
         if (m_change_reason.empty())
             m_helper_breaches.push_back("wrote " + name + " after sealing");
-        ::nftw(m_system_root.c_str(), restore_write_bits, 16, FTW_PHYS);
+        set_tree_writable(m_system_root, Writable::ByOwner);
     }
     bool written = false;
     if (make_parents(folder, name)) {
@@ -214,7 +200,7 @@ bool TempSystemFolder::write_into(const std::string& folder, const std::string& 
                   ::fchmod(out.get(), mode) == 0;
     }
     if (shipped && m_sealed)
-        ::nftw(m_system_root.c_str(), drop_write_bits, 16, FTW_PHYS);
+        set_tree_writable(m_system_root, Writable::No);
     if (shipped)
         installed(name);
     return written;

@@ -35,7 +35,8 @@ class CapturedBreaches {
 public:
     CapturedBreaches() {
         reported().clear();
-        m_previous = TempSystemFolder::set_breach_reporter([](const std::string& message) { reported().push_back(message); });
+        m_previous =
+            TempSystemFolder::set_breach_reporter([](const std::string& message) { reported().push_back(message); });
     }
     ~CapturedBreaches() { TempSystemFolder::set_breach_reporter(m_previous); }
 

@@ -33,7 +33,7 @@ TEST_F(Opening, IdentityBeforeOpenCarriesProductAndVersion) {
 }
 
 TEST_F(Opening, NetworkInstallMarksTheProductNameOnly) {
-    m_folder->write_file("win.ini", "[NeloScanner]\nTessaro V5.0=1\n");
+    m_folder->write_user_file("win.ini", "[NeloScanner]\nTessaro V5.0=1\n");
     RegisterFakes();
     Load();
     TW_IDENTITY identity{};
@@ -46,7 +46,7 @@ TEST_F(Opening, NetworkInstallMarksTheProductNameOnly) {
 }
 
 TEST_F(Opening, EmptyNetworkMarkIsNoNetworkInstall) {
-    m_folder->write_file("win.ini", "[NeloScanner]\nTessaro V5.0=\n");
+    m_folder->write_user_file("win.ini", "[NeloScanner]\nTessaro V5.0=\n");
     RegisterFakes();
     Load();
     EXPECT_FALSE(Source().IsNetworkInstall());
@@ -151,7 +151,8 @@ TEST_F(Opening, AScannerThatWillNotOpenIsExplainedAndTheOpenGoesOn) {
 }
 
 TEST_F(Opening, OpenLoadsThePreferencesFile) {
-    m_folder->write_file("Tessaro50.ini", "[Setting]\nControlVersion=1.000000\nOperatorType=6940\nScanType=6971\n");
+    m_folder->write_user_file("Tessaro50.ini",
+                              "[Setting]\nControlVersion=1.000000\nOperatorType=6940\nScanType=6971\n");
     RegisterFakes();
     Load();
     EXPECT_TRUE(GetControlWindow()->IsVentoraMatchMode());
@@ -161,7 +162,7 @@ TEST_F(Opening, OpenLoadsThePreferencesFile) {
 }
 
 TEST_F(Opening, SeparationModeWithoutTheProgramFallsBackToFullControl) {
-    m_folder->write_file("Tessaro50.ini", "[Setting]\nControlVersion=1.000000\nOperatorType=6941\n");
+    m_folder->write_user_file("Tessaro50.ini", "[Setting]\nControlVersion=1.000000\nOperatorType=6941\n");
     RegisterFakes();
     Load();
     ASSERT_EQ(Open(), TWRC_SUCCESS);
