@@ -12,7 +12,7 @@
 // changed or removed under it by the time the helper goes is reported as a
 // breach, which fails the test. seal() ends the installation: it takes in
 // whatever else was put there, drops every write bit (which stops an
-// unprivileged process; root is stopped by the check alone), and from then
+// unprivileged process; root is caught by the check alone), and from then
 // on the helper's own writes are breaches too, unless the test said why it
 // changes shipped files (allow_shipped_changes). A test's own files go to
 // user_path() or scratch_path().
