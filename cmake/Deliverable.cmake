@@ -59,7 +59,7 @@ function(ventora_test target)
   # test that makes none never writes the user's real files or takes the
   # machine's device locks.
   add_executable(${target} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/private_folders.cpp)
-  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${target} PRIVATE ${T_LIBS} platform_win GTest::gtest GTest::gtest_main Threads::Threads)
   ventora_source_headers(${target} PRIVATE ${T_SOURCES})
   target_compile_definitions(${target} PRIVATE
     VENTORA_SYSTEM_DIR="${VENTORA_SYSTEM_DIR}/"

@@ -2,13 +2,22 @@
 // VENTORA_LOCK_DIR at folders made for this process alone, and removes them
 // at exit. Fixtures that make their own folders (TempSystemFolder) override
 // these for their lifetime; programs a test starts inherit them.
+//
+// It also holds every test to the rule that the system folder is only
+// read: a TempSystemFolder's breaches fail the running test, and the built
+// system folder, which tests load from and copy, must be the same when the
+// program ends as when it began.
 #include <ftw.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+
+#include "platform/win/folder_snapshot.h"
+#include "platform/win/temp_system_folder.h"
 
 namespace {
 
@@ -45,5 +54,28 @@ private:
 };
 
 const PrivateFolders g_private_folders;
+
+void fail_test(const std::string& message) { ADD_FAILURE() << message; }
+
+class BuiltSystemFolderWatch : public testing::Environment {
+public:
+    BuiltSystemFolderWatch() : m_root(VENTORA_SYSTEM_DIR) {
+        m_root.pop_back();  // the trailing '/'
+    }
+    void SetUp() override {
+        platform::TempSystemFolder::set_breach_reporter(fail_test);
+        m_before = platform::FolderSnapshot::take(m_root);
+    }
+    void TearDown() override {
+        for (const std::string& line : m_before.differences(platform::FolderSnapshot::take(m_root)))
+            ADD_FAILURE() << "the built system folder " << m_root << " is only read, but a test " << line;
+    }
+
+private:
+    std::string m_root;
+    platform::FolderSnapshot m_before;
+};
+
+testing::Environment* const g_system_folder_watch = testing::AddGlobalTestEnvironment(new BuiltSystemFolderWatch);
 
 }  // namespace

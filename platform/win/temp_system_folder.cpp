@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -22,6 +23,11 @@ const char* const kPlatformLibraries[] = {"libventora_win.so", "libventora_ui.so
 int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
     ::remove(path);
     return 0;
+}
+
+TempSystemFolder::BreachReporter& breach_reporter() {
+    static TempSystemFolder::BreachReporter reporter = nullptr;
+    return reporter;
 }
 
 // Creates every folder on the way to name inside root.
@@ -46,8 +52,10 @@ TempSystemFolder::TempSystemFolder() {
         m_path = m_root + "system/";
         m_user_path = m_root + "user/";
         m_lock_path = m_root + "locks/";
+        m_scratch_path = m_root + "scratch/";
+        m_system_root = m_root + "system";
         if (::mkdir(m_path.c_str(), 0755) != 0 || ::mkdir(m_user_path.c_str(), 0700) != 0 ||
-            ::mkdir(m_lock_path.c_str(), 0755) != 0)
+            ::mkdir(m_lock_path.c_str(), 0755) != 0 || ::mkdir(m_scratch_path.c_str(), 0700) != 0)
             m_path.clear();
     }
     // Set even when the folders could not be made: a test must never fall
@@ -66,6 +74,7 @@ void TempSystemFolder::point_environment(const char* name, const std::string& va
 }
 
 TempSystemFolder::~TempSystemFolder() {
+    report_breaches();
     set_system_folder_override(std::string());
     set_user_folder_override(std::string());
     set_lock_folder_override(std::string());
@@ -75,8 +84,59 @@ TempSystemFolder::~TempSystemFolder() {
         else
             ::unsetenv(saved.name);
     }
-    if (!m_root.empty())
+    if (!m_root.empty()) {
+        set_tree_writable(m_root, Writable::ByOwner);
         ::nftw(m_root.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+}
+
+TempSystemFolder::BreachReporter TempSystemFolder::set_breach_reporter(BreachReporter reporter) {
+    const BreachReporter previous = breach_reporter();
+    breach_reporter() = reporter;
+    return previous;
+}
+
+void TempSystemFolder::seal() {
+    if (m_path.empty() || m_sealed)
+        return;
+    set_tree_writable(m_system_root, Writable::No);
+    // What setup put there by other means (a whole build folder copied in,
+    // a link made) is part of the installation too.
+    m_installation = FolderSnapshot::take(m_system_root);
+    m_sealed = true;
+}
+
+void TempSystemFolder::allow_shipped_changes(const char* reason) { m_change_reason = reason ? reason : "unsaid"; }
+
+std::vector<std::string> TempSystemFolder::breaches() const {
+    std::vector<std::string> lines = m_helper_breaches;
+    if (m_path.empty())
+        return lines;
+    for (const std::string& line : m_installation.differences(FolderSnapshot::take(m_system_root)))
+        lines.push_back(line);
+    return lines;
+}
+
+void TempSystemFolder::report_breaches() const {
+    const std::vector<std::string> lines = breaches();
+    if (lines.empty())
+        return;
+    std::string message = "the system folder " + m_path + " is only read, but after its installation:";
+    for (const std::string& line : lines)
+        message += "\n  " + line;
+    message +=
+        "\nA test's own files belong in user_path() or scratch_path(); a test that changes shipped "
+        "files on purpose says why with allow_shipped_changes().";
+    if (breach_reporter() != nullptr)
+        breach_reporter()(message);
+    else
+        std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+void TempSystemFolder::installed(const std::string& name) {
+    for (size_t pos = name.find('/'); pos != std::string::npos; pos = name.find('/', pos + 1))
+        m_installation.record(m_system_root, name.substr(0, pos));
+    m_installation.record(m_system_root, name);
 }
 
 bool TempSystemFolder::copy_in(const std::string& source_path, const std::string& name) {
@@ -87,10 +147,10 @@ bool TempSystemFolder::copy_in(const std::string& source_path, const std::string
     if (!read_to_end(in.get(), contents))
         return false;
     struct stat st {};
-    if (::fstat(in.get(), &st) != 0 || !write_file(name, contents))
+    if (::fstat(in.get(), &st) != 0)
         return false;
     // Keep the execute bits: a copied library or helper must stay runnable.
-    return ::chmod((m_path + name).c_str(), st.st_mode & 0777) == 0;
+    return write_into(m_path, name, contents, st.st_mode & 0777);
 }
 
 bool TempSystemFolder::copy_platform_libraries(const std::string& system_folder) {
@@ -102,20 +162,48 @@ bool TempSystemFolder::copy_platform_libraries(const std::string& system_folder)
 }
 
 bool TempSystemFolder::write_file(const std::string& name, const std::string& contents) {
-    return write_into(m_path, name, contents);
+    return write_into(m_path, name, contents, 0644);
+}
+
+bool TempSystemFolder::remove_file(const std::string& name) {
+    if (m_path.empty())
+        return false;
+    if (m_sealed && m_change_reason.empty())
+        m_helper_breaches.push_back("removed " + name + " after sealing");
+    const bool removed = ::unlink((m_path + name).c_str()) == 0;
+    installed(name);
+    return removed;
 }
 
 bool TempSystemFolder::write_user_file(const std::string& name, const std::string& contents) {
-    return write_into(m_user_path, name, contents);
+    return write_into(m_user_path, name, contents, 0644);
 }
 
-bool TempSystemFolder::write_into(const std::string& folder, const std::string& name, const std::string& contents) {
-    if (m_path.empty() || !make_parents(folder, name))
+bool TempSystemFolder::write_scratch_file(const std::string& name, const std::string& contents) {
+    return write_into(m_scratch_path, name, contents, 0644);
+}
+
+bool TempSystemFolder::write_into(const std::string& folder, const std::string& name, const std::string& contents,
+                                  mode_t mode) {
+    if (m_path.empty())
         return false;
-    UniqueFd out(::open((folder + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!out.valid())
-        return false;
-    return write_fully(out.get(), contents.data(), contents.size()).error == 0;
+    const bool shipped = folder == m_path;
+    if (shipped && m_sealed) {
+        if (m_change_reason.empty())
+            m_helper_breaches.push_back("wrote " + name + " after sealing");
+        set_tree_writable(m_system_root, Writable::ByOwner);
+    }
+    bool written = false;
+    if (make_parents(folder, name)) {
+        UniqueFd out(::open((folder + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        written = out.valid() && write_fully(out.get(), contents.data(), contents.size()).error == 0 &&
+                  ::fchmod(out.get(), mode) == 0;
+    }
+    if (shipped && m_sealed)
+        set_tree_writable(m_system_root, Writable::No);
+    if (shipped)
+        installed(name);
+    return written;
 }
 
 }  // namespace platform

@@ -136,6 +136,7 @@ ScannerListRecord RealSystem::scsi_record() {
 }
 
 void RealSystem::open_scanner() {
+    m_folder.seal();
     ASSERT_EQ(QVeInitEngine(), 0);
     ScannerListRecord record = scsi_record();
     ASSERT_EQ(QVeChooseScanner(&record), 0);

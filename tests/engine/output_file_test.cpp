@@ -39,7 +39,7 @@ protected:
         j.OutputDpiY = 200;
         return j;
     }
-    std::string path(const char* name) { return m_folder.path() + name; }
+    std::string path(const char* name) { return m_folder.scratch_path() + name; }
     engine::ScanEngine m_engine;
 };
 
@@ -222,7 +222,7 @@ TEST_F(OutputFile, AProofReadsTheFramesRowsFromThePreviewImage) {
     raw[1] = static_cast<char>(width >> 8);
     for (size_t i = 16; i < raw.size(); ++i)
         raw[i] = static_cast<char>((i * 13) >> 3);
-    ASSERT_TRUE(m_folder.write_file("preview.raw", raw));
+    ASSERT_TRUE(m_folder.write_scratch_file("preview.raw", raw));
     const std::string raw_path = path("preview.raw");
     fakes::dsp().strip.assign(4 * 30 * 3, 0);  // four rows of 30 pixels
     fakes::dsp().out_width = 30;

@@ -89,7 +89,7 @@ protected:
         entry->FrameRect[2] = left + width;
         entry->FrameRect[3] = top + height;
         entry->FileType = file_type;
-        std::snprintf(entry->OutputPath, sizeof entry->OutputPath, "%s%s", m_folder.path().c_str(), file);
+        std::snprintf(entry->OutputPath, sizeof entry->OutputPath, "%s%s", m_folder.scratch_path().c_str(), file);
         return entry;
     }
 

@@ -87,7 +87,7 @@ protected:
         const int32_t rect[4] = {1200, 1200, 2400, 2400};
         std::memcpy(m_entry.FrameRect, rect, sizeof rect);
         m_entry.FileType = QV_FILE_TIFF;
-        std::snprintf(m_entry.OutputPath, sizeof m_entry.OutputPath, "%sring.tif", m_folder.path().c_str());
+        std::snprintf(m_entry.OutputPath, sizeof m_entry.OutputPath, "%sring.tif", m_folder.scratch_path().c_str());
         m_header.FirstEntry = &m_entry;
         m_header.Source = QV_SOURCE_FLATBED;
         m_header.Mode = QV_BATCH_FRAME_BY_FRAME;

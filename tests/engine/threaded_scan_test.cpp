@@ -62,7 +62,7 @@ protected:
         entry->FrameRect[2] = spec.left + spec.width;
         entry->FrameRect[3] = spec.top + spec.height;
         entry->FileType = spec.file_type;
-        std::snprintf(entry->OutputPath, sizeof entry->OutputPath, "%s%s", m_folder.path().c_str(), spec.file);
+        std::snprintf(entry->OutputPath, sizeof entry->OutputPath, "%s%s", m_folder.scratch_path().c_str(), spec.file);
         return entry;
     }
     engine::ScanEngine& engine_object() { return *engine::engine_object(); }
@@ -214,8 +214,8 @@ TEST_F(EngineScan, TheSynchronousScanReturnsAfterTheWholeBatch) {
 
 TEST_F(EngineScan, TheSynchronousPreviewWritesPreviewDat) {
     write_simulator();
-    ASSERT_TRUE(m_folder.write_file("docs/.keep", ""));
-    ::setenv("XDG_DOCUMENTS_DIR", (m_folder.path() + "docs").c_str(), 1);
+    ASSERT_TRUE(m_folder.write_scratch_file("docs/.keep", ""));
+    ::setenv("XDG_DOCUMENTS_DIR", (m_folder.scratch_path() + "docs").c_str(), 1);
     open_scanner();
     PreviewRequest request{};
     request.Left = 50;
@@ -226,7 +226,7 @@ TEST_F(EngineScan, TheSynchronousPreviewWritesPreviewDat) {
     request.Source = QV_SOURCE_FLATBED;
     EXPECT_EQ(QVePreview(&request), 0);
     ::unsetenv("XDG_DOCUMENTS_DIR");
-    std::FILE* f = std::fopen((m_folder.path() + "docs/Preview.dat").c_str(), "rb");
+    std::FILE* f = std::fopen((m_folder.scratch_path() + "docs/Preview.dat").c_str(), "rb");
     ASSERT_NE(f, nullptr);
     std::fseek(f, 0, SEEK_END);
     const long size = std::ftell(f);

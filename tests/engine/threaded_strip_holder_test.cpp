@@ -96,7 +96,7 @@ TEST_P(StripHolderPreview, GivesTheFramesThatHoldFilmWhereTheChartDrawsThem) {
     ASSERT_EQ(preview.size(), chart.data.size());
     ASSERT_TRUE(preview == chart.data) << "preview pixels";
 
-    const std::string path = m_folder.path() + "QVgPreview";
+    const std::string path = m_folder.user_path() + "QVgPreview";
     ASSERT_TRUE(write_raw_preview(path, window.pixels, window.lines, c.dpi, preview));
 
     // The chart's windows in preview pixels; the empty ones are left out.

@@ -53,7 +53,10 @@ public:
     std::string color_dir() const { return m_folder.path() + "color/"; }
     std::string path(const std::string& name) const { return color_dir() + name; }
     bool remove_srgb();
+    // Puts the bytes of a profile written elsewhere in as color/name.
+    bool install_profile(const std::string& written, const std::string& name);
     std::string system() const { return m_folder.path(); }
+    std::string scratch(const std::string& name) const { return m_folder.scratch_path() + name; }
 
 private:
     platform::TempSystemFolder m_folder;
@@ -172,9 +175,18 @@ inline ColourFolder::ColourFolder() {
     ProfileTexts display;
     display.description = "sRGB Color Space Profile";
     EXPECT_TRUE(write_srgb(path(kSrgb), display));
+    m_folder.seal();
 }
 
-inline bool ColourFolder::remove_srgb() { return std::remove(path(kSrgb).c_str()) == 0; }
+inline bool ColourFolder::remove_srgb() {
+    m_folder.allow_shipped_changes("a test takes the display profile away from the installation");
+    return m_folder.remove_file(std::string("color/") + kSrgb);
+}
+
+inline bool ColourFolder::install_profile(const std::string& written, const std::string& name) {
+    m_folder.allow_shipped_changes("a test adds a damaged profile to the installation");
+    return m_folder.copy_in(written, "color/" + name);
+}
 
 inline void write_raw_preview(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels) {
     RawImageHeader header{};

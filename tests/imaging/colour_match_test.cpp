@@ -250,11 +250,12 @@ TEST_F(ColourMatchTest, FailureTextsAndResults) {
         EXPECT_TRUE(any_debug_line("Error - Unable to open color profile..."));
     }
     {
-        ASSERT_TRUE(icc_fixtures::write_srgb(m_folder.path("x.icc")));
-        std::FILE* f = std::fopen(m_folder.path("x.icc").c_str(), "r+b");
+        ASSERT_TRUE(icc_fixtures::write_srgb(m_folder.scratch("x.icc")));
+        std::FILE* f = std::fopen(m_folder.scratch("x.icc").c_str(), "r+b");
         std::fseek(f, 132 + 8, SEEK_SET);
         std::fputc(0x7F, f);  // the first tag now runs past the file
         std::fclose(f);
+        ASSERT_TRUE(m_folder.install_profile(m_folder.scratch("x.icc"), "x.icc"));
         platform::clear_debug_output();
         auto job = matched_job("x.icc");
         EXPECT_EQ(refresh(*job), status::kDspColorMatch);

@@ -63,7 +63,7 @@ class RotateScanTest : public testing::Test {
 protected:
     void SetUp() override {
         reset_library_for_tests();
-        m_raw_path = m_system.path() + "RotPre";
+        m_raw_path = m_system.scratch_path() + "RotPre";
         m_path_buffer.assign(m_raw_path.begin(), m_raw_path.end());
         m_path_buffer.push_back('\0');
     }

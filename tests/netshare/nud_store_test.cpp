@@ -34,10 +34,10 @@ public:
         set_message_sink([this](const std::string& text) { m_messages.push_back(text); });
     }
     void TearDown() override { set_message_sink(nullptr); }
-    std::string folder() const { return m_system.path() + "data/"; }
+    std::string folder() { return m_system.folder().scratch_path() + "data/"; }
     CNudStore store() { return CNudStore(folder(), "Hoven", "Hoven"); }
     void write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        ASSERT_TRUE(m_system.folder().write_file("data/" + name, std::string(bytes.begin(), bytes.end())));
+        ASSERT_TRUE(m_system.folder().write_scratch_file("data/" + name, std::string(bytes.begin(), bytes.end())));
     }
 
     SystemFolder m_system;
@@ -223,14 +223,14 @@ TEST_F(NudStoreTest, WritesAreOwnerOnlyAtomicAndStoreDigestsForClearPasswords) {
 }
 
 TEST_F(NudStoreTest, AWriteThatCannotCreateItsFileKeepsTheOldOne) {
-    CNudStore s(m_system.path() + "no/such/folder/", "Hoven", "Hoven");
+    CNudStore s(m_system.folder().scratch_path() + "no/such/folder/", "Hoven", "Hoven");
     EXPECT_FALSE(s.WriteUsers(m_state));
     EXPECT_FALSE(s.WriteScanners(m_state));
 }
 
 TEST_F(NudStoreTest, WithoutTheLocalChooserNoScannerIsAdded) {
     SystemFolder bare(false);
-    CNudStore s(bare.path() + "data/", "Hoven", "Hoven");
+    CNudStore s(bare.folder().scratch_path() + "data/", "Hoven", "Hoven");
     EXPECT_EQ(s.MergeLocalScanners(m_state), -22);
     EXPECT_TRUE(m_state.scanners.empty());
 }

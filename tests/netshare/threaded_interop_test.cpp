@@ -176,7 +176,7 @@ TEST(ServiceStart, AServerPortInUseIsReportedAndDiscoveryRunsOn) {
 
     netshare::ServerSettings settings = loopback_settings();
     settings.net.command_port = ntohs(local.sin_port);
-    settings.data_folder = folder.path() + "NetShare/";
+    settings.data_folder = folder.user_path() + "NetShare/";
     {
         netshare::NetShareService service(settings);
         service.start();

@@ -80,6 +80,7 @@ protected:
         ASSERT_TRUE(icc_fixtures::write_srgb(color("damaged.icc"), damaged));
         ASSERT_TRUE(m_folder.write_file("color/not a profile.icc", std::string(300, 'z')));
         ASSERT_EQ(::symlink(VENTORA_SYSTEM_DIR "libQVICCProfiles.so", (m_folder.path() + "libQVICCProfiles.so").c_str()), 0);
+        m_folder.seal();
     }
     void TearDown() override { ::unsetenv("VENTORA_HOME"); }
     std::string color(const std::string& name) const { return m_folder.path() + "color/" + name; }

@@ -30,7 +30,9 @@
 #include "interfaces/image_library.h"
 #include "interfaces/scan_job.h"
 #include "platform/win/library.h"
+#include "platform/win/system_folder.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/sealed_folder.h"
 
 extern char** environ;
 
@@ -85,9 +87,11 @@ public:
         std::ofstream(m_folder + "/SimScanner.ini") << simulator;
         std::ofstream(m_folder + "/NetScan.ini") << net_settings;
         std::ofstream(m_folder + "/QVNetworkUI.ini") << "[NetworkUI]\nBindAddress=127.0.0.1\n";
+        m_seal.seal(m_folder);
     }
     ~SharingProgram() {
         stop();
+        m_seal.release();
         std::error_code ignored;
         fs::remove_all(m_folder, ignored);
     }
@@ -125,10 +129,12 @@ public:
         m_pid = 0;
         return false;
     }
-    std::string log() const { return read_file(m_folder + "/NetShare/qvnetworkui.log"); }
+    // The program inherits the test's user folder and keeps its data there.
+    std::string log() const { return read_file(platform::user_folder_path() + "NetShare/qvnetworkui.log"); }
 
 private:
     std::string m_folder;
+    tests_support::SealedFolder m_seal;
     pid_t m_pid = 0;
 };
 
@@ -202,7 +208,7 @@ protected:
         entry->FrameRect[2] = spec.left + spec.width;
         entry->FrameRect[3] = spec.top + spec.height;
         entry->FileType = QV_FILE_BMP;
-        std::snprintf(entry->OutputPath, sizeof entry->OutputPath, "%s%s%s", m_folder.path().c_str(),
+        std::snprintf(entry->OutputPath, sizeof entry->OutputPath, "%s%s%s", m_folder.scratch_path().c_str(),
                       prefix.c_str(), spec.file);
         return entry;
     }

@@ -43,7 +43,7 @@ protected:
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    std::string out_path() const { return m_folder.path() + "probe.out"; }
+    std::string out_path() const { return m_folder.scratch_path() + "probe.out"; }
     std::string output() const { return file_text(out_path()); }
 
     platform::TempSystemFolder m_folder;
@@ -57,7 +57,7 @@ TEST_F(ProbeProgram, ScansTheShippedSimulatorAsItStands) {
     ASSERT_TRUE(m_folder.copy_in(std::string(VENTORA_SYSTEM_DIR) + "SimScanner.ini", "SimScanner.ini"));
     for (const char* mode : {"grey", "lineart"}) {
         SCOPED_TRACE(mode);
-        ASSERT_EQ(run(std::string("--scan --resolution 50 --mode ") + mode + " --output '" + m_folder.path() +
+        ASSERT_EQ(run(std::string("--scan --resolution 50 --mode ") + mode + " --output '" + m_folder.scratch_path() +
                       "shipped.pnm'"),
                   0)
             << output();
@@ -84,7 +84,7 @@ TEST_F(ProbeProgram, ScanWritesTheChartOfTheWindow) {
     };
     for (const ProbeScanCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string pnm = m_folder.path() + "scan.pnm";
+        const std::string pnm = m_folder.scratch_path() + "scan.pnm";
         ASSERT_EQ(run(std::string("--scan ") + c.args + " --resolution 150 --window 2400,1600,480,360 --output '" +
                       pnm + "'"),
                   0)

@@ -4,6 +4,7 @@
 // command's result.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -187,15 +188,14 @@ TEST_F(CalibrationDump, AFormatOneGeometryGivesA24BitBitmapPillowOpens) {
             const uint8_t* p = data.data() + y * 111 + 3 * x;
             expected += std::to_string(p[2]) + "," + std::to_string(p[1]) + "," + std::to_string(p[0]) + ";";
         }
-    const std::string script_path = m_folder.path() + "check.py";
-    ASSERT_TRUE(m_folder.write_file(
-        "check.py",
+    const std::string script_path = m_folder.scratch_path() + "check.py";
+    std::ofstream(script_path) << (
         "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
         "out = '%s %s %dx%d %s|' % (im.format, im.mode, im.size[0], im.size[1], "
         "','.join(str(round(v)) for v in im.info.get('dpi', (0, 0))))\n"
         "out += ''.join('%d,%d,%d;' % im.getpixel((x, y)) for y in range(im.size[1]) for x in range(im.size[0]))\n"
-        "open(sys.argv[2], 'w').write(out)\n"));
-    const std::string result_path = m_folder.path() + "result.txt";
+        "open(sys.argv[2], 'w').write(out)\n");
+    const std::string result_path = m_folder.scratch_path() + "result.txt";
     const std::string command = "/usr/bin/python3 " + script_path + " " + path + " " + result_path;
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(read_file(result_path), "BMP RGB 37x5 600,600|" + expected);

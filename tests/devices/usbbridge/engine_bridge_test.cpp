@@ -129,7 +129,7 @@ TEST_F(BridgeThroughTheEngine, AScanLandsInATiffOfTheChart) {
     entry->FrameRect[2] = 1200 + 1200;
     entry->FrameRect[3] = 2400 + 600;
     entry->FileType = QV_FILE_TIFF;
-    std::snprintf(entry->OutputPath, sizeof entry->OutputPath, "%sbridge.tif", m_folder.path().c_str());
+    std::snprintf(entry->OutputPath, sizeof entry->OutputPath, "%sbridge.tif", m_folder.scratch_path().c_str());
     std::vector<uint8_t> gamma;
     ASSERT_TRUE(engine_test::expected_gamma(job, m_caps, gamma));
     ScanBatchHeader header{};

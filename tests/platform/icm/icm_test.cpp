@@ -19,9 +19,9 @@ protected:
     void SetUp() override {
         platform::reset_icm_for_tests();
         platform::clear_debug_output();
-        srgb = folder.path() + "srgb.icc";
-        cmyk = folder.path() + "cmyk.icc";
-        lab = folder.path() + "lab.icc";
+        srgb = folder.scratch_path() + "srgb.icc";
+        cmyk = folder.scratch_path() + "cmyk.icc";
+        lab = folder.scratch_path() + "lab.icc";
         ASSERT_TRUE(icc_fixtures::write_srgb(srgb));
         ASSERT_TRUE(icc_fixtures::write_cmyk_printer(cmyk));
         ASSERT_TRUE(icc_fixtures::write_lab(lab));
@@ -112,8 +112,8 @@ TEST_F(Icm, AChainThatCannotBeBuiltFailsAtCreation) {
     bytes += std::string("\0\0\0\1cprt\0\0\0\x90\0\0\0\x0c", 16);
     bytes += std::string("text\0\0\0\0abc\0", 12);
     bytes[3] = static_cast<char>(bytes.size());
-    ASSERT_TRUE(folder.write_file("useless.icc", bytes));
-    HPROFILE a = open(folder.path() + "useless.icc");
+    ASSERT_TRUE(folder.write_scratch_file("useless.icc", bytes));
+    HPROFILE a = open(folder.scratch_path() + "useless.icc");
     HPROFILE b = open(lab);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(chain({a, b}, BEST_MODE), nullptr);
@@ -136,9 +136,9 @@ TEST_F(Icm, ValidityNeedsATagTableInsideTheFile) {
     std::fclose(f);
     // The first entry's size runs far past the file.
     bytes[132 + 8] = 0x7F;
-    ASSERT_TRUE(folder.write_file("damaged.icc", bytes));
+    ASSERT_TRUE(folder.write_scratch_file("damaged.icc", bytes));
     HPROFILE good = open(srgb);
-    HPROFILE bad = open(folder.path() + "damaged.icc");
+    HPROFILE bad = open(folder.scratch_path() + "damaged.icc");
     BOOL valid = TRUE;
     ASSERT_TRUE(platform::IsColorProfileValid(good, &valid));
     EXPECT_TRUE(valid);

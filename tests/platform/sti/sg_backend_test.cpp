@@ -147,7 +147,7 @@ void write_text(const std::string& path, const std::string& text) {
 
 TEST(SgBackendListing, OnlyTypeSixNodesAreScanners) {
     platform::TempSystemFolder folder;
-    const std::string root = folder.path() + "sys";
+    const std::string root = folder.scratch_path() + "sys";
     for (const char* node : {"sg0", "sg2", "sg11"}) {
         const std::string dir = root + "/class/scsi_generic/" + node + "/device";
         ASSERT_EQ(0, system(("mkdir -p '" + dir + "'").c_str()));

@@ -44,8 +44,8 @@ TEST(ReplaceFile, TheTargetHoldsTheOldOrTheWholeNewContents) {
     for (const platform::Durability durability : durabilities) {
         SCOPED_TRACE(static_cast<int>(durability));
         platform::TempSystemFolder folder;
-        ASSERT_TRUE(folder.write_file("users.dat", "old accounts"));
-        const std::string target = folder.path() + "users.dat";
+        ASSERT_TRUE(folder.write_scratch_file("users.dat", "old accounts"));
+        const std::string target = folder.scratch_path() + "users.dat";
 
         platform::ReplacementFile file;
         ASSERT_TRUE(file.create(target, 0640));
@@ -53,25 +53,25 @@ TEST(ReplaceFile, TheTargetHoldsTheOldOrTheWholeNewContents) {
         // Until the commit, readers still see the old file; the new one
         // waits beside it.
         EXPECT_EQ(contents_of(target), "old accounts");
-        EXPECT_EQ(names_in(folder.path()).size(), 2u);
+        EXPECT_EQ(names_in(folder.scratch_path()).size(), 2u);
         ASSERT_TRUE(file.commit(durability));
         EXPECT_EQ(contents_of(target), "new");
         EXPECT_EQ(mode_of(target), 0640u);
-        EXPECT_EQ(names_in(folder.path()), std::set<std::string>{"users.dat"});
+        EXPECT_EQ(names_in(folder.scratch_path()), std::set<std::string>{"users.dat"});
     }
 }
 
 TEST(ReplaceFile, AnAbandonedReplacementLeavesTheTargetAndNoTemporary) {
     platform::TempSystemFolder folder;
-    ASSERT_TRUE(folder.write_file("job.ini", "[Job]\n"));
-    const std::string target = folder.path() + "job.ini";
+    ASSERT_TRUE(folder.write_scratch_file("job.ini", "[Job]\n"));
+    const std::string target = folder.scratch_path() + "job.ini";
     {
         platform::ReplacementFile file;
         ASSERT_TRUE(file.create(target, 0644));
         ASSERT_EQ(platform::write_fully(file.fd(), "half", 4).error, 0);
     }
     EXPECT_EQ(contents_of(target), "[Job]\n");
-    EXPECT_EQ(names_in(folder.path()), std::set<std::string>{"job.ini"});
+    EXPECT_EQ(names_in(folder.scratch_path()), std::set<std::string>{"job.ini"});
 
     platform::ReplacementFile twice;
     ASSERT_TRUE(twice.create(target, 0644));
@@ -84,20 +84,20 @@ TEST(ReplaceFile, AnAbandonedReplacementLeavesTheTargetAndNoTemporary) {
 TEST(ReplaceFile, FailuresKeepTheirErrnoAndTheTarget) {
     platform::TempSystemFolder folder;
     // No temporary can be made in a folder that does not exist.
-    EXPECT_FALSE(platform::replace_file(folder.path() + "missing/a.dat", "x", 1, 0600,
+    EXPECT_FALSE(platform::replace_file(folder.scratch_path() + "missing/a.dat", "x", 1, 0600,
                                         platform::Durability::Contents));
     EXPECT_EQ(errno, ENOENT);
 
     // A folder in the target's place refuses the rename; the temporary goes.
-    ASSERT_EQ(::mkdir((folder.path() + "taken").c_str(), 0755), 0);
-    EXPECT_FALSE(platform::replace_file(folder.path() + "taken", "x", 1, 0600, platform::Durability::None));
+    ASSERT_EQ(::mkdir((folder.scratch_path() + "taken").c_str(), 0755), 0);
+    EXPECT_FALSE(platform::replace_file(folder.scratch_path() + "taken", "x", 1, 0600, platform::Durability::None));
     EXPECT_EQ(errno, EISDIR);
-    EXPECT_EQ(names_in(folder.path()), std::set<std::string>{"taken"});
+    EXPECT_EQ(names_in(folder.scratch_path()), std::set<std::string>{"taken"});
 
-    ASSERT_TRUE(platform::replace_file(folder.path() + "fresh.dat", "whole", 5, 0600,
+    ASSERT_TRUE(platform::replace_file(folder.scratch_path() + "fresh.dat", "whole", 5, 0600,
                                        platform::Durability::ContentsAndName));
-    EXPECT_EQ(contents_of(folder.path() + "fresh.dat"), "whole");
-    EXPECT_EQ(mode_of(folder.path() + "fresh.dat"), 0600u);
+    EXPECT_EQ(contents_of(folder.scratch_path() + "fresh.dat"), "whole");
+    EXPECT_EQ(mode_of(folder.scratch_path() + "fresh.dat"), 0600u);
 }
 
 }  // namespace

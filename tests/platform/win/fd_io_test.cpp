@@ -61,7 +61,7 @@ TEST(WriteFully, CarriesOnAfterPartsAndSignalsAndStopsOnFailure) {
 }
 
 platform::UniqueFd open_in(const platform::TempSystemFolder& folder, const char* name, int flags) {
-    return platform::UniqueFd(::open((folder.path() + name).c_str(), flags | O_CLOEXEC, 0644));
+    return platform::UniqueFd(::open((folder.scratch_path() + name).c_str(), flags | O_CLOEXEC, 0644));
 }
 
 // Longer than one piece of the read loop and not a multiple of it, with no
@@ -76,7 +76,7 @@ std::string pattern_text(size_t size, char first, int period) {
 // A new file holding text, open for reading at position.
 platform::UniqueFd file_at(platform::TempSystemFolder& folder, const char* name, const std::string& text,
                            off_t position) {
-    if (!folder.write_file(name, text))
+    if (!folder.write_scratch_file(name, text))
         return {};
     platform::UniqueFd fd = open_in(folder, name, O_RDONLY);
     if (::lseek(fd.get(), position, SEEK_SET) != position)

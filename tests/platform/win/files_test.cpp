@@ -28,8 +28,8 @@ std::string contents_of(const std::string& path) {
 
 TEST(CreateFile, ExclusiveOpenConflictsAndDoesNotTruncate) {
     platform::TempSystemFolder folder;
-    ASSERT_TRUE(folder.write_file("QIPM.TIF", "partial"));
-    const std::string path = folder.path() + "qipm.tif";
+    ASSERT_TRUE(folder.write_scratch_file("QIPM.TIF", "partial"));
+    const std::string path = folder.scratch_path() + "qipm.tif";
     HANDLE writer = platform::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                           OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
@@ -53,11 +53,11 @@ TEST(CreateFile, ExclusiveOpenConflictsAndDoesNotTruncate) {
 
 TEST(CreateFile, CreationModesReportWin32Errors) {
     platform::TempSystemFolder folder;
-    const std::string path = folder.path() + "new.bin";
+    const std::string path = folder.scratch_path() + "new.bin";
     EXPECT_EQ(platform::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
               INVALID_HANDLE_VALUE);
     EXPECT_EQ(platform::GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-    const std::string deep = folder.path() + "nowhere/new.bin";
+    const std::string deep = folder.scratch_path() + "nowhere/new.bin";
     EXPECT_EQ(platform::CreateFileA(deep.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
               INVALID_HANDLE_VALUE);
     EXPECT_EQ(platform::GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
@@ -71,7 +71,7 @@ TEST(CreateFile, CreationModesReportWin32Errors) {
 
 TEST(CreateFile, ReadWriteSeekAndSize) {
     platform::TempSystemFolder folder;
-    const std::string path = folder.path() + "data.bin";
+    const std::string path = folder.scratch_path() + "data.bin";
     HANDLE h = platform::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                      CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -98,25 +98,25 @@ TEST(CreateFile, ReadWriteSeekAndSize) {
 
 TEST(FileOperations, MoveRefusesAnExistingTargetAndCopyReplaces) {
     platform::TempSystemFolder folder;
-    ASSERT_TRUE(folder.write_file("a.txt", "alpha"));
-    ASSERT_TRUE(folder.write_file("b.txt", "beta"));
-    const std::string a = folder.path() + "a.txt";
-    const std::string b = folder.path() + "b.txt";
-    const std::string c = folder.path() + "c.txt";
+    ASSERT_TRUE(folder.write_scratch_file("a.txt", "alpha"));
+    ASSERT_TRUE(folder.write_scratch_file("b.txt", "beta"));
+    const std::string a = folder.scratch_path() + "a.txt";
+    const std::string b = folder.scratch_path() + "b.txt";
+    const std::string c = folder.scratch_path() + "c.txt";
     EXPECT_FALSE(platform::MoveFileA(a.c_str(), b.c_str()));
     EXPECT_EQ(contents_of(b), "beta");
     EXPECT_FALSE(platform::CopyFileA(a.c_str(), b.c_str(), TRUE));
     EXPECT_TRUE(platform::CopyFileA(a.c_str(), b.c_str(), FALSE));
     EXPECT_EQ(contents_of(b), "alpha");
-    EXPECT_TRUE(platform::MoveFileA((folder.path() + "A.TXT").c_str(), c.c_str()));
+    EXPECT_TRUE(platform::MoveFileA((folder.scratch_path() + "A.TXT").c_str(), c.c_str()));
     EXPECT_EQ(platform::GetFileAttributesA(a.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(contents_of(c), "alpha");
     EXPECT_TRUE(platform::DeleteFileA(c.c_str()));
     EXPECT_FALSE(platform::DeleteFileA(c.c_str()));
-    EXPECT_TRUE(platform::CreateDirectoryA((folder.path() + "Sub").c_str(), nullptr));
-    EXPECT_FALSE(platform::CreateDirectoryA((folder.path() + "Sub").c_str(), nullptr));
+    EXPECT_TRUE(platform::CreateDirectoryA((folder.scratch_path() + "Sub").c_str(), nullptr));
+    EXPECT_FALSE(platform::CreateDirectoryA((folder.scratch_path() + "Sub").c_str(), nullptr));
     EXPECT_EQ(platform::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-    EXPECT_EQ(platform::GetFileAttributesA((folder.path() + "sub").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+    EXPECT_EQ(platform::GetFileAttributesA((folder.scratch_path() + "sub").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
               FILE_ATTRIBUTE_DIRECTORY);
 }
 

@@ -21,7 +21,7 @@ namespace {
 class ControlJobs : public SourceFixture {
 protected:
     void OpenWith(const std::string& ini) {
-        m_folder->write_file("Tessaro50.ini", ini);
+        m_folder->write_user_file("Tessaro50.ini", ini);
         RegisterFakes();
         Load();
         ASSERT_EQ(Open(), TWRC_SUCCESS);
@@ -111,11 +111,11 @@ TEST_F(ControlJobs, FittingAFrameDropsTheRotationWhenItTouchesTheEdge) {
 
 TEST_F(ControlJobs, JobListFilesReplaceOrAppend) {
     OpenWith("[Setting]\nControlVersion=1.000000\nOperatorType=6940\n");
-    m_folder->write_file("two.twn",
-                         "[JobListInfo]\nJobCount=2\n"
-                         "[JobSection0]\nJobVersion=1.0\nBrightness=1\nOriginal=32810\n"
-                         "[JobSection1]\nJobVersion=1.0\nBrightness=2\nOriginal=32812\n");
-    const std::string file = m_folder->path() + "two.twn";
+    m_folder->write_scratch_file("two.twn",
+                                 "[JobListInfo]\nJobCount=2\n"
+                                 "[JobSection0]\nJobVersion=1.0\nBrightness=1\nOriginal=32810\n"
+                                 "[JobSection1]\nJobVersion=1.0\nBrightness=2\nOriginal=32812\n");
+    const std::string file = m_folder->scratch_path() + "two.twn";
     Control().LoadJobList(file, FALSE);
     ASSERT_EQ(Control().GetJobList()->GetCount(), 3);
     EXPECT_EQ(Control().GetJobList()->GetJob(2)->GetOriginal(), 32810);
@@ -123,7 +123,7 @@ TEST_F(ControlJobs, JobListFilesReplaceOrAppend) {
     Control().LoadJobList(file, TRUE);
     ASSERT_EQ(Control().GetJobList()->GetCount(), 2);
     EXPECT_EQ(Control().GetJobList()->GetJob(0)->GetBrightness(), 1);
-    Control().LoadJobList(m_folder->path() + "missing.twn", TRUE);
+    Control().LoadJobList(m_folder->scratch_path() + "missing.twn", TRUE);
     EXPECT_EQ(Control().GetJobList()->GetCount(), 2);
 }
 
@@ -132,13 +132,13 @@ TEST_F(ControlJobs, JobListFilesReplaceOrAppend) {
 TEST_F(ControlJobs, JobListSectionsThatCannotLoadAreWarnedOfInOrder) {
     OpenWith("[Setting]\nControlVersion=1.000000\nOperatorType=6940\n");
     ASSERT_TRUE(CLocalizer().Load());
-    m_folder->write_file("old.twn",
-                         "[JobListInfo]\nJobCount=3\n"
-                         "[JobSection0]\nJobVersion=0.5\nBrightness=1\n"
-                         "[JobSection1]\nJobVersion=1.0\nBrightness=2\n"
-                         "[JobSection2]\nBrightness=3\n");
+    m_folder->write_scratch_file("old.twn",
+                                 "[JobListInfo]\nJobCount=3\n"
+                                 "[JobSection0]\nJobVersion=0.5\nBrightness=1\n"
+                                 "[JobSection1]\nJobVersion=1.0\nBrightness=2\n"
+                                 "[JobSection2]\nBrightness=3\n");
     platform::responder_clear();
-    Control().LoadJobList(m_folder->path() + "old.twn", TRUE);
+    Control().LoadJobList(m_folder->scratch_path() + "old.twn", TRUE);
     EXPECT_EQ(Control().GetJobList()->GetCount(), 3);
     const auto boxes = responder_records(platform::responder_kind::kMessageBox);
     ASSERT_EQ(boxes.size(), 2u);

@@ -59,14 +59,14 @@ protected:
         std::string bytes(reinterpret_cast<const char*>(raw), sizeof raw);
         for (int i = 0; i < 40 * 3 * 30; ++i)
             bytes += static_cast<char>(i * 7 + i / 120);
-        m_folder->write_file("source.raw", bytes);
+        m_folder->write_scratch_file("source.raw", bytes);
         platform::responder_clear();
     }
     void TearDown() override {
         platform::reset_input_state();
         SourceFixture::TearDown();
     }
-    std::string Path(const char* name) const { return m_folder->path() + name; }
+    std::string Path(const char* name) const { return m_folder->scratch_path() + name; }
     static std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -74,7 +74,7 @@ protected:
 };
 
 TEST_F(FileTurnWindowTest, AbortInTheWindowStopsTheTurnAndKeepsTheOldTarget) {
-    m_folder->write_file("target.raw", "the user's old file");
+    m_folder->write_scratch_file("target.raw", "the user's old file");
     platform::ScopedClock clock(platform::ClockMode::Manual);
     g_abort_presses = 0;
     g_abort_timer = platform::SetTimer(nullptr, 0, 10, &press_abort);

@@ -43,7 +43,7 @@ TEST_F(RealOnePlatform, TheEnginesBoxDuringAScanIsOwnedByTheControlWindow) {
     platform::responder_clear();
     Job().SetScanRect(kPreviewArea.left, kPreviewArea.top, kPreviewArea.right, kPreviewArea.bottom);
     Job().SetScanToFile(1);
-    Job().SetJobPath(m_folder->path());
+    Job().SetJobPath(m_folder->scratch_path());
     Job().SetJobName("unsupported.bmp");
     ASSERT_EQ(Control().StartScan(), 1);
     ASSERT_TRUE(

@@ -205,7 +205,7 @@ protected:
     // The job scanned to a file of the format by the engine.
     void ScanToFile(int format, const std::string& name) {
         Job().SetScanToFile(1);
-        Job().SetJobPath(m_folder->path());
+        Job().SetJobPath(m_folder->scratch_path());
         Job().SetJobName(name);
         Job().SetFileFormat(format, 0);
         ASSERT_EQ(Control().StartScan(), 1);
@@ -236,8 +236,8 @@ TEST_P(RealPaletteScan, MemoryTransferAndScansToFilesCarryTheFramesIndices) {
     for (const auto& [format, name] : {std::pair<uint16_t, const char*>{FILEFORMAT_TIFF, "host.tif"},
                                        std::pair<uint16_t, const char*>{FILEFORMAT_BMP, "host.bmp"}}) {
         SCOPED_TRACE(name);
-        WriteAsHost(strips, format, m_folder->path() + name);
-        const PillowImage image = read_with_pillow(m_folder->path() + name);
+        WriteAsHost(strips, format, m_folder->scratch_path() + name);
+        const PillowImage image = read_with_pillow(m_folder->scratch_path() + name);
         EXPECT_EQ(image.mode, "P");
         EXPECT_EQ(image.width, width);
         EXPECT_EQ(image.height, height);
@@ -249,7 +249,7 @@ TEST_P(RealPaletteScan, MemoryTransferAndScansToFilesCarryTheFramesIndices) {
     // transfer carried, which that palette turns into the frame's colours.
     Job().SetScanMode(job_ids::kModeRgb);
     ScanToFile(kFormatTiff, "colour.tif");
-    const PillowImage colour = read_with_pillow(m_folder->path() + "colour.tif");
+    const PillowImage colour = read_with_pillow(m_folder->scratch_path() + "colour.tif");
     ASSERT_EQ(colour.mode, "RGB");
     Job().SetScanMode(job_ids::kMode256Colors);
     std::vector<int> cube = colour_cube();
@@ -259,7 +259,7 @@ TEST_P(RealPaletteScan, MemoryTransferAndScansToFilesCarryTheFramesIndices) {
                                        std::pair<int, const char*>{kFormatBmp, "job.bmp"}}) {
         SCOPED_TRACE(name);
         ScanToFile(format, name);
-        const PillowImage image = read_with_pillow(m_folder->path() + name);
+        const PillowImage image = read_with_pillow(m_folder->scratch_path() + name);
         EXPECT_EQ(image.mode, "P");
         EXPECT_EQ(image.width, width);
         EXPECT_EQ(image.height, height);

@@ -88,7 +88,7 @@ protected:
             job->SetScanRect(kInch, kInch + i * kFrameHeight, kInch + kFrameWidth, kInch + (i + 1) * kFrameHeight);
             job->SetScanMode(kJobs[i].mode);
             job->SetCustomResolution(kDpi);
-            job->SetJobPath(m_folder->path());
+            job->SetJobPath(m_folder->scratch_path());
             job->SetScanToFile(i == to_file ? 1 : 0);
             job->BuildScanJob(0);
         }
@@ -210,7 +210,7 @@ class RealBatchToFile : public RealBatch, public ::testing::WithParamInterface<S
 TEST_P(RealBatchToFile, TwoHostJobsAndOneToAFile) {
     ASSERT_NO_FATAL_FAILURE(Start(GetParam(), BatchKind::FrameByFrame));
     AddJobs(1);
-    const std::string file = m_folder->path() + Control().GetJobList()->GetJob(1)->GetJobName(TRUE);
+    const std::string file = m_folder->scratch_path() + Control().GetJobList()->GetJob(1)->GetJobName(TRUE);
     ASSERT_EQ(Enable(0), TWRC_SUCCESS);
     ReceiveAll({0, 2});
     EXPECT_EQ(pillow_view(file), "100 50 L\n");

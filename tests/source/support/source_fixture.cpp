@@ -128,6 +128,9 @@ void SourceFixture::RegisterFakes(bool with_manager, bool with_chooser) {
 
 void SourceFixture::Load() {
     ASSERT_FALSE(m_loaded);
+    // What the test installed is all the data source may find; from here
+    // the system folder is only read.
+    m_folder->seal();
     ASSERT_TRUE(ventora_module_load(nullptr));
     m_loaded = true;
 }

@@ -391,6 +391,7 @@ Pnm parse_pnm(const std::string& bytes) {
 }
 
 WriterTest::WriterTest() {
+    m_system.seal();
     reset_writer_state();
     set_write_function(nullptr);
     platform::set_free_space_provider(nullptr);
@@ -404,9 +405,9 @@ WriterTest::~WriterTest() {
 
 std::vector<std::string> WriterTest::leftovers(const std::vector<std::string>& outputs) const {
     std::vector<std::string> names;
-    // Outputs land in the system folder the tests name; staging folders
+    // Outputs land in the scratch folder the tests name; staging folders
     // would be left in the user folder.
-    for (const std::string& folder : {m_system.path(), m_system.user_path()}) {
+    for (const std::string& folder : {m_system.scratch_path(), m_system.user_path()}) {
         DIR* dir = ::opendir(folder.c_str());
         if (!dir)
             continue;

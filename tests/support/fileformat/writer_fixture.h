@@ -120,15 +120,16 @@ struct Pnm {
 };
 Pnm parse_pnm(const std::string& bytes);
 
-// A temporary system folder with a work folder for output files.
+// A temporary system folder, sealed with nothing shipped in it, and a
+// scratch folder for the output files.
 class WriterTest {
 public:
     WriterTest();
     ~WriterTest();
-    std::string file(const std::string& name) const { return m_system.path() + name; }
-    const std::string& folder() const { return m_system.path(); }
+    std::string file(const std::string& name) const { return m_system.scratch_path() + name; }
+    const std::string& folder() const { return m_system.scratch_path(); }
     const std::string& user_folder() const { return m_system.user_path(); }
-    // Names in the system and user folders other than the output files given.
+    // Names in the scratch and user folders other than the output files given.
     std::vector<std::string> leftovers(const std::vector<std::string>& outputs) const;
 
 private:

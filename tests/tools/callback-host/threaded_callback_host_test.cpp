@@ -18,6 +18,7 @@
 
 #include "callback_host.h"
 #include "tests/tools/ventora-acquire/program_run.h"
+#include "tests/sealed_folder.h"
 
 namespace {
 
@@ -48,11 +49,15 @@ protected:
             for (const char* stale : {"Tessaro50.ini", "registry.ini", "win.ini"})
                 fs::remove(system + stale);
         }
+        m_host_seal.seal(m_host_system);
+        m_acquire_seal.seal(m_acquire_system);
         // Before any thread: the source finds its folder through this.
         setenv("VENTORA_HOME", m_host_system.c_str(), 1);
         unsetenv(kHeadlessWindows);
     }
     void TearDown() override {
+        m_host_seal.release();
+        m_acquire_seal.release();
         std::error_code ignored;
         fs::remove_all(m_folder, ignored);
     }
@@ -124,6 +129,8 @@ protected:
     std::string m_folder;
     std::string m_host_system;
     std::string m_acquire_system;
+    tests_support::SealedFolder m_host_seal;
+    tests_support::SealedFolder m_acquire_seal;
 };
 
 TEST_F(CallbackHostScan, OneSessionScansByMemoryNativeAndFileAsTheAcquireToolDoes) {

@@ -30,6 +30,7 @@ protected:
         // Settings a former run left behind would change the scan.
         for (const char* stale : {"Tessaro50.ini", "registry.ini", "win.ini"})
             fs::remove(m_folder.path() + stale);
+        m_folder.seal();
         std::string error;
         m_dsm = acquire::DsmLibrary::load(m_folder.path(), error);
         ASSERT_NE(m_dsm, nullptr) << error;

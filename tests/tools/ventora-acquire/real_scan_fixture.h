@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "tests/sealed_folder.h"
 
 namespace acquire_test {
 
@@ -26,8 +27,10 @@ protected:
         // Settings a former run left behind would change the scan.
         for (const char* stale : {"Tessaro50.ini", "registry.ini", "win.ini"})
             std::filesystem::remove(m_system + stale);
+        m_seal.seal(m_system);
     }
     void TearDown() override {
+        m_seal.release();
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
@@ -38,6 +41,7 @@ protected:
 
     std::string m_folder;
     std::string m_system;
+    tests_support::SealedFolder m_seal;
 };
 
 }  // namespace acquire_test

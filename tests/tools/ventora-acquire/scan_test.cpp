@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/system_folder.h"
 #include "real_scan_fixture.h"
 
 namespace {
@@ -86,7 +87,7 @@ TEST_F(RealScan, MemoryNativeAndFileTransfersGiveTheSamePixels) {
 }
 
 TEST_F(RealScan, MissingEngineFailsTheOpenAndTheHostCarriesOn) {
-    fs::remove(m_system + "libQVEngine.so");
+    m_seal.change("the install is broken on purpose", [&] { fs::remove(m_system + "libQVEngine.so"); });
     const auto r = acquire({"--transfer", "memory", "--out", "scan.tiff"});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("the data source did not open"), std::string::npos) << r.err;
@@ -108,7 +109,7 @@ TEST_F(RealScan, NativeA4PageAt1200DpiIsDeliveredWhole) {
 }
 
 TEST_F(RealScan, PreferencesNoSettingCanHaveStillGiveAWorkingScan) {
-    std::ofstream(m_system + "Tessaro50.ini")
+    std::ofstream(platform::user_folder() + "Tessaro50.ini")
         << "[Setting]\nControlVersion=1.000000\nPreviewDpi=0\nScanType=0\nOperatorType=-1\nViewUnit=99999\n"
            "ScaleUnit=0\nPreviewRectLeft=0\nPreviewRectTop=0\nPreviewRectRight=-10\nPreviewRectBottom=0\n"
            "MonitorGammaRed=0\nMonitorGammaGreen=0\nMonitorGammaBlue=0\nMonitorGammaMaster=0\n"
@@ -130,7 +131,8 @@ TEST_F(RealScan, DeviceThatHangsEndsTheRunWithinTheTimeout) {
     const size_t device = settings.find("[Device 0]\n");
     ASSERT_NE(device, std::string::npos);
     settings.insert(device + std::string("[Device 0]\n").size(), "HangOnCommand=1\n");
-    std::ofstream(m_system + "SimScanner.ini") << settings;
+    m_seal.change("the simulated device is made to hang",
+                  [&] { std::ofstream(m_system + "SimScanner.ini") << settings; });
     const auto r = acquire_test::run_program(
         m_system + "ventora-acquire", {"--transfer", "memory", "--timeout", "2", "--out", "page.tiff"}, m_folder,
         m_system, 30);

@@ -16,6 +16,7 @@ namespace image_test {
 void ImageFixture::SetUp() {
     m_folder = std::make_unique<platform::TempSystemFolder>();
     ASSERT_TRUE(m_folder->copy_in(std::string(VENTORA_SOURCE_DIR) + "resources/Tessaro50.loc", "Tessaro50.loc"));
+    m_folder->seal();
     // The key names of the localisation file, as the loaded data source
     // registers them.
     size_t count = 0;
@@ -33,7 +34,7 @@ void ImageFixture::TearDown() {
 
 std::vector<std::string> ImageFixture::files() const {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(m_folder->path().c_str());
+    DIR* dir = ::opendir(m_folder->scratch_path().c_str());
     if (dir == nullptr)
         return names;
     while (const dirent* entry = ::readdir(dir)) {

@@ -18,8 +18,9 @@ class ImageFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    std::string path(const std::string& name) const { return m_folder->path() + name; }
-    // The names in the folder, sorted; hidden ones too.
+    std::string path(const std::string& name) const { return m_folder->scratch_path() + name; }
+    // The names in the scratch folder, where path() puts files, sorted;
+    // hidden ones too.
     std::vector<std::string> files() const;
 
     std::unique_ptr<platform::TempSystemFolder> m_folder;

@@ -195,7 +195,7 @@ TEST(CTiffHeader, ReadsFilesFromLibtiff) {
     if (!have_tool("tiffcp"))
         GTEST_SKIP() << "tiffcp (libtiff-tools) is not installed";
     platform::TempSystemFolder folder;
-    const std::string out = folder.path() + "strips.tif";
+    const std::string out = folder.scratch_path() + "strips.tif";
     const std::string command = "tiffcp -c none -r 2 '" + kData + "rgb_7x5_three_strips_cm.tif' '" +
                                 out + "' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -205,7 +205,7 @@ TEST(CTiffHeader, ReadsFilesFromLibtiff) {
     EXPECT_EQ(tiff.xResolution, 299u);
     EXPECT_EQ(read_all(tiff, 0, 5), expected_rows(7, 0, 5, 3));
 
-    const std::string single = folder.path() + "single.tif";
+    const std::string single = folder.scratch_path() + "single.tif";
     const std::string one_strip = "tiffcp -c none -r 5 '" + kData + "gray_7x5_one_strip.tif' '" +
                                   single + "' 2>/dev/null";
     ASSERT_EQ(std::system(one_strip.c_str()), 0);
@@ -220,7 +220,7 @@ TEST(CTiffHeader, ReadsFilesFromImageMagick) {
     if (!have_tool("convert"))
         GTEST_SKIP() << "convert (ImageMagick) is not installed";
     platform::TempSystemFolder folder;
-    const std::string ppm = folder.path() + "chart.ppm";
+    const std::string ppm = folder.scratch_path() + "chart.ppm";
     {
         std::ofstream out(ppm, std::ios::binary);
         out << "P6\n7 5\n255\n";
@@ -234,7 +234,7 @@ TEST(CTiffHeader, ReadsFilesFromImageMagick) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.units);
-        const std::string tif = folder.path() + c.units + ".tif";
+        const std::string tif = folder.scratch_path() + c.units + ".tif";
         const std::string command = "convert '" + ppm + "' -compress none -endian LSB -units " +
                                     c.units + " -density " + c.density + " '" + tif + "' 2>/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);

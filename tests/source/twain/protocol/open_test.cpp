@@ -33,7 +33,7 @@ TEST_F(Opening, IdentityBeforeOpenCarriesProductAndVersion) {
 }
 
 TEST_F(Opening, NetworkInstallMarksTheProductNameOnly) {
-    m_folder->write_file("win.ini", "[NeloScanner]\nTessaro V5.0=1\n");
+    m_folder->write_user_file("win.ini", "[NeloScanner]\nTessaro V5.0=1\n");
     RegisterFakes();
     Load();
     TW_IDENTITY identity{};
@@ -46,7 +46,7 @@ TEST_F(Opening, NetworkInstallMarksTheProductNameOnly) {
 }
 
 TEST_F(Opening, EmptyNetworkMarkIsNoNetworkInstall) {
-    m_folder->write_file("win.ini", "[NeloScanner]\nTessaro V5.0=\n");
+    m_folder->write_user_file("win.ini", "[NeloScanner]\nTessaro V5.0=\n");
     RegisterFakes();
     Load();
     EXPECT_FALSE(Source().IsNetworkInstall());
@@ -66,7 +66,8 @@ TEST_F(Opening, OpenTakesTheGivenIdentityAndRecordsTheHost) {
 TEST_F(Opening, MissingLocalisationFileFailsTheOpenWithAMessage) {
     RegisterFakes();
     Load();
-    ASSERT_EQ(std::remove((m_folder->path() + "Tessaro50.loc").c_str()), 0);
+    m_folder->allow_shipped_changes("the test takes a shipped file away to see the open fail");
+    ASSERT_TRUE(m_folder->remove_file("Tessaro50.loc"));
     EXPECT_EQ(Open(), TWRC_FAILURE);
     EXPECT_EQ(Source().GetState(), twain::kStateLoaded);
     const auto log = platform::responder_log();
@@ -150,7 +151,8 @@ TEST_F(Opening, AScannerThatWillNotOpenIsExplainedAndTheOpenGoesOn) {
 }
 
 TEST_F(Opening, OpenLoadsThePreferencesFile) {
-    m_folder->write_file("Tessaro50.ini", "[Setting]\nControlVersion=1.000000\nOperatorType=6940\nScanType=6971\n");
+    m_folder->write_user_file("Tessaro50.ini",
+                              "[Setting]\nControlVersion=1.000000\nOperatorType=6940\nScanType=6971\n");
     RegisterFakes();
     Load();
     EXPECT_TRUE(GetControlWindow()->IsVentoraMatchMode());
@@ -160,7 +162,7 @@ TEST_F(Opening, OpenLoadsThePreferencesFile) {
 }
 
 TEST_F(Opening, SeparationModeWithoutTheProgramFallsBackToFullControl) {
-    m_folder->write_file("Tessaro50.ini", "[Setting]\nControlVersion=1.000000\nOperatorType=6941\n");
+    m_folder->write_user_file("Tessaro50.ini", "[Setting]\nControlVersion=1.000000\nOperatorType=6941\n");
     RegisterFakes();
     Load();
     ASSERT_EQ(Open(), TWRC_SUCCESS);

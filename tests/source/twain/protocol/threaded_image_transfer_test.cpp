@@ -214,7 +214,7 @@ TEST_F(ImageTransfer, MemoryNativeAndFileTransfersGiveTheSamePixels) {
     ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, nullptr), TWRC_SUCCESS);
     ASSERT_TRUE(Control().WaitForBatchEnd(5000));
 
-    const std::string target = m_folder->path() + "host copy.bmp";
+    const std::string target = m_folder->scratch_path() + "host copy.bmp";
     TW_SETUPFILEXFER setup{};
     std::snprintf(setup.FileName, sizeof setup.FileName, "%s", target.c_str());
     setup.Format = TWFF_BMP;
@@ -249,14 +249,14 @@ TEST_F(ImageTransfer, BatchOfThreeJobsFromAJobListReachesTheHostInOrder) {
             // 100 pixels are 13 bytes, cut to 12 whole 32-bit words' bytes: 96 pixels.
             {job_ids::kModeLineArt, TWPT_BW, 12, 96},
         };
-        const std::string list_file = m_folder->path() + "three.twn";
+        const std::string list_file = m_folder->scratch_path() + "three.twn";
         {
             CJobList list;
             for (const Wanted& w : wanted) {
                 auto job = std::make_unique<CJob>();
                 job->SetScanRect(0, 0, kFrameRight, kFrameBottom);
                 job->SetScanMode(w.mode);
-                job->SetJobPath(m_folder->path());
+                job->SetJobPath(m_folder->scratch_path());
                 list.Add(std::move(job));
             }
             SaveJobListFile(list_file, list, TRUE);
@@ -338,7 +338,7 @@ TEST_F(ImageTransfer, ABrightnessSetThroughTheCapabilityReachesItsJobsEntry) {
 // three scans leave three files.
 TEST_F(ImageTransfer, AScanToFileJobScannedThreeTimesLeavesThreeFiles) {
     Job().SetScanToFile(1);
-    Job().SetJobPath(m_folder->path());
+    Job().SetJobPath(m_folder->scratch_path());
     std::vector<std::string> written;
     for (int scan = 0; scan < 3; ++scan) {
         SCOPED_TRACE(scan);
@@ -349,9 +349,9 @@ TEST_F(ImageTransfer, AScanToFileJobScannedThreeTimesLeavesThreeFiles) {
         ASSERT_EQ(paths.size(), 1u);
         written.push_back(paths[0]);
     }
-    EXPECT_EQ(written[0], m_folder->path() + "Tessaro0.tif");
-    EXPECT_EQ(written[1], m_folder->path() + "Tessaro1.tif");
-    EXPECT_EQ(written[2], m_folder->path() + "Tessaro2.tif");
+    EXPECT_EQ(written[0], m_folder->scratch_path() + "Tessaro0.tif");
+    EXPECT_EQ(written[1], m_folder->scratch_path() + "Tessaro1.tif");
+    EXPECT_EQ(written[2], m_folder->scratch_path() + "Tessaro2.tif");
     for (const std::string& path : written)
         EXPECT_TRUE(std::ifstream(path).good()) << path;
     EXPECT_EQ(Job().GetJobName(TRUE), "Tessaro3.tif");
@@ -359,7 +359,7 @@ TEST_F(ImageTransfer, AScanToFileJobScannedThreeTimesLeavesThreeFiles) {
 
 TEST_F(ImageTransfer, ScanToFileJobsAreNotCountedAsPending) {
     Job().SetScanToFile(1);
-    Job().SetJobPath(m_folder->path());
+    Job().SetJobPath(m_folder->scratch_path());
     auto second = std::make_unique<CJob>();
     second->SetScanRect(0, 0, kFrameRight, kFrameBottom);
     second->SetScanMode(job_ids::kModeGrey);
@@ -481,7 +481,7 @@ TEST_F(ImageTransfer, ABatchTheQueueRefusesIsExplained) {
 
 TEST_F(ImageTransfer, OverLongOutputPathIsRefusedWithAMessage) {
     Job().SetScanToFile(1);
-    Job().SetJobPath(m_folder->path() + std::string(300, 'd'));
+    Job().SetJobPath(m_folder->scratch_path() + std::string(300, 'd'));
     platform::responder_clear();
     EXPECT_EQ(Control().StartScan(), 0);
     EXPECT_EQ(fake_engine_batches(), 0);

@@ -36,9 +36,11 @@ protected:
         platform::responder_clear();
         SourceFixture::TearDown();
     }
+    // Help pages are shipped, but each test puts its own in after the data
+    // source has loaded, as an administrator adds a manual to an install.
     void Page(const std::string& folder, const std::string& name) {
-        std::filesystem::create_directories(m_system + folder);
-        std::ofstream(m_system + folder + name) << "<html></html>";
+        m_folder->allow_shipped_changes("each test installs the help pages it looks up");
+        ASSERT_TRUE(m_folder->write_file(folder + name, "<html></html>"));
     }
     std::vector<platform::ResponderRecord> Of(const char* kind) {
         std::vector<platform::ResponderRecord> out;

@@ -255,8 +255,8 @@ TEST_F(TDibTest, DamagedOrMissingFilesGiveNoBitmap) {
 TEST_F(TDibTest, ReadsBitmapsThatPillowWrites) {
     if (!have_tool("/usr/bin/python3 -c 'import PIL'"))
         GTEST_SKIP() << "python3-pil is not installed";
-    const std::string rgb = m_folder.path() + "pillow_rgb.bmp";
-    const std::string palette = m_folder.path() + "pillow_palette.bmp";
+    const std::string rgb = m_folder.scratch_path() + "pillow_rgb.bmp";
+    const std::string palette = m_folder.scratch_path() + "pillow_palette.bmp";
     const std::string script =
         "from PIL import Image\n"
         "im = Image.new('RGB', (11, 6))\n"
@@ -270,8 +270,8 @@ TEST_F(TDibTest, ReadsBitmapsThatPillowWrites) {
         "    for x in range(11):\n"
         "        p.putpixel((x, y), (x * 3 + y * 5) % 40)\n"
         "p.save('" + palette + "')\n";
-    ASSERT_TRUE(m_folder.write_file("make.py", script));
-    ASSERT_EQ(std::system(("/usr/bin/python3 '" + m_folder.path() + "make.py'").c_str()), 0);
+    ASSERT_TRUE(m_folder.write_scratch_file("make.py", script));
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + m_folder.scratch_path() + "make.py'").c_str()), 0);
 
     const TDib colour = TDib::load_file(rgb.c_str());
     ASSERT_EQ(colour.load_status(), dib::LoadStatus::kOk);
@@ -295,9 +295,9 @@ TEST_F(TDibTest, ReadsBitmapsThatImageMagickWrites) {
             ppm += static_cast<char>((c >> 8) & 0xFF);
             ppm += static_cast<char>((c >> 16) & 0xFF);
         }
-    ASSERT_TRUE(m_folder.write_file("chart.ppm", ppm));
-    const std::string bmp = m_folder.path() + "chart.bmp";
-    ASSERT_EQ(std::system(("convert '" + m_folder.path() + "chart.ppm' -type TrueColor BMP3:'" + bmp + "'").c_str()), 0);
+    ASSERT_TRUE(m_folder.write_scratch_file("chart.ppm", ppm));
+    const std::string bmp = m_folder.scratch_path() + "chart.bmp";
+    ASSERT_EQ(std::system(("convert '" + m_folder.scratch_path() + "chart.ppm' -type TrueColor BMP3:'" + bmp + "'").c_str()), 0);
     const TDib dib = TDib::load_file(bmp.c_str());
     ASSERT_EQ(dib.load_status(), dib::LoadStatus::kOk);
     keep(dib);
