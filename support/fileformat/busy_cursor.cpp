@@ -24,9 +24,11 @@ struct State {
     HCURSOR before = nullptr;
 };
 
+// An object, not a leaked pointer: the writer library is unloaded with the
+// engine, and its state must go with it.
 State& state() {
-    static State* s = new State;
-    return *s;
+    static State s;
+    return s;
 }
 
 // Under the lock: shows the frame at the index and moves the index on.

@@ -150,10 +150,10 @@ TEST_F(ControlJobs, JobListSectionsThatCannotLoadAreWarnedOfInOrder) {
 // changes nothing; a confirmed one appends or loads over, as its choice says.
 TEST_F(ControlJobs, LoadSettingsCommandAppendsOrLoadsOverAsTheDialogChooses) {
     OpenWith("[Setting]\nControlVersion=1.000000\nOperatorType=6940\n");
-    m_folder->write_file("two.twn",
-                         "[JobListInfo]\nJobCount=2\n"
-                         "[JobSection0]\nJobVersion=1.0\nBrightness=1\n"
-                         "[JobSection1]\nJobVersion=1.0\nBrightness=2\n");
+    m_folder->write_scratch_file("two.twn",
+                                 "[JobListInfo]\nJobCount=2\n"
+                                 "[JobSection0]\nJobVersion=1.0\nBrightness=1\n"
+                                 "[JobSection1]\nJobVersion=1.0\nBrightness=2\n");
     struct Case {
         int answer;  // of the file dialog
         int choice;  // 0: unscripted
@@ -164,7 +164,7 @@ TEST_F(ControlJobs, LoadSettingsCommandAppendsOrLoadsOverAsTheDialogChooses) {
         SCOPED_TRACE(testing::Message() << c.answer << " " << c.choice);
         platform::responder_clear();
         platform::file_dialog_clear_paths();
-        platform::file_dialog_script_path(m_folder->path() + "two.twn");
+        platform::file_dialog_script_path(m_folder->scratch_path() + "two.twn");
         platform::responder_script(platform::responder_kind::kFileDialog, c.answer);
         if (c.choice != 0)
             platform::responder_script(platform::responder_kind::kFileDialogChoice, c.choice);
@@ -187,10 +187,10 @@ TEST_F(ControlJobs, TheJobListPicksAJobAndSwitchesItsScanToAFile) {
     for (int i = 0; i < 3; ++i)
         list.Add(std::make_unique<CJob>());
     for (int i = 0; i < 4; ++i) {
-        list.GetJob(i)->SetJobPath(m_folder->path());
+        list.GetJob(i)->SetJobPath(m_folder->scratch_path());
         list.GetJob(i)->SetJobName(i == 3 ? "Taken.tif" : "Same.tif");
     }
-    std::ofstream(m_folder->path() + "Taken.tif") << "kept";
+    std::ofstream(m_folder->scratch_path() + "Taken.tif") << "kept";
     auto pick = [&](int index) { return platform::SendMessageA(Control().GetSafeHwnd(), WM_COMMAND, 20200, index); };
     auto toggle = [&] { return platform::SendMessageA(Control().GetSafeHwnd(), WM_COMMAND, 7046, 0); };
     struct Step {

@@ -231,7 +231,7 @@ TEST_F(RealBatch, AScanToFileJobScannedThreeTimesLeavesThreeFiles) {
     CJob& job = *Control().GetJobList()->GetJob(0);
     job.SetScanRect(kInch, kInch, kInch + kFrameWidth, kInch + kFrameHeight);
     job.SetCustomResolution(kDpi);
-    job.SetJobPath(m_folder->path());
+    job.SetJobPath(m_folder->scratch_path());
     job.SetScanToFile(1);
     // Line art keeps whole bytes of its 100 pixels: 96.
     const char* const views[] = {"100 50 RGB\n", "100 50 L\n", "96 50 1\n"};
@@ -240,7 +240,7 @@ TEST_F(RealBatch, AScanToFileJobScannedThreeTimesLeavesThreeFiles) {
         SCOPED_TRACE(testing::Message() << "scan " << scan);
         job.SetScanMode(kJobs[scan].mode);
         job.BuildScanJob(0);
-        files.push_back(m_folder->path() + job.GetJobName(TRUE));
+        files.push_back(m_folder->scratch_path() + job.GetJobName(TRUE));
         ASSERT_EQ(Control().DispatchCommand(6932), 1);
         ASSERT_TRUE(Control().WaitForBatchEnd(60000));
         EXPECT_EQ(Control().GetErrorCode(), 0);
