@@ -288,7 +288,7 @@ void QVgVentoraControl::FindFirstScanner() {
     ScannerListRecord* list = nullptr;
     int16_t count = 0;
     const int result = m_chooser.GetScannerList(&m_scanner_filter, &list, &count, 0);
-    if (list != nullptr && count > 0 && list[0].ConnectionType == QV_CONNECTION_USB)
+    if (list != nullptr && count > 0 && UsbRecordGoesAsFireWire(list[0]))
         list[0].ConnectionType = QV_CONNECTION_IEEE1394;
 
     if (result != 0) {

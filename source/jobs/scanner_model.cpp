@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "interfaces/device_module.h"
 #include "interfaces/status.h"
 #include "platform/win/profile.h"
 
@@ -156,9 +157,14 @@ void CScannerModel::reset_state() {
     g_state.object_count = count;
 }
 
+bool UsbRecordGoesAsFireWire(const ScannerListRecord& record) {
+    return record.ConnectionType == QV_CONNECTION_USB && record.VendorId == QV_MAKER_USB_VENDOR_ID &&
+           record.ProductId == kBridgeProductId;
+}
+
 void CScannerModel::SetChosenScanner(ScannerListRecord* record) {
     g_state.chosen_record = record;
-    if (record != nullptr && record->ConnectionType == QV_CONNECTION_USB)
+    if (record != nullptr && UsbRecordGoesAsFireWire(*record))
         record->ConnectionType = QV_CONNECTION_IEEE1394;
 }
 

@@ -36,6 +36,13 @@ struct ScannerModelState {
 // The largest block of image data handed over at once.
 int GetMaxStripBytes();
 
+// The USB bridge scanner is handed to the engine as an IEEE-1394 record,
+// which the engine looks up in its USB section by the bridge's ids. Every
+// other USB scanner stays a USB record: as IEEE-1394 it would be bound to
+// the FireWire module, which cannot reach it.
+inline constexpr uint32_t kBridgeProductId = 0x1130u;
+bool UsbRecordGoesAsFireWire(const ScannerListRecord& record);
+
 class CScannerModel {
 public:
     static constexpr int kNoMatch = 35;

@@ -21,10 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The shipped scanners, by their device sections.
+// The shipped scanners, by their device sections; a model the simulator
+// does not know by itself brings its model section too.
 struct Scanner {
     const char* name;
     const char* device;
+    const char* model = "";
 };
 const Scanner kScanners[] = {
     {"Lumora 525", "Model=Lumora 525\nConnection=IEEE1394\nUniqueId=0C0DE50005100000\n"},
@@ -33,6 +35,10 @@ const Scanner kScanners[] = {
     {"Lumora 900", "Model=Lumora 900\nConnection=SCSI\nPath=1\nTarget=4\nLun=0\n"},
     // Behind the simulated parallel-to-USB bridge.
     {"Lumora 530U", "Model=Lumora 530U\nConnection=USB\nUsbVendorId=1A5E\nUsbProductId=1130\nSerial=SIM0004\n"},
+    // The calibrating USB scanner, calibrated for every frame.
+    {"Lumora 1240U", "Model=Lumora 1240U\nConnection=USB\nUsbVendorId=1A5E\nUsbProductId=0070\nSerial=SIM0005\n",
+     "Vendor=NELO\nProduct=Lumora 1240U\nRevision=1.00\nLayout=Plain\nOpticalX=12\nOpticalY=12\nFlatbedWidth=850\n"
+     "FlatbedLength=1170\nWindowReady=1\nMaxResolution=1200\n"},
 };
 
 enum class Kind { Multiple, Merged, OnePass };
@@ -72,8 +78,9 @@ protected:
         std::string settings = "[Service]\nBackend=Simulated\n[Device 0]\n" + std::string(scanner.device) +
                                "CalibrationPending=1\nCalibrationReportedOnce=1\n";
         // A scanner that scans several frames in one pass.
-        if (kind == Kind::OnePass)
-            settings += "[Model " + std::string(scanner.name) + "]\nFlags36=0x24\n";
+        if (kind == Kind::OnePass || scanner.model[0] != '\0')
+            settings += "[Model " + std::string(scanner.name) + "]\n" + scanner.model +
+                        (kind == Kind::OnePass ? "Flags36=0x24\n" : "");
         std::ofstream(m_system + "SimScanner.ini") << settings;
     }
 

@@ -274,8 +274,24 @@ TEST_F(ScannerModelTest, LastModelObjectWritesAMovedLensOffsetBack) {
     EXPECT_EQ(platform::GetProfileIntA("NELO", "LM900HiLensOffset", 0), 3100u);
 }
 
-TEST_F(ScannerModelTest, OpeningReleasesThePreviousScannerAndUsbBecomesFireWire) {
+TEST_F(ScannerModelTest, OpeningReleasesThePreviousScannerAndTheBridgeBecomesFireWire) {
+    // Only the bridge goes to the engine as IEEE-1394 (looked up by its
+    // ids); another USB scanner bound as IEEE-1394 could not be reached.
+    struct Case {
+        uint32_t product;
+        uint32_t connection_after;
+    };
+    for (const Case c : {Case{0x1130u, QV_CONNECTION_IEEE1394}, Case{0x0070u, QV_CONNECTION_USB}}) {
+        ScannerListRecord record{};
+        record.ConnectionType = QV_CONNECTION_USB;
+        record.VendorId = 0x1A5Eu;
+        record.ProductId = c.product;
+        CScannerModel().SetChosenScanner(&record);
+        EXPECT_EQ(record.ConnectionType, c.connection_after) << std::hex << c.product;
+    }
     m_record.ConnectionType = QV_CONNECTION_USB;
+    m_record.VendorId = 0x1A5Eu;
+    m_record.ProductId = 0x1130u;
     ASSERT_TRUE(OpenScanner(make_capabilities("Lumora 525")));
     EXPECT_EQ(m_record.ConnectionType, QV_CONNECTION_IEEE1394);
     EXPECT_EQ(engine_state().chosen, &m_record);
