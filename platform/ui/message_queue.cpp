@@ -8,6 +8,7 @@
 #include "platform/ui/control_state.h"
 #include "platform/ui/input.h"
 #include "platform/ui/presenter_link.h"
+#include "platform/ui/thread_call.h"
 #include "platform/ui/thread_queue.h"
 #include "platform/ui/timers.h"
 #include "platform/ui/ui_state.h"
@@ -212,8 +213,11 @@ LRESULT DispatchMessageA(const MSG* msg) {
         proc(msg->hwnd, WM_TIMER, static_cast<UINT_PTR>(msg->wParam), GetTickCount());
         return 0;
     }
-    if (msg->hwnd == nullptr)
+    if (msg->hwnd == nullptr) {
+        if (msg->message == ui_detail::kThreadCallMessage)
+            ui_detail::run_thread_call(msg->wParam);
         return 0;
+    }
     if (msg->message == WM_PAINT) {
         const LRESULT result = SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
         // A procedure that painted without BeginPaint would otherwise be
