@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <set>
 
@@ -14,6 +13,7 @@
 #include "platform/ui/list_controls.h"
 #include "platform/ui/modal_answer.h"
 #include "platform/ui/modal_loop.h"
+#include "platform/ui/ui_state.h"
 #include "platform/win/files.h"
 #include "platform/win/responder.h"
 
@@ -43,12 +43,6 @@ size_t extension_offset(const std::string& path) {
     const size_t start = name_offset(path);
     const size_t dot = path.rfind('.');
     return dot == std::string::npos || dot < start || dot + 1 == path.size() ? std::string::npos : dot + 1;
-}
-
-bool equal_ignoring_case(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 bool is_folder(const std::string& path) {
@@ -289,7 +283,7 @@ bool FileDialogFrame::fill_record(const std::string& path) {
     copy_out(path.substr(name_at), m_ofn.lpstrFileTitle, m_ofn.nMaxFileTitle);
     const std::string extension = extension_at == std::string::npos ? std::string() : path.substr(extension_at);
     m_ofn.Flags &= ~static_cast<DWORD>(OFN_EXTENSIONDIFFERENT | OFN_READONLY);
-    if (!m_default_extension.empty() && !equal_ignoring_case(extension, m_default_extension))
+    if (!m_default_extension.empty() && !ui_detail::equal_ignoring_case(extension, m_default_extension.c_str()))
         m_ofn.Flags |= OFN_EXTENSIONDIFFERENT;
     if (SendMessageA(::platform::GetDlgItem(GetSafeHwnd(), chx1), BM_GETCHECK, 0, 0) == BST_CHECKED)
         m_ofn.Flags |= OFN_READONLY;
