@@ -196,8 +196,13 @@ void create_list(HWND hwnd, const CREATESTRUCTA* cs) {
     const DWORD owner_bits = owner_drawn(hwnd) ? LBS_OWNERDRAWFIXED : 0;
     const DWORD strings = (style_bits(hwnd) & CBS_HASSTRINGS) ? LBS_HASSTRINGS : 0;
     const DWORD sort = (style_bits(hwnd) & CBS_SORT) ? LBS_SORT : 0;
-    HWND list = CreateWindowExA(WS_EX_TOOLWINDOW, WC_COMBOLBOX, "", WS_POPUP | owner_bits | strings | sort, 0, 0,
-                                cs->cx, 10, hwnd, nullptr, nullptr, nullptr);
+    // The scroll-bar styles name the dropped list's bars: the field keeps
+    // none of its own, else it would show a bar beside its drop button.
+    const DWORD bars = style_bits(hwnd) & (WS_VSCROLL | WS_HSCROLL);
+    if (bars != 0)
+        SetWindowLongPtrA(hwnd, GWL_STYLE, static_cast<LONG_PTR>(style_bits(hwnd) & ~bars));
+    HWND list = CreateWindowExA(WS_EX_TOOLWINDOW, WC_COMBOLBOX, "", WS_POPUP | owner_bits | strings | sort | bars, 0,
+                                0, cs->cx, 10, hwnd, nullptr, nullptr, nullptr);
     ComboState& s = combos().of(hwnd);
     s.list = list;
     const int field = field_height(hwnd);

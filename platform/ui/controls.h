@@ -16,8 +16,6 @@
 // Messages shared by several controls.
 #define WM_GETFONT 0x0031
 #define WM_SETFONT 0x0030
-#define WM_DRAWITEM 0x002B
-#define WM_MEASUREITEM 0x002C
 #define WM_NEXTDLGCTL 0x0028
 #define WM_NOTIFY 0x004E
 #define WM_CTLCOLORSTATIC 0x0138

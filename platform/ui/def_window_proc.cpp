@@ -157,8 +157,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
-        // A press on the menu bar opens it; elsewhere it may hold a bar.
-        if (msg == WM_NCLBUTTONDOWN && wParam == HTMENU)
+        // A press on the menu bar opens it, the second of a pair as well;
+        // elsewhere it may hold a bar.
+        if (wParam == HTMENU)
             menu_detail::track_menu_bar(hwnd, screen_point(lParam), false);
         else
             ui_detail::begin_scroll_tracking(hwnd, static_cast<int>(wParam), screen_point(lParam));

@@ -5,15 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <set>
 
 #include "platform/ui/control_state.h"
-#include "platform/ui/file_type_box.h"
 #include "platform/ui/gdi.h"
+#include "platform/ui/list_controls.h"
 #include "platform/ui/modal_answer.h"
 #include "platform/ui/modal_loop.h"
+#include "platform/ui/ui_state.h"
 #include "platform/win/files.h"
 #include "platform/win/responder.h"
 
@@ -43,12 +43,6 @@ size_t extension_offset(const std::string& path) {
     const size_t start = name_offset(path);
     const size_t dot = path.rfind('.');
     return dot == std::string::npos || dot < start || dot + 1 == path.size() ? std::string::npos : dot + 1;
-}
-
-bool equal_ignoring_case(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 bool is_folder(const std::string& path) {
@@ -159,21 +153,23 @@ BOOL FileDialogFrame::create() {
     const bool open = m_kind == Kind::Open;
     add_control(WC_STATIC, open ? "Look in:" : "Save in:", 0, RECT{8, 11, 70, 27}, stc4);
     add_control(WC_STATIC, m_folder.c_str(), SS_NOPREFIX, RECT{74, 8, 416, 28}, cmb2);
-    // The files of the chosen type, one a line.
-    add_control(WC_STATIC, "", SS_NOPREFIX, RECT{8, 36, 416, 140}, lst1);
+    // The files of the chosen type: a click takes one as the name, a double
+    // click opens it.
+    add_control(WC_LISTBOX, "", WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY, RECT{8, 36, 416, 140}, lst1);
     add_control(WC_STATIC, "File name:", 0, RECT{8, 152, 88, 170}, stc3);
     const std::string initial = m_ofn.lpstrFile != nullptr ? m_ofn.lpstrFile : "";
     add_control(WC_EDIT, initial.substr(name_offset(initial)).c_str(), WS_TABSTOP | ES_AUTOHSCROLL,
                 RECT{92, 148, 316, 170}, edt1);
     add_control(WC_STATIC, open ? "Files of type:" : "Save as type:", 0, RECT{8, 180, 88, 198}, stc2);
-    HWND types = ui_detail::create_file_type_box(GetSafeHwnd(), cmb1, RECT{92, 176, 316, 198});
-    SendMessageA(types, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+    // The height past the field's is the dropped list's.
+    add_control(WC_COMBOBOX, "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, RECT{92, 176, 316, 296}, cmb1);
+    HWND types = ::platform::GetDlgItem(GetSafeHwnd(), cmb1);
     for (const auto& filter : m_filters)
-        SendMessageA(types, ui_detail::kCbAddString, 0, reinterpret_cast<LPARAM>(filter.first.c_str()));
+        SendMessageA(types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(filter.first.c_str()));
     if (!m_filters.empty()) {
         const DWORD index = std::clamp<DWORD>(m_ofn.nFilterIndex, 1, static_cast<DWORD>(m_filters.size()));
         m_ofn.nFilterIndex = index;
-        SendMessageA(types, ui_detail::kCbSetCurSel, index - 1, 0);
+        SendMessageA(types, CB_SETCURSEL, index - 1, 0);
     }
     add_control(WC_BUTTON, open ? "&Open" : "&Save", WS_TABSTOP | BS_DEFPUSHBUTTON, RECT{328, 148, 416, 171}, IDOK);
     add_control(WC_BUTTON, "Cancel", WS_TABSTOP, RECT{328, 176, 416, 199}, IDCANCEL);
@@ -233,12 +229,10 @@ void FileDialogFrame::fill_file_list() {
             FindClose(find);
         }
     }
-    std::string text;
+    HWND files = ::platform::GetDlgItem(GetSafeHwnd(), lst1);
+    SendMessageA(files, LB_RESETCONTENT, 0, 0);
     for (const std::string& name : names)
-        text += name + "\n";
-    if (!text.empty())
-        text.pop_back();
-    SetWindowTextA(::platform::GetDlgItem(GetSafeHwnd(), lst1), text.c_str());
+        SendMessageA(files, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
 }
 
 LRESULT FileDialogFrame::notify_child(UINT code) {
@@ -252,8 +246,23 @@ LRESULT FileDialogFrame::notify_child(UINT code) {
     return SendMessageA(m_child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notice));
 }
 
+void FileDialogFrame::file_picked(bool open) {
+    const HWND self = GetSafeHwnd();
+    HWND files = ::platform::GetDlgItem(self, lst1);
+    const LRESULT index = SendMessageA(files, LB_GETCURSEL, 0, 0);
+    if (index < 0)
+        return;
+    const LRESULT length = SendMessageA(files, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    std::string name(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
+    SendMessageA(files, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&name[0]));
+    name.resize(std::strlen(name.c_str()));
+    SetWindowTextA(::platform::GetDlgItem(self, edt1), name.c_str());
+    if (open)
+        press_ok();
+}
+
 void FileDialogFrame::type_changed() {
-    const LRESULT selected = SendMessageA(::platform::GetDlgItem(GetSafeHwnd(), cmb1), ui_detail::kCbGetCurSel, 0, 0);
+    const LRESULT selected = SendMessageA(::platform::GetDlgItem(GetSafeHwnd(), cmb1), CB_GETCURSEL, 0, 0);
     if (selected < 0)
         return;
     m_ofn.nFilterIndex = static_cast<DWORD>(selected) + 1;
@@ -274,7 +283,7 @@ bool FileDialogFrame::fill_record(const std::string& path) {
     copy_out(path.substr(name_at), m_ofn.lpstrFileTitle, m_ofn.nMaxFileTitle);
     const std::string extension = extension_at == std::string::npos ? std::string() : path.substr(extension_at);
     m_ofn.Flags &= ~static_cast<DWORD>(OFN_EXTENSIONDIFFERENT | OFN_READONLY);
-    if (!m_default_extension.empty() && !equal_ignoring_case(extension, m_default_extension))
+    if (!m_default_extension.empty() && !ui_detail::equal_ignoring_case(extension, m_default_extension.c_str()))
         m_ofn.Flags |= OFN_EXTENSIONDIFFERENT;
     if (SendMessageA(::platform::GetDlgItem(GetSafeHwnd(), chx1), BM_GETCHECK, 0, 0) == BST_CHECKED)
         m_ofn.Flags |= OFN_READONLY;
@@ -364,8 +373,10 @@ LRESULT FileDialogFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             m_ended = true;
             return 0;
         }
-        if (id == cmb1 && HIWORD(wParam) == ui_detail::kCbnSelChange)
+        if (id == cmb1 && HIWORD(wParam) == CBN_SELCHANGE)
             type_changed();
+        if (id == lst1 && (HIWORD(wParam) == LBN_SELCHANGE || HIWORD(wParam) == LBN_DBLCLK))
+            file_picked(HIWORD(wParam) == LBN_DBLCLK);
         // A child template may watch the standard controls too.
         if (m_child != nullptr) {
             m_forwarding = true;

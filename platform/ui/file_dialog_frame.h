@@ -48,6 +48,8 @@ private:
     void add_control(LPCSTR cls, LPCSTR text, DWORD style, const RECT& rect, int id);
     void fill_file_list();
     void type_changed();
+    // A name chosen in the file list goes to the name field; open presses OK.
+    void file_picked(bool open);
     LRESULT notify_child(UINT code);
     // OK: the name checked as the flags ask; true when the dialog ends.
     bool press_ok();

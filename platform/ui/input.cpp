@@ -208,11 +208,6 @@ void inject_left_down(int x, int y) {
     HWND target = button_target(at);
     if (target == nullptr)
         return;
-    if (GetCapture() == nullptr && menu_detail::menu_bar_contains(target, at)) {
-        set_key(VK_LBUTTON, true);
-        PostMessageA(target, WM_NCLBUTTONDOWN, HTMENU, MAKELONG(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
-        return;
-    }
     const bool pair = is_double_click(target, at);
     set_key(VK_LBUTTON, true);
     const int hit = press_hit(target, at);

@@ -50,12 +50,8 @@
 #define TPM_NONOTIFY 0x0080L
 #define TPM_RETURNCMD 0x0100L
 
-// Messages of the menu loop and the non-client mouse and keys that start it.
-#define WM_MEASUREITEM 0x002C
-#define WM_NCMOUSEMOVE 0x00A0
-#define WM_NCLBUTTONDOWN 0x00A1
-#define WM_NCLBUTTONUP 0x00A2
-#define WM_NCLBUTTONDBLCLK 0x00A3
+// Messages of the menu loop and the keys that start it (the non-client
+// mouse and WM_MEASUREITEM are in messages.h).
 #define WM_SYSKEYDOWN 0x0104
 #define WM_SYSKEYUP 0x0105
 #define WM_INITMENU 0x0116

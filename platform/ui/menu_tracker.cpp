@@ -1,11 +1,10 @@
 // The menu loop behind TrackPopupMenu and the menu bar (popup_menu.cpp):
-// popup windows of
-// class "#32768", one per open level, and a loop on the owner's thread that
-// takes every mouse and key message while dispatching the rest (timers,
-// painting, posted messages). The mouse chooses on button release over an
-// enabled item; the arrows, Return, Escape and mnemonic letters work the
-// levels. A click outside every level, or Escape on the first popup,
-// chooses nothing.
+// popup windows of class "#32768", one per open level, and a modal run
+// (modal_loop.h) on the owner's thread that takes every mouse and key
+// message while dispatching the rest (timers, painting, posted messages).
+// The mouse chooses on button release over an enabled item; the arrows,
+// Return, Escape and mnemonic letters work the levels. A click outside
+// every level, or Escape on the first popup, chooses nothing.
 #include "platform/ui/menu_tracker.h"
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/input.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/modal_loop.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/presenter.h"
 #include "platform/ui/ui_state.h"
@@ -30,8 +30,6 @@ namespace {
 // A driver that keeps answering "more to do" without ending the menu is
 // stopped after this many idle turns, so a faulty test cannot hang.
 constexpr int kMostDriverTurns = 1000;
-// While a person works the menu, the loop looks up this often.
-constexpr uint64_t kWaitSliceMs = 50;
 
 struct Level {
     HMENU menu = nullptr;
@@ -169,36 +167,25 @@ private:
     UINT loop() {
         SendMessageA(m_owner, WM_ENTERMENULOOP, 0, 0);
         int driver_turns = 0;
-        while (!m_done) {
-            if (!IsWindow(m_owner)) {
+        {
+            // The owner stays enabled: the choice reaches it as a command.
+            ModalLoop modal(nullptr, [this](MSG* msg) { return take_input(*msg); });
+            const bool quit = !modal.run([this] { return m_done || !IsWindow(m_owner); },
+                                         [&] {
+                                             if (t_driver) {
+                                                 // A copy: the driver may replace itself.
+                                                 const MenuDriver driver = t_driver;
+                                                 if (++driver_turns > kMostDriverTurns || !driver(key_window()))
+                                                     cancel();
+                                                 return ModalLoop::Idle::Acted;
+                                             }
+                                             if (presenter_running())
+                                                 return ModalLoop::Idle::Wait;
+                                             cancel();  // nobody is there to work the menu
+                                             return ModalLoop::Idle::Acted;
+                                         });
+            if (quit || !IsWindow(m_owner))
                 cancel();
-                break;
-            }
-            MSG msg;
-            if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (msg.message == WM_QUIT) {
-                    PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop outside
-                    cancel();
-                    break;
-                }
-                if (take_input(msg))
-                    continue;
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-                continue;
-            }
-            if (t_driver) {
-                // A copy: the driver may replace itself.
-                const MenuDriver driver = t_driver;
-                if (++driver_turns > kMostDriverTurns || !driver(key_window()))
-                    cancel();
-                continue;
-            }
-            if (presenter_running()) {
-                wait_for_message(kWaitSliceMs);
-                continue;
-            }
-            cancel();  // nobody is there to work the menu
         }
         if (IsWindow(m_owner))
             SendMessageA(m_owner, WM_EXITMENULOOP, 0, 0);

@@ -42,6 +42,9 @@
 #define WM_LBUTTONDBLCLK 0x0203
 #define WM_RBUTTONDOWN 0x0204
 #define WM_RBUTTONUP 0x0205
+// Owner-drawn items, of menus and of controls alike.
+#define WM_DRAWITEM 0x002B
+#define WM_MEASUREITEM 0x002C
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 

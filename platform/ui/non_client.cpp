@@ -11,6 +11,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
+#include "platform/ui/menu_tracker.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/region.h"
 #include "platform/ui/scroll_geometry.h"
@@ -91,6 +92,8 @@ int non_client_hit_test(HWND hwnd, POINT screen) {
         return HTHSCROLL;
     if (in(p.corner))
         return HTSIZE;
+    if (menu_detail::menu_bar_contains(hwnd, screen))
+        return HTMENU;
     const Styles s = styles_of(hwnd);
     const int frame = frame_width(s);
     if ((s.style & WS_CAPTION) == WS_CAPTION && y >= frame && y < frame + caption_height(s) && x >= frame &&

@@ -155,6 +155,23 @@ TEST_F(ComboBoxControl, TheParentMayFillTheListWhenItDrops) {
     EXPECT_EQ(text_of(box), "late");
 }
 
+TEST_F(ComboBoxControl, ItsScrollBarStyleGoesToTheDroppedList) {
+    HWND plain = combo();
+    HWND scrolled = combo(CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL, 53);
+    for (int i = 0; i < 12; ++i)  // more than the list's height holds
+        SendMessageA(scrolled, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("more"));
+    EXPECT_EQ(GetWindowLongPtrA(scrolled, GWL_STYLE) & WS_VSCROLL, 0);
+    RECT plain_client{}, scrolled_client{};
+    GetClientRect(plain, &plain_client);
+    GetClientRect(scrolled, &scrolled_client);
+    EXPECT_EQ(scrolled_client.right, plain_client.right);  // no bar beside the drop button
+    SendMessageA(scrolled, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND list = dropped_list();
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(GetWindowLongPtrA(list, GWL_STYLE) & WS_VSCROLL, 0);
+    SendMessageA(scrolled, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
 TEST_F(ComboBoxControl, TheDroppedListShowsOverItsWindowOnTheScreen) {
     HWND box = combo();
     SendMessageA(box, CB_SETCURSEL, 0, 0);

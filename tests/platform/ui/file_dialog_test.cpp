@@ -11,6 +11,7 @@
 
 #include "control_test_support.h"
 #include "platform/ui/cfile_dialog.h"
+#include "platform/ui/list_controls.h"
 #include "platform/win/responder.h"
 
 using namespace platform;
@@ -38,6 +39,28 @@ void act(std::function<void(HWND)> action) {
 void choose_next_type(HWND dialog) {
     SetFocus(GetDlgItem(dialog, cmb1));
     inject_key(kVkDown);
+}
+
+// The file list's names, one a line.
+std::string files_of(HWND dialog) {
+    HWND list = GetDlgItem(dialog, lst1);
+    std::string out;
+    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        char buffer[256] = "";
+        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+        out += (i > 0 ? "\n" : "") + std::string(buffer);
+    }
+    return out;
+}
+
+void click_file(HWND dialog, int index) {
+    HWND list = GetDlgItem(dialog, lst1);
+    RECT item{};
+    SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    POINT p{item.left + 4, (item.top + item.bottom) / 2};
+    ClientToScreen(list, &p);
+    inject_left_click(p.x, p.y);
 }
 
 void type_name(HWND dialog, const char* name) {
@@ -153,10 +176,10 @@ TEST_F(FileDialogs, TheFilterIndexGoesInAndComesOutWithTheChoice) {
     act([&](HWND self) {
         owner_disabled = !IsWindowEnabled(parent);
         type_at_open = text_of(GetDlgItem(self, cmb1));
-        files_at_open = text_of(GetDlgItem(self, lst1));
+        files_at_open = files_of(self);
         choose_next_type(self);
     });
-    act([&](HWND self) { files_after = text_of(GetDlgItem(self, lst1)); });
+    act([&](HWND self) { files_after = files_of(self); });
     responder_script(responder_kind::kFileDialog, IDOK);
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_TRUE(owner_disabled);
@@ -175,6 +198,23 @@ TEST_F(FileDialogs, TheFilterIndexGoesInAndComesOutWithTheChoice) {
     EXPECT_EQ(asked[0].caption, "Save As");
     EXPECT_EQ(asked[0].detail, "bmp");
     EXPECT_EQ(asked[0].owner, parent);
+}
+
+TEST_F(FileDialogs, AClickOnAFileNamesItAndADoubleClickOpensIt) {
+    CFileDialog dialog(TRUE, "tif", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kTypes, &owner);
+    dialog.m_ofn.nFilterIndex = 2;
+    dialog.m_ofn.lpstrInitialDir = folder.c_str();
+    std::string named;
+    act([](HWND self) { click_file(self, 1); });
+    act([&](HWND self) {
+        named = text_of(GetDlgItem(self, edt1));
+        click_file(self, 0);
+        click_file(self, 0);
+    });
+    // Nothing scripted answers OK: only the double click can end it so.
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(named, "c.tif");
+    EXPECT_EQ(dialog.GetPathName(), folder + "/a.tif");
 }
 
 TEST_F(FileDialogs, ANameTypedWithoutExtensionGetsTheTypesOrTheDefault) {

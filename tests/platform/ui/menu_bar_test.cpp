@@ -45,7 +45,13 @@ TEST_F(MenuBar, AMenuTakesARowAboveTheClientAreaAndTheWindowHearsItsNewSize) {
     ASSERT_TRUE(GetMenuItemRect(owner, bar, 0, &title));
     EXPECT_LE(title.bottom, origin.y);  // the bar lies above the client area
     EXPECT_GE(title.top, 30 + 19);       // and below the caption
+    // The row answers the hit test as the menu's, so a press there takes
+    // the one non-client path.
+    const LPARAM on_title = MAKELONG((title.left + title.right) / 2, (title.top + title.bottom) / 2);
+    EXPECT_EQ(SendMessageA(owner, WM_NCHITTEST, 0, on_title), HTMENU);
+    EXPECT_EQ(SendMessageA(owner, WM_NCHITTEST, 0, MAKELONG(origin.x + 2, origin.y + 2)), HTCLIENT);
     ASSERT_TRUE(SetMenu(owner, nullptr));
+    EXPECT_NE(SendMessageA(owner, WM_NCHITTEST, 0, on_title), HTMENU);
     GetClientRect(owner, &after);
     EXPECT_EQ(after.bottom, before.bottom);
     EXPECT_FALSE(GetMenuItemRect(owner, bar, 0, &title));
