@@ -139,23 +139,27 @@ int32_t CScanServer::OnScan(const ParsedRequest& r) {
 }
 
 int32_t CScanServer::OnRawRead(const ParsedRequest& r) {
-    // The reply is the length word and the data; the module reads straight
-    // into the place behind the word.
-    std::vector<uint8_t> reply(4 + size_t{r.length});
+    // The status word, the length word and the data go out in one send, so
+    // the reply crosses in as few pieces as the stream allows; the module
+    // reads straight into the place behind the two words. The buffer stays
+    // for the session's next reads: a read neither allocates nor clears its
+    // megabyte.
+    constexpr size_t kWords = 8;
+    if (m_read_reply.size() < kWords + size_t{r.length})
+        m_read_reply.resize(kWords + size_t{r.length});
     uint32_t length = r.length;
-    const int32_t result = m_entries.raw_read(m_scanner_handle, reply.data() + 4, &length, r.type);
+    const int32_t result = m_entries.raw_read(m_scanner_handle, m_read_reply.data() + kWords, &length, r.type);
     length = std::min(length, r.length);
     {
         std::lock_guard<std::mutex> guard(m_transfer_mutex);
         if (m_figures.start_time == 0 || m_figures.delivered_bytes == 0)
             m_figures.start_time = m_figures.last_chunk_time = now_seconds();
     }
-    if (!send_status(result))
-        return kSendFailed;
     if (result != status::kOk)
-        return result;
-    net::wire::put_u32_be(reply.data(), length);
-    if (!send(reply.data(), 4 + size_t{length}))
+        return send_status(result) ? result : kSendFailed;
+    net::wire::put_u32_be(m_read_reply.data(), static_cast<uint32_t>(result));
+    net::wire::put_u32_be(m_read_reply.data() + 4, length);
+    if (!send(m_read_reply.data(), kWords + size_t{length}))
         return kSendFailed;
     start_request_deadline();
     SocketSource source(m_command);

@@ -111,6 +111,9 @@ void CScanServer::run_session() {
             break;
     }
     m_command.set_receive_deadline(0);
+    // A session's largest read is not held while the server waits for
+    // the next client.
+    m_read_reply = {};
     if (m_stopping)
         m_end_reason = "the server stopped";
     log_message(session_ended_line(m_client_address, (platform::Clock::now_ms() - accepted) / 1000,

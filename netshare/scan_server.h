@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "devices/netclient/net/net_socket.h"
 #include "interfaces/device_module.h"
@@ -135,6 +136,9 @@ private:
     // Written by the server thread and the module's reader thread.
     std::mutex m_transfer_mutex;
     TransferFigures m_figures;
+    // The raw read's reply: status, length and data, reused by the reads
+    // of one session.
+    std::vector<uint8_t> m_read_reply;
     std::atomic<bool> m_transfer_shown{false};
 
     std::atomic<bool> m_scanner_open{false};

@@ -43,12 +43,27 @@ bool parse_address(const char* address, in_addr* out) {
     return ::inet_pton(AF_INET, address, out) == 1;
 }
 
+// A raw read's reply, the largest message, is a chunk of up to a megabyte
+// or two, and the peer sends nothing more until it is acknowledged. With
+// buffers that hold a whole reply the sender hands it over in one call and
+// the receiver takes it in a few, instead of both trading it window by
+// window. The system trims the size to its own limit.
+constexpr int kStreamBufferBytes = 4 << 20;
+
 // Every message goes out in one send and the peer answers before the next,
 // so holding a small send back for the peer's acknowledgement (which it
 // delays in turn) only adds a round of waiting to each exchange.
 void send_at_once(int fd) {
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+// Set before the connection is made (an accepted socket takes its
+// listener's), so the window the peers agree on can use the whole buffer.
+void size_stream_buffers(int fd) {
+    const int bytes = kStreamBufferBytes;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
 
 bool set_blocking(int fd, bool blocking) {
@@ -122,6 +137,8 @@ int8_t CNetSocket::create_socket(Endpoint& endpoint, int32_t type) {
     platform::UniqueFd fd(::socket(AF_INET, type | SOCK_CLOEXEC, 0));
     if (!fd.valid())
         return kNoSocket;
+    if (type == SOCK_STREAM)
+        size_stream_buffers(fd.get());
     install(endpoint, std::move(fd));
     return kOk;
 }
@@ -311,13 +328,19 @@ int32_t CNetSocket::Receive(void* buffer, int32_t* length) {
             if (wait_ms == 0 || left < wait_ms)
                 wait_ms = static_cast<uint32_t>(std::min<uint64_t>(left, UINT32_MAX));
         }
-        const SocketWait waited = wait_for_socket(lease.fd(), POLLIN, wait_ms);
-        if (waited == SocketWait::TimedOut)
-            return fail(ReceiveEnd::TimedOut);
-        if (waited != SocketWait::Ready)
-            return fail(ReceiveEnd::Failed);
+        // Take what has already arrived first: a large reply is mostly
+        // waiting in the buffer, and asking whether it is costs a call per
+        // piece. Only an empty buffer waits, within the same bounds.
         const ssize_t n = ::recv(lease.fd(), bytes + received, static_cast<size_t>(total - received), MSG_DONTWAIT);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const SocketWait waited = wait_for_socket(lease.fd(), POLLIN, wait_ms);
+            if (waited == SocketWait::TimedOut)
+                return fail(ReceiveEnd::TimedOut);
+            if (waited != SocketWait::Ready)
+                return fail(ReceiveEnd::Failed);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
             continue;
         if (n == 0)
             return fail(ReceiveEnd::PeerClosed);
