@@ -11,6 +11,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/menu_tracker.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/region.h"
@@ -127,7 +128,8 @@ void paint_non_client(HWND hwnd) {
     const int frame = frame_width(s);
     const bool caption = (s.style & WS_CAPTION) == WS_CAPTION;
     const bool edge = (s.ex_style & WS_EX_CLIENTEDGE) != 0;
-    if (frame == 0 && !caption && !edge && rect_empty(p.vertical) && rect_empty(p.horizontal))
+    if (frame == 0 && !caption && !edge && rect_empty(p.vertical) && rect_empty(p.horizontal) &&
+        GetMenu(hwnd) == nullptr)
         return;
     HDC dc = GetWindowDC(hwnd);
     if (dc == nullptr)
@@ -175,6 +177,8 @@ void paint_non_client(HWND hwnd) {
     ReleaseDC(hwnd, dc);
     paint_window_scroll_bar(hwnd, SB_VERT);
     paint_window_scroll_bar(hwnd, SB_HORZ);
+    // The face fill above covered the menu bar's row.
+    DrawMenuBar(hwnd);
 }
 
 void paint_non_client_tree(HWND hwnd) {

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "platform/ui/gdi_state.h"
-#include "platform/ui/menu.h"
 #include "platform/ui/non_client.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
@@ -31,7 +30,6 @@ std::vector<uint32_t> window_pixels(HWND hwnd, int* width, int* height) {
     // Frames, edges and own scroll bars of every window, whatever its
     // procedure did with WM_NCPAINT.
     ui_detail::paint_non_client_tree(root);
-    DrawMenuBar(root);
     auto surface = gdi_detail::surface_for(root);
     if (!surface)
         return {};

@@ -4,6 +4,7 @@
 
 #include "menu_test_support.h"
 #include "platform/ui/afx.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/snapshot.h"
 
 using namespace platform;
@@ -86,6 +87,25 @@ TEST_F(MenuBar, TheBarIsDrawnWithItsTitles) {
         }
     EXPECT_GT(dark, 10);  // the text of "File"
     EXPECT_GT(face, dark);
+}
+
+// A display shows what the window's own painting left, not a snapshot's
+// redrawing: the frame's paint must not cover the bar.
+TEST_F(MenuBar, TheBarSurvivesTheFramesOwnPaint) {
+    ASSERT_TRUE(SetMenu(owner, bar_menu()));
+    ShowWindow(owner, SW_SHOW);
+    InvalidateRect(owner, nullptr, TRUE);
+    UpdateWindow(owner);
+    RECT title{}, wr{};
+    GetMenuItemRect(owner, GetMenu(owner), 0, &title);
+    GetWindowRect(owner, &wr);
+    HDC dc = GetWindowDC(owner);
+    int dark = 0;
+    for (int y = title.top - wr.top; y < title.bottom - wr.top; ++y)
+        for (int x = title.left - wr.left; x < title.right - wr.left; ++x)
+            dark += GetPixel(dc, x, y) == RGB(0, 0, 0);
+    ReleaseDC(owner, dc);
+    EXPECT_GT(dark, 10);  // the text of "File"
 }
 
 TEST_F(MenuBar, AClickOnATitleDropsItsPopupAndAClickThereChooses) {
