@@ -454,6 +454,10 @@ bool start_locked(Link& l) {
         return false;
     }
     l.ops = ops;
+    // The reader thread is ended and the display let go before the
+    // process's statics go.
+    static const bool stop_registered = std::atexit([] { stop_presenter(); }) == 0;
+    (void)stop_registered;
     int32_t width = 0, height = 0;
     ops->screen_size(&width, &height);
     l.screen_width.store(width);

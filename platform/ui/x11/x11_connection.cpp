@@ -17,7 +17,9 @@ namespace x11 {
 
 namespace {
 
-std::unique_ptr<Display> g_display;
+// A plain pointer: a static owner would be destroyed at exit with the
+// reader thread still joinable, which ends the process with terminate.
+Display* g_display = nullptr;
 
 void say(char* why, size_t size, const char* text) {
     if (why != nullptr && size > 0)
@@ -72,7 +74,7 @@ bool shm_offered(xcb_connection_t* c) {
 
 }  // namespace
 
-Display* display() { return g_display.get(); }
+Display* display() { return g_display; }
 
 int connect(const char* name, const PresenterHost* host, char* why, size_t why_size) {
     if (g_display) {
@@ -129,7 +131,7 @@ int connect(const char* name, const PresenterHost* host, char* why, size_t why_s
     d->keys = xcb_key_symbols_alloc(c);
     xcb_flush(c);
     Display* raw = d.get();
-    g_display = std::move(d);
+    g_display = d.release();
     raw->reader = std::thread([raw] { run_reader(*raw); });
     return 0;
 }
@@ -150,7 +152,8 @@ void disconnect() {
     xcb_disconnect(d.connection);
     close(d.stop_pipe[0]);
     close(d.stop_pipe[1]);
-    g_display.reset();
+    delete g_display;
+    g_display = nullptr;
 }
 
 void screen_size(int32_t* width, int32_t* height) {

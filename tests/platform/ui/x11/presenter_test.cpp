@@ -561,6 +561,41 @@ TEST_F(PresenterTray, DocksInTheDesktopsTrayWhenOneRuns) {
     expect_clicks_arrive(id);
 }
 
+// A program that shows windows and exits without stopping the presenter
+// ends with its own status: the reader thread is ended before the statics.
+TEST(PresenterExit, AProgramExitsCleanlyWithThePresenterRunning) {
+    x11_test::XvfbServer server;
+    if (!server.start())
+        GTEST_SKIP() << "no X server: " << server.why();
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("DISPLAY", server.display().c_str(), 1);
+        unsetenv("VENTORA_HEADLESS_WINDOWS");
+        if (!start_presenter())
+            _exit(3);
+        register_class();
+        HWND h = CreateWindowExA(0, "PresentedTestWindow", "Exiting", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100,
+                                 nullptr, nullptr, nullptr, nullptr);
+        ShowWindow(h, SW_SHOW);
+        UpdateWindow(h);
+        pump_for(200);
+        std::exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    pid_t done = 0;
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the program did not end";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(PresenterHeadless, NotLoadedWithoutADisplayOrWhenHeadlessIsAsked) {
     stop_presenter();
     setenv("DISPLAY", "", 1);
