@@ -94,10 +94,13 @@ public:
     const std::vector<int>& step_table() const { return m_steps; }
     bool is_dirty() const { return m_dirty != 0; }
 
-protected:
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // Palette messages, also called by the control window when the screen
+    // is not true colour: realise the view's palette; 1 when entries changed.
     LRESULT OnQueryNewPalette();
     void OnPaletteChanged(HWND changer);
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     // Rebuilds when dirty; false while the display resolution is below 1.
     bool ensure_scale();

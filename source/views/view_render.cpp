@@ -230,11 +230,14 @@ int CViewEasy::DrawImage(platform::CDC* dc, CRect dest, CPoint src, CImageBuffer
 void CViewEasy::PaintRect(platform::CDC* dc, CRect rect) {
     if (views::is_diffused(m_scan_mode, m_true_colour != 0) && m_hWnd != nullptr) {
         // Diffusion always starts at the same corner, so overlapping
-        // repaints give the same pattern.
+        // repaints give the same pattern. A pixel also takes error from
+        // the row above's right neighbour, so the rows run to the right
+        // edge too: a narrower repaint would differ near its right side.
         CRect client;
         GetClientRect(&client);
         rect.left = client.left;
         rect.top = client.top;
+        rect.right = client.right;
     }
     if (rect.IsRectEmpty()) return;
     if (m_dirty != 0) ensure_scale();
