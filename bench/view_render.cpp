@@ -76,6 +76,7 @@ int main() {
     }
     // 130 dpi: the step walk alternates 1 and 2 source pixels.
     view.SetImage(preview.get(), 0)->SetDisplayDpi(130)->SetArea(0, 0, kPageWidth * 6, kPageHeight * 6);
+    view.UpdateDisplayScale();
     const size_t surface_bytes = size_t{kWidth} * kHeight * 4;
     std::vector<unsigned char> from(surface_bytes, 0x5A), to(surface_bytes);
     const double copy_s = bench::best_seconds(kRuns, [&] { std::memcpy(to.data(), from.data(), surface_bytes); });
@@ -90,6 +91,12 @@ int main() {
             view.Invalidate(FALSE);
             view.UpdateWindow();
         });
+        // The renderer alone, into a DIB of the view's size.
+        std::vector<uint8_t> bits(platform::dib_stride(kWidth, view.GetDisplayBits()) * kHeight);
+        const double render_s = bench::best_seconds(kRuns, [&] {
+            view.RenderBits(bits.data(), platform::CRect(0, 0, kWidth, kHeight), preview.get());
+        });
+        std::printf("  %s: RenderBits alone %.3f ms\n", palette ? "error-diffused" : "24-bit", render_s * 1e3);
         if (!palette) {
             rgb_s = paint_s;
             std::printf("  24-bit repaint: %.3f ms, ratio to memcpy %.3f (aim >= 0.1)\n", paint_s * 1e3, copy_s / paint_s);

@@ -133,6 +133,7 @@ protected:
 private:
     views::ErrorDiffuser m_diffuser;
     std::vector<uint8_t> m_scratch_bits;
+    std::vector<uint32_t> m_columns;  // source byte offset of each output column
     std::vector<uint8_t> m_scratch_info;
     HPALETTE m_palette = nullptr;  // the last palette realised, deleted with the view
 };
