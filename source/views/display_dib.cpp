@@ -294,5 +294,6 @@ void CViewEasy::RenderToDc(platform::CDC* dc, CJob* job, CRect dest, CRect docRe
     if (palette != nullptr) {
         if (m_palette != nullptr) platform::DeleteObject(m_palette);
         m_palette = palette;  // selected into dc; it goes with the view
+        m_palette_kind = PaletteKind::kNone;
     }
 }

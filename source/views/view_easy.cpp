@@ -209,31 +209,40 @@ void CViewEasy::Redraw() {
 }
 
 int CViewEasy::RealizePalette(platform::CDC* dc) {
-    struct {
-        platform::LOGPALETTE header;
-        PALETTEENTRY more[255];
-    } palette{};
-    palette.header.palVersion = 0x300;
-    PALETTEENTRY* entries = palette.header.palPalEntry;
-    if (IsGrayMode()) {
-        MakeGrayLogPalette(entries);
-        palette.header.palNumEntries = 256;
-    } else if (IsLineArtMode()) {
-        MakeBlackWhiteLogPalette(entries);
-        palette.header.palNumEntries = 2;
-    } else {
-        MakeCubeLogPalette(entries);
-        palette.header.palNumEntries = 216;
+    const PaletteKind kind = IsGrayMode() ? PaletteKind::kGrey : IsLineArtMode() ? PaletteKind::kBlackWhite
+                                                                                 : PaletteKind::kCube;
+    // Every paint realises the palette: it is made once per kind.
+    if (m_palette == nullptr || m_palette_kind != kind) {
+        struct {
+            platform::LOGPALETTE header;
+            PALETTEENTRY more[255];
+        } palette{};
+        palette.header.palVersion = 0x300;
+        PALETTEENTRY* entries = palette.header.palPalEntry;
+        switch (kind) {
+        case PaletteKind::kGrey:
+            MakeGrayLogPalette(entries);
+            palette.header.palNumEntries = 256;
+            break;
+        case PaletteKind::kBlackWhite:
+            MakeBlackWhiteLogPalette(entries);
+            palette.header.palNumEntries = 2;
+            break;
+        default:
+            MakeCubeLogPalette(entries);
+            palette.header.palNumEntries = 216;
+            break;
+        }
+        HPALETTE made = platform::CreatePalette(&palette.header);
+        if (made == nullptr) return 0;
+        // The previous palette may still be selected into a context; the
+        // layer keeps selected objects, so it goes once it is free.
+        if (m_palette != nullptr) platform::DeleteObject(m_palette);
+        m_palette = made;
+        m_palette_kind = kind;
     }
-    HPALETTE made = platform::CreatePalette(&palette.header);
-    if (made == nullptr) return 0;
-    platform::SelectPalette(dc->GetSafeHdc(), made, FALSE);
-    const int realised = static_cast<int>(platform::RealizePalette(dc->GetSafeHdc()));
-    // The previous palette may still be selected into a context; the
-    // layer keeps selected objects, so it goes once it is free.
-    if (m_palette != nullptr) platform::DeleteObject(m_palette);
-    m_palette = made;
-    return realised;
+    platform::SelectPalette(dc->GetSafeHdc(), m_palette, FALSE);
+    return static_cast<int>(platform::RealizePalette(dc->GetSafeHdc()));
 }
 
 LRESULT CViewEasy::OnQueryNewPalette() {

@@ -135,5 +135,7 @@ private:
     std::vector<uint8_t> m_scratch_bits;
     std::vector<uint32_t> m_columns;  // source byte offset of each output column
     std::vector<uint8_t> m_scratch_info;
+    enum class PaletteKind { kNone, kGrey, kBlackWhite, kCube };
     HPALETTE m_palette = nullptr;  // the last palette realised, deleted with the view
+    PaletteKind m_palette_kind = PaletteKind::kNone;  // kNone: a thumbnail's own
 };

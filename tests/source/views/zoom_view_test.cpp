@@ -92,6 +92,10 @@ TEST_F(ZoomView, ZoomToolStepsStayWithinTheRange) {
             EXPECT_EQ(view.paints, paints);
         }
         EXPECT_FALSE(view.is_dragging());
+        // The release set the zoom cursor the key state asks for.
+        if (c.button == kLeft) {
+            EXPECT_EQ(platform::cursor_resource_id(platform::GetCursor()), c.shift ? 329u : 328u);
+        }
     }
 }
 
