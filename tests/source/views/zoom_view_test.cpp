@@ -245,6 +245,30 @@ TEST_F(ZoomView, AHeldButtonInAnEdgeZoneScrollsFartherEachTick) {
     }
 }
 
+TEST_F(ZoomView, AScrolledViewShowsWhatAFullRepaintAtItsOriginShows) {
+    view.SetScanMode(32826);
+    view.Invalidate(FALSE);
+    view.UpdateWindow();
+    struct Case { int dx, dy; };
+    const Case cases[] = {{13, 7}, {-5, 20}, {40, -3}, {0, 0}, {-100, -100}, {21, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+        const platform::CPoint before = view.GetScrollOrigin();
+        platform::CPoint applied;
+        view.ScrollBy(&applied, c.dx, c.dy);
+        EXPECT_EQ(applied.x, view.GetScrollOrigin().x - before.x);
+        EXPECT_EQ(applied.y, view.GetScrollOrigin().y - before.y);
+        const auto scrolled = client_pixels(view.GetSafeHwnd());
+        view.Invalidate(FALSE);
+        view.UpdateWindow();
+        EXPECT_EQ(scrolled, client_pixels(view.GetSafeHwnd()));
+    }
+    // The image's pixel at the origin is at the client's top-left.
+    const platform::CPoint origin = view.GetScrollOrigin();
+    const auto pixels = client_pixels(view.GetSafeHwnd());
+    EXPECT_EQ(pixels[0], RGB(origin.x, origin.y, origin.x + origin.y));
+}
+
 TEST_F(ZoomView, OverlappingRepaintsOfADiffusedPictureAreIdentical) {
     struct Case { int mode; bool palette_screen; };
     const Case cases[] = {{6247, false}, {32826, true}};
