@@ -126,7 +126,7 @@ void CWndRuler::paint(platform::CDC& dc) {
                 dc.LineTo(at, outer);
             }
             if (every == 0 || index % every != 0) continue;
-            if (m_vertical == 0) {
+            if (m_horizontal != 0) {
                 const int width = dc.GetTextExtent(label).cx;
                 dc.TextOut(at - width / 2, ruler.top, label);
                 continue;
