@@ -15,6 +15,8 @@ EXPECTED = {
     "save_dialog.png",
     "scroll_view.png",
     "magnifier.png", "rulers_inch.png", "rulers_mm.png",
+    "sharing_general_page.png", "sharing_sharing_page.png", "sharing_manage_page.png",
+    "sharing_users_dialog.png", "sharing_add_user.png", "sharing_modify_user.png",
 }
 
 

@@ -4,7 +4,8 @@
 // device state, a menu bar, an owner-drawn popup menu, the list
 // controls, a save dialog with a child template, a dialog whose view
 // scrolls with its own scroll bars, the preview's magnifier and its rulers
-// in inch and mm. Each line of the output names a file
+// in inch and mm; then the sharing program's settings pages and user
+// dialogs. Each line of the output names a file
 // and its size.
 #include <cstdio>
 #include <string>
@@ -26,6 +27,7 @@
 #include "source/twain/text/localizer.h"
 #include "scroll_view_sample.h"
 #include "view_samples.h"
+#include "sharing_samples.h"
 
 namespace {
 
@@ -148,6 +150,8 @@ int main(int argc, char** argv) {
         const auto mm = make_rulers_sample(2);
         ok = save(mm->window(), folder, "rulers_mm.png") && ok;
     }
+    // Last: the sharing program's texts take over the process's text table.
+    ok = save_sharing_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     ventora_module_unload();
     return ok ? 0 : 1;
 }
