@@ -7,6 +7,7 @@
 #include "platform/win/ini_document.h"
 
 #include "platform/win/profile.h"
+#include "platform/win/profile_cache.h"
 #include "platform/win/system_folder.h"
 
 namespace bridge {
@@ -56,11 +57,10 @@ BridgeSettings read_bridge_settings() {
     return s;
 }
 
-TransferOverrides read_transfer_overrides(const std::string& path) {
+namespace {
+
+TransferOverrides transfer_overrides_of(const platform::ini::IniDocument& doc) {
     TransferOverrides o;
-    platform::ini::IniDocument doc;
-    if (doc.load(path) != platform::ini::LoadResult::Loaded)
-        return o;
     // The profile functions' rules: a sign and leading digits, the default
     // for a missing or empty value.
     const auto number = [&doc](const char* key, int fallback) {
@@ -82,6 +82,18 @@ TransferOverrides read_transfer_overrides(const std::string& path) {
     o.gamma[0] = static_cast<uint16_t>(number("GammaR", 0));
     o.gamma[1] = static_cast<uint16_t>(number("GammaG", 127));
     o.gamma[2] = static_cast<uint16_t>(number("GammaB", 255));
+    return o;
+}
+
+}  // namespace
+
+TransferOverrides read_transfer_overrides(const std::string& path) {
+    TransferOverrides o;
+    // Read at every READ, so the process's parsed copy of the file is used:
+    // it is parsed again only when the file changed on disk.
+    (void)platform::profile_cache::read(path, [&o](const platform::ini::IniDocument& doc) {
+        o = transfer_overrides_of(doc);
+    });
     return o;
 }
 

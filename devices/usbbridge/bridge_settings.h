@@ -51,8 +51,9 @@ struct TransferOverrides {
 
 std::string settings_path();
 BridgeSettings read_bridge_settings();
-// One read of the file at path (the settings path of the opening check):
-// a READ or SEND costs one file read, not one per key.
+// The overrides in the file at path (the settings path of the opening
+// check), from the process's parsed copy: a READ or SEND costs a look at
+// the file's state on disk, and one parse only after the file changed.
 TransferOverrides read_transfer_overrides(const std::string& path);
 // After a successful opening check: PortAddr 1 and 3 stay, any other value
 // becomes 2; PortType becomes "0".

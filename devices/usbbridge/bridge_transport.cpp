@@ -92,6 +92,7 @@ int32_t BridgeTransport::dispatch_locked(uint8_t* cdb, uint32_t cdb_length, uint
                                          uint32_t data_length) {
     if (!m_state.bridge_ready || cdb == nullptr || cdb_length == 0)
         return kExchangeFailed;
+    const BridgeAccess::Hold hold(m_access);
     const uint64_t start = platform::Clock::now_ms();
     for (;;) {
         Run run{cdb, cdb_length, data, data_length, command_messages(cdb[0])};
@@ -134,6 +135,8 @@ bool BridgeTransport::exchange(Run& run) {
     case kObjectPosition: break;
     default: return false;
     }
+    if (!m_log.enabled())
+        return phases(run);
     const uint32_t started = platform::GetTickCount();
     const uint64_t start_ms = platform::Clock::now_ms();
     m_log.entry("\r\nStart time : " + std::to_string(started) + " ms");
