@@ -97,6 +97,40 @@ TransferOverrides read_transfer_overrides(const std::string& path) {
     return o;
 }
 
+const TransferOverrides& TransferOverridesCache::get(const std::string& path) {
+    if (path != m_path) {
+        m_path = path;
+        m_user_path = platform::user_side_of(path);
+        m_valid = false;
+        m_looked = false;
+    }
+    if (m_valid && m_looked)
+        return m_value;
+    m_looked = m_pins > 0;
+    // Taken before the read, so a change that lands during it is seen at
+    // the next call.
+    const platform::FileSignature shipped = platform::signature_of(m_path);
+    const platform::FileSignature user =
+        m_user_path == m_path ? shipped : platform::signature_of(m_user_path);
+    if (m_valid && shipped == m_shipped && user == m_user)
+        return m_value;
+    m_value = read_transfer_overrides(path);
+    m_shipped = shipped;
+    m_user = user;
+    m_valid = true;
+    return m_value;
+}
+
+void TransferOverridesCache::pin() {
+    if (m_pins++ == 0)
+        m_looked = false;
+}
+
+void TransferOverridesCache::unpin() {
+    if (m_pins > 0 && --m_pins == 0)
+        m_looked = false;
+}
+
 int written_port_address(int port_address) {
     return port_address == 1 || port_address == 3 ? port_address : 2;
 }

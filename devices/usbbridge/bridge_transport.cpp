@@ -42,6 +42,16 @@ void BridgeTransport::debug(const char* text) const {
         m_debug.show(text, QV_BRIDGE_DISPLAY_NAME);
 }
 
+BridgeTransport::SettingsPin::SettingsPin(BridgeTransport& transport) : m_transport(transport) {
+    std::lock_guard<std::mutex> lock(m_transport.m_exchange);
+    m_transport.m_overrides.pin();
+}
+
+BridgeTransport::SettingsPin::~SettingsPin() {
+    std::lock_guard<std::mutex> lock(m_transport.m_exchange);
+    m_transport.m_overrides.unpin();
+}
+
 ShadingGeometry BridgeTransport::shading_geometry() {
     std::lock_guard<std::mutex> lock(m_exchange);
     return m_geometry;
@@ -173,7 +183,7 @@ bool BridgeTransport::phases(Run& run) {
         prepare_send(run);
         return command(run) && status(run, true) && data_out(run) && status(run, false);
     case kRead10: {
-        const TransferOverrides overrides = read_transfer_overrides(m_settings_path);
+        const TransferOverrides& overrides = m_overrides.get(m_settings_path);
         const bool done = command(run) && status(run, true) && image(run, overrides.read_length) &&
                           status(run, false);
         // The first READ after a SCAN starts the dump afresh; later ones append.
@@ -296,7 +306,7 @@ void BridgeTransport::prepare_send(Run& run) {
     if (run.data == nullptr || run.cdb_length < 10)
         return;
     const uint8_t type = run.cdb[2];
-    const TransferOverrides overrides = read_transfer_overrides(m_settings_path);
+    const TransferOverrides& overrides = m_overrides.get(m_settings_path);
     if (type == QVD_DATA_CALIBRATION && overrides.dump_shading && run.data_length > kGammaHeader)
         dump_calibration(m_debug, platform::user_folder() + kCalibrationDump, run.data + kGammaHeader,
                          run.data_length - kGammaHeader, m_geometry, m_state.read_flag);
