@@ -160,8 +160,7 @@ void ScanEngine::multi_frame_scan(ScanThreadControl& control) {
 
 int32_t ScanEngine::reader_failure(ScanThreadControl& control, ChunkHandOver& hand, platform::OwnedThread& writer,
                                    int32_t status_code, bool notify) {
-    hand.put(ChunkSlot{});
-    hand.data_ready.set();
+    hand.finish();
     (void)writer.join_for(kWriterJoinMs);
     if (!writer.usable())
         ring.clear();  // the writer may still hold a slot; its buffers go with the heap
@@ -179,7 +178,7 @@ int32_t ScanEngine::batch_reader(ScanThreadControl& control) {
     ScanJob& job = entry.Job;
     writeIndex = 0;
     readIndex = -1;
-    ChunkHandOver hand;
+    ChunkHandOver hand(ring, readIndex);
     platform::OwnedThread writer;
 
     if (bytesPerLine == 0 || lineCount == 0 || job.ImageSize <= 0)
@@ -206,7 +205,6 @@ int32_t ScanEngine::batch_reader(ScanThreadControl& control) {
         if (int32_t rc = OpenOutputFile(job, &record, entry.OutputPath, entry.FileType); rc != status::kOk)
             return reader_failure(control, hand, writer, rc, true);
     }
-    hand.put(ring[0]);
     if (!writer.start([this, &control, &hand](const platform::StopToken&) { writer_loop(control, hand); }))
         return reader_failure(control, hand, writer, status::kNoMemory, true);
     if (!replayPass) {
@@ -216,28 +214,17 @@ int32_t ScanEngine::batch_reader(ScanThreadControl& control) {
     }
 
     const char* replay = replayPass ? workPath : nullptr;
-    auto hand_next = [&]() {
-        hand.slot_free.reset();
-        readIndex = (readIndex + 1) % kRingSlots;
-        hand.put(ring[static_cast<size_t>(readIndex)]);
-        hand.data_ready.set();
-    };
     // True when the writer left on its own (a failure it has notified, or
     // the stop).
-    auto writer_gone = [&]() { return hand.writer_ended.load(); };
+    auto writer_gone = [&]() { return hand.writer_ended(); };
 
     uint64_t remaining = total;
     while (remaining > 0 && !control.stopped()) {
         if (int32_t rc = readiness_check(); rc != status::kOk)
             return reader_failure(control, hand, writer, rc, true);
         const uint32_t asked = static_cast<uint32_t>(std::min(chunk, remaining));
-        if (writeIndex == readIndex) {
-            const HandOverWait w = wait_hand_over(hand.slot_free, control, hand.writer_ended);
-            if (w == HandOverWait::Stopped)
-                break;
-            if (w == HandOverWait::PeerEnded || writer_gone())
-                break;
-        }
+        if (hand.wait_for_free_slot(control) != HandOverWait::Signalled || writer_gone())
+            break;
         ChunkSlot& slot = ring[static_cast<size_t>(writeIndex)];
         uint32_t n = asked;
         if (int32_t rc = LLRawRead(slot.buffer, &n, QVD_DATA_IMAGE, replay); rc != status::kOk)
@@ -250,30 +237,21 @@ int32_t ScanEngine::batch_reader(ScanThreadControl& control) {
         writeIndex = (writeIndex + 1) % kRingSlots;
         if (writer_gone())
             break;
-        if (hand.slot_free.is_set())
-            hand_next();
+        hand.slot_filled();
         remaining -= n;
     }
 
-    // Drain: hand the filled slots over one by one as the writer frees them.
-    const int32_t last_filled = writeIndex == 0 ? kRingSlots - 1 : writeIndex - 1;
-    while (readIndex != last_filled && !control.stopped() && !writer_gone() && remaining == 0) {
-        const HandOverWait w = wait_hand_over(hand.slot_free, control, hand.writer_ended);
-        if (w != HandOverWait::Signalled || writer_gone())
-            break;
-        hand_next();
-    }
-    if (!writer_gone() && !control.stopped())
-        (void)wait_hand_over(hand.slot_free, control, hand.writer_ended);
-    hand.put(ChunkSlot{});
-    hand.data_ready.set();
+    // Drain: the writer takes the filled slots one by one as it frees them.
+    if (remaining == 0 && !writer_gone())
+        (void)hand.wait_drained(control);
+    hand.finish();
     (void)writer.join_for(kWriterJoinMs);
     if (!writer.usable())
         ring.clear();
     FreeChunkRing();
 
     const bool stopped = control.stopped();
-    if (const int32_t failure = hand.writer_failure.load(); failure != 0 && !stopped)
+    if (const int32_t failure = hand.writer_failure(); failure != 0 && !stopped)
         return reader_failure(control, hand, writer, failure, false);
     if (writer_gone() && !stopped && remaining > 0)
         return reader_failure(control, hand, writer, status::kDeviceFailure, true);
@@ -318,12 +296,9 @@ void ScanEngine::writer_loop(ScanThreadControl& control, ChunkHandOver& hand) {
     ScanJob& job = currentEntry->Job;
     const uint64_t strip_capacity = job.ImageSize > 0 ? static_cast<uint64_t>(job.ImageSize) : 0;
     auto leave = [&](int32_t failure) {
-        if (failure != 0) {
-            hand.writer_failure.store(failure);
+        if (failure != 0)
             Notify(nullptr, 0, failure);
-        }
-        hand.writer_ended.store(true);
-        hand.slot_free.set();
+        hand.writer_leaves(failure);
     };
     const bool first_pass = job.RotationAngle != 0 && !replayPass;
     if (first_pass) {
@@ -334,14 +309,8 @@ void ScanEngine::writer_loop(ScanThreadControl& control, ChunkHandOver& hand) {
             return leave(status::kFileIo);
         job.RawFilePath = workPath;
     }
-    std::atomic<bool> never{false};
-    for (;;) {
-        if (wait_hand_over(hand.data_ready, control, never) != HandOverWait::Signalled)
-            break;
-        hand.data_ready.reset();
-        const ChunkSlot chunk = hand.take();
-        if (chunk.buffer == nullptr || control.stopped())
-            break;
+    ChunkSlot chunk;
+    while (hand.next_chunk(chunk, control)) {
         if (first_pass) {
             if (std::fwrite(chunk.buffer, 1, chunk.bytes, rotPreFile) != chunk.bytes)
                 return leave(status::kFileIo);
@@ -355,7 +324,7 @@ void ScanEngine::writer_loop(ScanThreadControl& control, ChunkHandOver& hand) {
             if (int32_t rc = WriteOutputChunk(job, &band, &record, &first_band); rc != status::kOk)
                 return leave(rc);
         }
-        hand.slot_free.set();
+        hand.chunk_done();
     }
     leave(0);
 }

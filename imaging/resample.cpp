@@ -1,6 +1,7 @@
 #include "imaging/resample.h"
 
 #include <cstring>
+#include <numeric>
 #include <utility>
 
 namespace imaging {
@@ -26,6 +27,16 @@ public:
 private:
     uint64_t m_multiplier;
     int m_shift;
+};
+
+// A divisor that is a power of two is a shift; any other a multiply.
+struct ShiftDivide {
+    int shift;
+    uint32_t operator()(uint32_t n) const { return n >> shift; }
+};
+struct MultiplyDivide {
+    Divider divider;
+    uint32_t operator()(uint32_t n) const { return divider(n); }
 };
 
 // A reduction by a whole factor k averages each run of k input pixels:
@@ -66,9 +77,9 @@ bool area_line_whole_factor(Sample* out, int target, int out_width, const Sample
 // The walk along the input is the same for every sample of a pixel, so it
 // runs once per pixel and moves its Samples samples together; pixels lie
 // step samples apart (step > Samples walks one channel of wider pixels).
-template <typename Sample, int Samples>
+template <typename Sample, int Samples, typename Divide>
 void area_line_pixels(Sample* out, int target, int out_width, const Sample* in, int source,
-                      int in_width, int step, const Divider& by_source) {
+                      int in_width, int step, const Divide& by_source) {
     int32_t sum[Samples] = {};
     int32_t p = 0;
     int index = 0;
@@ -92,18 +103,38 @@ void area_line_pixels(Sample* out, int target, int out_width, const Sample* in, 
     }
 }
 
-template <typename Sample>
-void area_line(Sample* out, int target, int out_width, const Sample* in, int source, int in_width,
-               int samples) {
-    if (area_line_whole_factor(out, target, out_width, in, source, in_width, samples))
-        return;
-    const Divider by_source(static_cast<uint32_t>(source));
+template <typename Sample, typename Divide>
+void area_line_divided(Sample* out, int target, int out_width, const Sample* in, int source, int in_width,
+                       int samples, const Divide& by_source) {
     if (samples == 3) {
         area_line_pixels<Sample, 3>(out, target, out_width, in, source, in_width, 3, by_source);
         return;
     }
     for (int c = 0; c < samples; ++c)
         area_line_pixels<Sample, 1>(out + c, target, out_width, in + c, source, in_width, samples, by_source);
+}
+
+template <typename Sample>
+void area_line(Sample* out, int target, int out_width, const Sample* in, int source, int in_width,
+               int samples) {
+    if (area_line_whole_factor(out, target, out_width, in, source, in_width, samples))
+        return;
+    // The walk's phase, weights and sums are all multiples of the two
+    // resolutions' greatest common divisor: dividing both by it leaves
+    // every mean as it was, and a source that becomes a power of two (240
+    // dpi to 150 is 8 to 5, 480 to 300 the same) divides by a shift.
+    const int common = std::gcd(target, source);
+    const int t = target / common;
+    const int s = source / common;
+    if ((s & (s - 1)) == 0) {
+        int shift = 0;
+        while ((1 << shift) < s)
+            ++shift;
+        area_line_divided(out, t, out_width, in, s, in_width, samples, ShiftDivide{shift});
+        return;
+    }
+    area_line_divided(out, t, out_width, in, s, in_width, samples,
+                      MultiplyDivide{Divider(static_cast<uint32_t>(s))});
 }
 
 template <typename Sample>
@@ -174,16 +205,6 @@ void restart_sums(int32_t* sums, const Sample* line, int count, int32_t tail) {
     for (int i = 0; i < count; ++i)
         sums[i] = line[i] * tail;
 }
-
-// A divisor that is a power of two is a shift; any other a multiply.
-struct ShiftDivide {
-    int shift;
-    uint32_t operator()(uint32_t n) const { return n >> shift; }
-};
-struct MultiplyDivide {
-    Divider divider;
-    uint32_t operator()(uint32_t n) const { return divider(n); }
-};
 
 template <typename Sample, typename Divide>
 void emit_area(Sample* out, int32_t* sums, const Sample* line, int count, int32_t head,

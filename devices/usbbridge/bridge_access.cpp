@@ -63,6 +63,11 @@ void BridgeAccess::close() {
     m_open = false;
 }
 
+void BridgeAccess::end_access(bool succeeded) {
+    if (!succeeded || m_holds == 0)
+        close();
+}
+
 BridgeAccess::Sent BridgeAccess::send_once(DWORD code, uint16_t low, uint16_t high, uint8_t reply[8]) {
     std::memset(reply, 0, kRequestBufferSize);
     reply[0] = static_cast<uint8_t>(low);
@@ -76,7 +81,7 @@ BridgeAccess::Sent BridgeAccess::send_once(DWORD code, uint16_t low, uint16_t hi
     DWORD returned = 0;
     const BOOL ok = usbbridge::DeviceIoControl(m_device, code, reply, kRequestBufferSize, reply,
                                                kRequestBufferSize, &returned, nullptr);
-    close();
+    end_access(ok != FALSE);
     return ok ? Sent::Done : Sent::DriverFailed;
 }
 
@@ -225,9 +230,9 @@ bool BridgeAccess::bulk_read(uint8_t* buffer, uint32_t length, uint32_t* receive
             return false;
         }
         uint32_t moved = 0;
-        (void)pipe_transfer(true, buffer + done, piece, moved);
-        close();
+        const bool transferred = pipe_transfer(true, buffer + done, piece, moved);
         moved = std::min(moved, piece);
+        end_access(transferred && moved == piece);
         if (moved < piece) {
             if (moved == 0)
                 moved = std::min(bulk_count(), piece);
@@ -267,8 +272,8 @@ bool BridgeAccess::bulk_write(const uint8_t* data, uint32_t length) {
             return false;
         }
         uint32_t moved = 0;
-        (void)pipe_transfer(false, const_cast<uint8_t*>(data + done), piece, moved);
-        close();
+        const bool transferred = pipe_transfer(false, const_cast<uint8_t*>(data + done), piece, moved);
+        end_access(transferred && moved == piece);
         if (moved != piece) {
             bulk_failed();
             return false;

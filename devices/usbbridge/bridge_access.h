@@ -1,6 +1,7 @@
 // The bridge driver's requests and bulk transfers as the module makes them:
 // each opens the first present device of the ten and both its pipes, sends
-// or moves, and closes all three again. Register requests are retried, a
+// or moves, and closes all three again (or, while an exchange holds them,
+// leaves them open for its next access). Register requests are retried, a
 // driver failure answers 0xFF (both lines up), bulk pieces respect the
 // driver's maximum length, and a short piece is accepted only when it
 // lacks fewer than 128 bytes (the rest reads as zero).
@@ -28,6 +29,24 @@ public:
     bool open();
     void close();
 
+    // Keeps the device and its pipes open from one access to the next for
+    // the life of the hold: an exchange makes some twenty accesses, and
+    // opening three handles for each cost more than the exchange's data.
+    // A failing access still closes them, so the next one opens afresh.
+    class Hold {
+    public:
+        explicit Hold(BridgeAccess& access) : m_access(access) { ++m_access.m_holds; }
+        ~Hold() {
+            if (--m_access.m_holds == 0)
+                m_access.close();
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        BridgeAccess& m_access;
+    };
+
     uint8_t read_register(uint8_t reg);
     // Registers other than the mode register.
     uint8_t write_register(uint8_t reg, uint8_t value);
@@ -53,6 +72,9 @@ private:
     bool pipe_transfer(bool in, uint8_t* data, uint32_t length, uint32_t& moved);
     uint32_t bulk_count();
     void bulk_failed();
+    // The end of one access: closes unless a hold keeps the handles, or
+    // always when the access failed.
+    void end_access(bool succeeded);
 
     TransportState& m_state;
     const DebugMessages& m_debug;
@@ -60,6 +82,7 @@ private:
     HANDLE m_in = INVALID_HANDLE_VALUE;
     HANDLE m_out = INVALID_HANDLE_VALUE;
     bool m_open = false;
+    int m_holds = 0;
 };
 
 }  // namespace bridge

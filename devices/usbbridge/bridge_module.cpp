@@ -60,6 +60,7 @@ uint8_t BridgeModule::scan_control(uint32_t) const {
 int32_t BridgeModule::read_data(uint8_t* buffer, uint32_t* length, uint32_t type) {
     if (m_object->open_status() != QVD_OK)
         return m_object->open_status();
+    const BridgeTransport::SettingsPin pin(m_transport);
     return ModuleFront::read_data(buffer, length, type);
 }
 

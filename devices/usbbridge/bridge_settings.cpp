@@ -7,6 +7,7 @@
 #include "platform/win/ini_document.h"
 
 #include "platform/win/profile.h"
+#include "platform/win/profile_cache.h"
 #include "platform/win/system_folder.h"
 
 namespace bridge {
@@ -56,11 +57,10 @@ BridgeSettings read_bridge_settings() {
     return s;
 }
 
-TransferOverrides read_transfer_overrides(const std::string& path) {
+namespace {
+
+TransferOverrides transfer_overrides_of(const platform::ini::IniDocument& doc) {
     TransferOverrides o;
-    platform::ini::IniDocument doc;
-    if (doc.load(path) != platform::ini::LoadResult::Loaded)
-        return o;
     // The profile functions' rules: a sign and leading digits, the default
     // for a missing or empty value.
     const auto number = [&doc](const char* key, int fallback) {
@@ -83,6 +83,52 @@ TransferOverrides read_transfer_overrides(const std::string& path) {
     o.gamma[1] = static_cast<uint16_t>(number("GammaG", 127));
     o.gamma[2] = static_cast<uint16_t>(number("GammaB", 255));
     return o;
+}
+
+}  // namespace
+
+TransferOverrides read_transfer_overrides(const std::string& path) {
+    TransferOverrides o;
+    // Read at every READ, so the process's parsed copy of the file is used:
+    // it is parsed again only when the file changed on disk.
+    (void)platform::profile_cache::read(path, [&o](const platform::ini::IniDocument& doc) {
+        o = transfer_overrides_of(doc);
+    });
+    return o;
+}
+
+const TransferOverrides& TransferOverridesCache::get(const std::string& path) {
+    if (path != m_path) {
+        m_path = path;
+        m_user_path = platform::user_side_of(path);
+        m_valid = false;
+        m_looked = false;
+    }
+    if (m_valid && m_looked)
+        return m_value;
+    m_looked = m_pins > 0;
+    // Taken before the read, so a change that lands during it is seen at
+    // the next call.
+    const platform::FileSignature shipped = platform::signature_of(m_path);
+    const platform::FileSignature user =
+        m_user_path == m_path ? shipped : platform::signature_of(m_user_path);
+    if (m_valid && shipped == m_shipped && user == m_user)
+        return m_value;
+    m_value = read_transfer_overrides(path);
+    m_shipped = shipped;
+    m_user = user;
+    m_valid = true;
+    return m_value;
+}
+
+void TransferOverridesCache::pin() {
+    if (m_pins++ == 0)
+        m_looked = false;
+}
+
+void TransferOverridesCache::unpin() {
+    if (m_pins > 0 && --m_pins == 0)
+        m_looked = false;
 }
 
 int written_port_address(int port_address) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/win/file_signature.h"
+
 // The scanner's display name and model code are settings of the build.
 #ifndef QV_BRIDGE_DISPLAY_NAME
 #define QV_BRIDGE_DISPLAY_NAME "Nelo Brimel 470 (USB)"
@@ -51,9 +53,32 @@ struct TransferOverrides {
 
 std::string settings_path();
 BridgeSettings read_bridge_settings();
-// One read of the file at path (the settings path of the opening check):
-// a READ or SEND costs one file read, not one per key.
+// The overrides in the file at path (the settings path of the opening
+// check), from the process's parsed copy: a READ or SEND costs a look at
+// the file's state on disk, and one parse only after the file changed.
 TransferOverrides read_transfer_overrides(const std::string& path);
+
+// The overrides of every READ and SEND: read again only when one of the
+// two files that can answer for path (the user's copy and the shipped one)
+// changed on disk, so an exchange costs two looks at the files' state.
+class TransferOverridesCache {
+public:
+    const TransferOverrides& get(const std::string& path);
+    // While pinned, the files are looked at by the first get only: one call
+    // of the module makes many READs, and a look costs two system calls.
+    void pin();
+    void unpin();
+
+private:
+    int m_pins = 0;
+    bool m_looked = false;  // a get while pinned has looked at the files
+    std::string m_path;
+    std::string m_user_path;
+    platform::FileSignature m_shipped;
+    platform::FileSignature m_user;
+    bool m_valid = false;
+    TransferOverrides m_value;
+};
 // After a successful opening check: PortAddr 1 and 3 stay, any other value
 // becomes 2; PortType becomes "0".
 void write_port_settings(int port_address);

@@ -42,6 +42,16 @@ void BridgeTransport::debug(const char* text) const {
         m_debug.show(text, QV_BRIDGE_DISPLAY_NAME);
 }
 
+BridgeTransport::SettingsPin::SettingsPin(BridgeTransport& transport) : m_transport(transport) {
+    std::lock_guard<std::mutex> lock(m_transport.m_exchange);
+    m_transport.m_overrides.pin();
+}
+
+BridgeTransport::SettingsPin::~SettingsPin() {
+    std::lock_guard<std::mutex> lock(m_transport.m_exchange);
+    m_transport.m_overrides.unpin();
+}
+
 ShadingGeometry BridgeTransport::shading_geometry() {
     std::lock_guard<std::mutex> lock(m_exchange);
     return m_geometry;
@@ -92,6 +102,7 @@ int32_t BridgeTransport::dispatch_locked(uint8_t* cdb, uint32_t cdb_length, uint
                                          uint32_t data_length) {
     if (!m_state.bridge_ready || cdb == nullptr || cdb_length == 0)
         return kExchangeFailed;
+    const BridgeAccess::Hold hold(m_access);
     const uint64_t start = platform::Clock::now_ms();
     for (;;) {
         Run run{cdb, cdb_length, data, data_length, command_messages(cdb[0])};
@@ -134,6 +145,8 @@ bool BridgeTransport::exchange(Run& run) {
     case kObjectPosition: break;
     default: return false;
     }
+    if (!m_log.enabled())
+        return phases(run);
     const uint32_t started = platform::GetTickCount();
     const uint64_t start_ms = platform::Clock::now_ms();
     m_log.entry("\r\nStart time : " + std::to_string(started) + " ms");
@@ -170,7 +183,7 @@ bool BridgeTransport::phases(Run& run) {
         prepare_send(run);
         return command(run) && status(run, true) && data_out(run) && status(run, false);
     case kRead10: {
-        const TransferOverrides overrides = read_transfer_overrides(m_settings_path);
+        const TransferOverrides& overrides = m_overrides.get(m_settings_path);
         const bool done = command(run) && status(run, true) && image(run, overrides.read_length) &&
                           status(run, false);
         // The first READ after a SCAN starts the dump afresh; later ones append.
@@ -293,7 +306,7 @@ void BridgeTransport::prepare_send(Run& run) {
     if (run.data == nullptr || run.cdb_length < 10)
         return;
     const uint8_t type = run.cdb[2];
-    const TransferOverrides overrides = read_transfer_overrides(m_settings_path);
+    const TransferOverrides& overrides = m_overrides.get(m_settings_path);
     if (type == QVD_DATA_CALIBRATION && overrides.dump_shading && run.data_length > kGammaHeader)
         dump_calibration(m_debug, platform::user_folder() + kCalibrationDump, run.data + kGammaHeader,
                          run.data_length - kGammaHeader, m_geometry, m_state.read_flag);

@@ -53,6 +53,19 @@ public:
     TransportState& state() { return m_state; }
     ShadingGeometry shading_geometry();
 
+    // For the life of one call of the module: its READs and SENDs take the
+    // settings file's overrides as they were at the call's first exchange.
+    class SettingsPin {
+    public:
+        explicit SettingsPin(BridgeTransport& transport);
+        ~SettingsPin();
+        SettingsPin(const SettingsPin&) = delete;
+        SettingsPin& operator=(const SettingsPin&) = delete;
+
+    private:
+        BridgeTransport& m_transport;
+    };
+
 private:
     struct Run {
         uint8_t* cdb;
@@ -81,6 +94,7 @@ private:
     TransportState m_state;
     BridgeSettings m_settings;
     std::string m_settings_path;
+    TransferOverridesCache m_overrides;
     DebugMessages m_debug;
     CommandLog m_log;
     platform::StopToken m_stop;

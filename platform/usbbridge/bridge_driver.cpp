@@ -30,6 +30,7 @@ struct BridgeHandle {
 
 std::mutex g_handles_mutex;
 std::set<BridgeHandle*> g_handles;
+int g_opened_total = 0;
 
 BridgeHandle* find(HANDLE handle) {
     std::lock_guard<std::mutex> lock(g_handles_mutex);
@@ -126,6 +127,7 @@ HANDLE CreateFileA(LPCSTR name, DWORD, DWORD, void*, DWORD, DWORD flags, HANDLE)
     auto* h = new BridgeHandle{kind, (flags & kFileFlagOverlapped) != 0, hardware, bridge};
     std::lock_guard<std::mutex> lock(g_handles_mutex);
     g_handles.insert(h);
+    ++g_opened_total;
     return h;
 }
 
@@ -228,6 +230,11 @@ BOOL DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD in_size, void* o
 int open_handle_count() {
     std::lock_guard<std::mutex> lock(g_handles_mutex);
     return static_cast<int>(g_handles.size());
+}
+
+int opened_handle_total() {
+    std::lock_guard<std::mutex> lock(g_handles_mutex);
+    return g_opened_total;
 }
 
 }  // namespace usbbridge

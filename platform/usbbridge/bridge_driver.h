@@ -72,5 +72,7 @@ BOOL DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD in_size, void* o
 
 // Test hook: device and pipe handles open now.
 int open_handle_count();
+// Test hook: device and pipe handles opened since the process started.
+int opened_handle_total();
 
 }  // namespace usbbridge

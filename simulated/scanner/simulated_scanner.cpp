@@ -183,17 +183,22 @@ std::array<uint8_t, 512> SimulatedScanner::inquiry_data() const {
 }
 
 void SimulatedScanner::log_cdb(const uint8_t* cdb, uint32_t cdb_length) {
+    // Every command is logged, image reads included: two digits a byte
+    // without a formatted print each.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text;
-    char hex[4];
+    text.reserve(cdb_length * 3);
     for (uint32_t i = 0; i < cdb_length; ++i) {
-        std::snprintf(hex, sizeof hex, i == 0 ? "%02X" : " %02X", cdb[i]);
-        text += hex;
+        if (i > 0)
+            text += ' ';
+        text += kDigits[cdb[i] >> 4];
+        text += kDigits[cdb[i] & 0x0F];
     }
-    m_log.push_back(text);
+    m_log.push_back(std::move(text));
     if (m_settings.log_file.empty())
         return;
     if (FILE* f = std::fopen(m_settings.log_file.c_str(), "ae")) {
-        std::fprintf(f, "%s\n", text.c_str());
+        std::fprintf(f, "%s\n", m_log.back().c_str());
         std::fclose(f);
     }
 }

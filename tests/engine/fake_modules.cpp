@@ -54,6 +54,8 @@ int32_t scan(uint32_t, uint32_t flags) {
 }
 int32_t raw_read(uint32_t, uint8_t* buffer, uint32_t* length, uint32_t type) {
     Device& d = device();
+    if (type == QVD_DATA_IMAGE && d.before_image_read != nullptr)
+        d.before_image_read(d.image_reads.load() + 1);
     std::lock_guard<std::mutex> lock(d.mutex);
     if (type == QVD_DATA_SENSE) {
         d.calls.push_back("Sense");
@@ -221,6 +223,7 @@ void Device::reset() {
     raw_write_reports = 0;
     image_reads = 0;
     next_byte = 0;
+    before_image_read = nullptr;
 }
 
 std::vector<std::string> Device::call_log() {

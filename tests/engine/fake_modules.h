@@ -51,6 +51,9 @@ struct Device {
     uint32_t raw_write_reports = 0;  // 0: the length as given
     std::atomic<int> image_reads{0};
     uint8_t next_byte = 0;
+    // Called on the reader's thread before an image read is served, with
+    // the number of that read (1 for the first), outside the lock.
+    void (*before_image_read)(int read) = nullptr;
 
     void reset();
     std::vector<std::string> call_log();

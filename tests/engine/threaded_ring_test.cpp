@@ -49,6 +49,7 @@ struct Gate {
     }
 };
 Gate* g_gate = nullptr;
+Gate* g_read_gate = nullptr;
 
 class ChunkRing : public fakes::FakeSystem {
 protected:
@@ -93,12 +94,15 @@ protected:
         m_header.Mode = QV_BATCH_FRAME_BY_FRAME;
         m_header.EntryCount = 1;
         g_gate = &m_gate;
+        g_read_gate = &m_read_gate;
     }
     void TearDown() override {
         m_gate.release();
+        m_read_gate.release();
         QVeReleaseScanner();
         QVeReleaseEngine();
         g_gate = nullptr;
+        g_read_gate = nullptr;
         FakeSystem::TearDown();
     }
     void hold_writer_at_first_chunk() {
@@ -116,7 +120,23 @@ protected:
         return true;
     }
 
+    // Waits in real time until the writer has notified count strips.
+    bool strips_reach(size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        for (;;) {
+            size_t strips = 0;
+            for (const engine_test::Notice& notice : m_recorder.notices())
+                strips += notice.code == NOTIFY_SCAN_DATA ? 1 : 0;
+            if (strips >= count)
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+
     Gate m_gate;
+    Gate m_read_gate;
     engine_test::NoticeRecorder m_recorder;
     ScanBatchEntry m_entry;
     ScanBatchHeader m_header{};
@@ -130,6 +150,29 @@ TEST_F(ChunkRing, TheReaderRunsAtMostAHundredChunksAhead) {
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(fakes::device().image_reads.load(), 100);
     m_gate.release();
+    ASSERT_TRUE(m_recorder.wait_for_code(NOTIFY_SCAN_DONE, 30s));
+    EXPECT_TRUE(engine::engine_object()->join_worker(5000));
+    EXPECT_EQ(fakes::device().image_reads.load(), 300);
+    EXPECT_EQ(fakes::writer().bands.size(), 300u);
+    EXPECT_EQ(m_recorder.folded_codes(), (std::vector<int32_t>{211, 212, 213}));
+}
+
+TEST_F(ChunkRing, TheWriterTakesAFilledSlotWhileTheReaderIsInARead) {
+    // The writer is held in its first chunk until the third read has begun;
+    // that read is held until the test opens it. The second chunk, filled
+    // before, must reach the writer without waiting for the third read.
+    hold_writer_at_first_chunk();
+    fakes::device().before_image_read = [](int read) {
+        if (read != 3)
+            return;
+        g_gate->release();
+        g_read_gate->pass();
+    };
+    ASSERT_EQ(QVeScanAsync(&m_header, &engine_test::NoticeRecorder::callback, 0), 0);
+    const bool second_strip_during_read = strips_reach(2);
+    EXPECT_EQ(fakes::device().image_reads.load(), 2);
+    m_read_gate.release();
+    EXPECT_TRUE(second_strip_during_read);
     ASSERT_TRUE(m_recorder.wait_for_code(NOTIFY_SCAN_DONE, 30s));
     EXPECT_TRUE(engine::engine_object()->join_worker(5000));
     EXPECT_EQ(fakes::device().image_reads.load(), 300);

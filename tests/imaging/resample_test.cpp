@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "imaging_fixture.h"
@@ -26,6 +28,65 @@ TEST(ResampleX, WorkedExamples) {
               (std::vector<uint8_t>{0, 0, 25, 75, 100, 100}));
     // More output than the input covers: the last pixel repeats.
     EXPECT_EQ(along(true, 300, 600, {10, 20, 30}, 3), (std::vector<uint8_t>{15, 30, 30}));
+}
+
+// The area mean by its definition: input pixel i covers [i x target,
+// (i + 1) x target) and output pixel o covers [o x source, (o + 1) x source);
+// each output is the overlap-weighted sum over source, rounded down, with
+// the last input pixel repeated past the line's end.
+template <typename Sample>
+std::vector<Sample> area_by_definition(int target, int source, const std::vector<Sample>& in, int samples,
+                                       int out_width) {
+    const int64_t in_width = static_cast<int64_t>(in.size()) / samples;
+    std::vector<Sample> out(static_cast<size_t>(out_width) * samples);
+    for (int64_t o = 0; o < out_width; ++o) {
+        for (int c = 0; c < samples; ++c) {
+            int64_t sum = 0;
+            for (int64_t i = o * source / target; i * target < (o + 1) * source; ++i) {
+                const int64_t from = std::max(i * target, o * source);
+                const int64_t to = std::min((i + 1) * target, (o + 1) * source);
+                sum += in[std::min(i, in_width - 1) * samples + c] * (to - from);
+            }
+            out[o * samples + c] = static_cast<Sample>(sum / source);
+        }
+    }
+    return out;
+}
+
+// Ratios that reduce to a power of two (240 to 150 is 8 to 5), to another
+// divisor and to none, whole factors, and lines a little short of the
+// output: every path gives the mean by definition, at both depths.
+TEST(ResampleX, EveryRatioGivesTheMeanByDefinition) {
+    struct Case {
+        int target, source, samples, in_width, out_width;
+    };
+    const Case cases[] = {
+        {150, 240, 3, 1980, 1236}, {300, 480, 3, 97, 60},  {150, 400, 3, 80, 30}, {7, 10, 3, 50, 35},
+        {200, 300, 1, 61, 40},     {150, 240, 1, 41, 26},  {300, 1200, 3, 33, 9}, {300, 600, 3, 40, 21},
+        {600, 600, 3, 12, 12},     {150, 240, 2, 16, 10},
+    };
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.target << " from " << c.source << ", " << c.samples << " samples, "
+                                        << c.in_width << " to " << c.out_width);
+        std::vector<uint8_t> in8(static_cast<size_t>(c.in_width) * c.samples);
+        std::vector<uint16_t> in16(in8.size());
+        for (size_t i = 0; i < in8.size(); ++i) {
+            in8[i] = static_cast<uint8_t>(next());
+            in16[i] = static_cast<uint16_t>(next());
+        }
+        std::vector<uint8_t> out8(static_cast<size_t>(c.out_width) * c.samples);
+        AreaResampleX(out8.data(), c.target, c.out_width, in8.data(), c.source, c.in_width, 1, 8, c.samples);
+        EXPECT_EQ(out8, area_by_definition(c.target, c.source, in8, c.samples, c.out_width));
+        std::vector<uint16_t> out16(out8.size());
+        AreaResampleX(reinterpret_cast<uint8_t*>(out16.data()), c.target, c.out_width,
+                      reinterpret_cast<const uint8_t*>(in16.data()), c.source, c.in_width, 1, 16, c.samples);
+        EXPECT_EQ(out16, area_by_definition(c.target, c.source, in16, c.samples, c.out_width));
+    }
 }
 
 TEST(ResampleX, ChannelsStaySeparateAndSixteenBits) {

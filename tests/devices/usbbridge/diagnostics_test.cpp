@@ -24,6 +24,14 @@ using usbbridge::BridgeFaults;
 
 constexpr char kName[] = "Nelo Brimel 470 (USB)";
 
+// Sets a line-art window at 600 dpi and starts the scan; the chart it gives.
+scanner::ChartImage start_line_art_scan(uint32_t handle, const scanner::ChartWindow& window) {
+    ScanFrameParameters frame = module_test::frame_for(window, 600, 600, module_test::kLineArt);
+    EXPECT_EQ(QVdSetScanFrameParameter(handle, &frame), QVD_OK);
+    EXPECT_EQ(QVdScan(handle, 0), QVD_OK);
+    return scanner::render_chart(window, {600, 600}, scanner::ChartMode::LineArt);
+}
+
 TEST(CommandLogText, TwentyBytesBreakAfterTheSixteenth) {
     uint8_t bytes[20];
     for (int i = 0; i < 20; ++i)
@@ -118,11 +126,8 @@ protected:
 TEST_F(DumpingBridge, ThreeReadsLeaveOneImageFileInOrder) {
     ASSERT_EQ(create(), QVD_OK);
     for (int scan = 0; scan < 2; ++scan) {  // the second scan starts the file again
-        scanner::ChartWindow window{100, 200 + 100 * static_cast<uint32_t>(scan), 64, 9};
-        ScanFrameParameters frame = module_test::frame_for(window, 600, 600, module_test::kLineArt);
-        ASSERT_EQ(QVdSetScanFrameParameter(m_handle, &frame), QVD_OK);
-        ASSERT_EQ(QVdScan(m_handle, 0), QVD_OK);
-        const scanner::ChartImage chart = scanner::render_chart(window, {600, 600}, scanner::ChartMode::LineArt);
+        const scanner::ChartImage chart =
+            start_line_art_scan(m_handle, {100, 200 + 100 * static_cast<uint32_t>(scan), 64, 9});
         std::vector<uint8_t> got(chart.data.size());
         const uint32_t parts[3] = {16, 40, 16};  // 2, 5 and 2 lines
         uint32_t at = 0;
@@ -145,6 +150,30 @@ TEST_F(DumpingBridge, ThreeReadsLeaveOneImageFileInOrder) {
                 asked.push_back(e.first);
         EXPECT_EQ(asked, (std::vector<uint32_t>{16, 40, 16}));
     }
+}
+
+// The overrides are read again for every call: a settings file changed
+// between two reads of a scan takes effect at the next one.
+TEST_F(PortSettings, AnOverrideChangedBetweenReadsTakesEffectAtTheNext) {
+    ASSERT_EQ(create(), QVD_OK);
+    const scanner::ChartImage chart = start_line_art_scan(m_handle, {100, 200, 64, 9});
+    // Each file of its own size, so the change shows even within one tick
+    // of the file system's clock.
+    const char* settings[3] = {"", "DumpImage=1\n", "DumpImage=0\nGammaR=0\n"};
+    const uint32_t parts[3] = {16, 40, 16};
+    std::vector<uint8_t> got(chart.data.size());
+    uint32_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(m_folder.write_user_file("ppdrv.ini", std::string("[SCAN_PP]\n") + settings[i]));
+        uint32_t length = parts[i];
+        ASSERT_EQ(QVdRawRead(m_handle, got.data() + at, &length, QVD_DATA_IMAGE), QVD_OK);
+        at += parts[i];
+    }
+    EXPECT_EQ(got, chart.data);
+    // Only the middle read was dumped, as it came over the bridge.
+    std::vector<uint8_t> sent(chart.data.begin() + 16, chart.data.begin() + 56);
+    devcore::reverse_bits_in_place(sent.data(), sent.size());
+    EXPECT_EQ(read_file(m_folder.user_path() + "image.dat"), std::string(sent.begin(), sent.end()));
 }
 
 class CalibrationDump : public BridgeFixture {

@@ -4,6 +4,7 @@
 // the opening check's time-outs and identification, PE that never rises,
 // and the busy repetition's bound.
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "devices/usbbridge/bridge_access.h"
@@ -245,6 +246,46 @@ TEST_F(BridgeEdges, ARegisterRequestTheDriverFailsReadsAs0xFF) {
     EXPECT_EQ(access.read_register(usbbridge::kRegisterStatus), 0x00);
     EXPECT_TRUE(state.last_access);
     EXPECT_EQ(usbbridge::open_handle_count(), 0);
+}
+
+// An exchange holds the device and its pipes from its first access to its
+// last; outside a hold every access opens and closes all three.
+TEST_F(BridgeEdges, AHoldKeepsTheDeviceOpenFromOneAccessToTheNext) {
+    struct Case {
+        bool held;
+        int reads;
+        int opened;
+    };
+    const Case cases[] = {{false, 1, 3}, {false, 3, 9}, {true, 1, 3}, {true, 3, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "held " << c.held << ", reads " << c.reads);
+        bridge::TransportState state;
+        bridge::DebugMessages debug;
+        bridge::BridgeAccess access(state, debug);
+        const int before = usbbridge::opened_handle_total();
+        {
+            std::optional<bridge::BridgeAccess::Hold> hold;
+            if (c.held)
+                hold.emplace(access);
+            for (int i = 0; i < c.reads; ++i)
+                EXPECT_EQ(access.read_register(usbbridge::kRegisterStatus), 0x00);
+            EXPECT_EQ(usbbridge::open_handle_count(), c.held ? 3 : 0);
+        }
+        EXPECT_EQ(usbbridge::opened_handle_total() - before, c.opened);
+        EXPECT_EQ(usbbridge::open_handle_count(), 0);
+    }
+}
+
+TEST_F(BridgeEdges, AnImageReadOpensTheDeviceOnceAndLeavesNothingOpen) {
+    ASSERT_EQ(create(), QVD_OK);
+    const scanner::ChartImage chart = start_grey_scan(40, 9);
+    std::vector<uint8_t> part(40 * 9);
+    uint32_t length = static_cast<uint32_t>(part.size());
+    const int before = usbbridge::opened_handle_total();
+    ASSERT_EQ(QVdRawRead(m_handle, part.data(), &length, QVD_DATA_IMAGE), QVD_OK);
+    EXPECT_EQ(usbbridge::opened_handle_total() - before, 3);
+    EXPECT_EQ(usbbridge::open_handle_count(), 0);
+    EXPECT_EQ(part, chart.data);
 }
 
 // Windows 98 and ME use other pipe names and overlapped transfers; a
