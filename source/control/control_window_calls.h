@@ -16,6 +16,7 @@ class CWndJob;
 class CWndPrev;
 class CWndProof;
 class QVgToolTip;
+struct ScanJob;
 
 class ControlWindowCallsBase {
 public:
@@ -53,6 +54,15 @@ public:
     virtual void ReprocessPreview(BOOL flag) = 0;
     virtual void SetErrorCode(int code) = 0;
     virtual void TranslateMenu(HMENU menu) = 0;
+
+    // The engine binding's image processing (QVeProcessImage) on a job's
+    // record; the views re-render the display buffer with command 3.
+    // Negative when no engine is bound.
+    virtual int ProcessImage(int command, ScanJob* job) {
+        (void)command;
+        (void)job;
+        return -1;
+    }
 };
 
 // The control window's calls: the installed stand-in, else the control

@@ -55,6 +55,8 @@ public:
     int GetPixelWidth() const;
     BOOL IsColor() const;
     BOOL IsEmpty() const { return !m_data; }
+    // The pixel block, for windows that draw from it (lock it to read).
+    HGLOBAL GetHandle() const { return m_data.get(); }
 
     // A message only for a file that cannot be opened (load) and too little
     // free space (save), put in *failure_text when the caller asks for it;
