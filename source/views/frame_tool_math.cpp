@@ -237,10 +237,6 @@ ZoomStep zoom_tool_release(const RECT& box, POINT click, int view_width, int vie
     return step;
 }
 
-int zoom_out_step(int zoom) {
-    return static_cast<int>(zoom / 1.5);
-}
-
 QChannel picked_end_points(const QChannel& current, COLORREF picked, bool colour_mode) {
     QChannel values(current);
     if (colour_mode) {

@@ -67,8 +67,6 @@ struct ZoomStep {
 };
 ZoomStep zoom_tool_release(const RECT& box, POINT click, int view_width, int view_height,
                            int zoom, bool shift_or_alt);
-// The right button of the zoom tool: out by 1.5, truncated to a percent.
-int zoom_out_step(int zoom);
 
 // Highlight or shadow end points after a pick: colour jobs take the picked
 // red, green and blue; other jobs change only the grey slot.

@@ -195,9 +195,6 @@ TEST(FrameToolMath, ZoomToolClicksStepBy1Point5AndBoxesFillTheView) {
         EXPECT_EQ(step.centre.y, c.centre.y);
         EXPECT_EQ(step.zoom, c.want);
     }
-    const int out[][2] = {{100, 66}, {150, 100}, {5000, 3333}, {1, 0}};
-    for (const auto& c : out)
-        EXPECT_EQ(zoom_out_step(c[0]), c[1]) << c[0];
 }
 
 TEST(FrameToolMath, PickersChangeTheColourSlotsOrOnlyTheGreySlot) {
