@@ -3,35 +3,42 @@
 #include <algorithm>
 
 namespace views {
-namespace {
-
-constexpr int kCubeLevel = 51;
-
-int clamp_byte(int value) { return std::max(0, std::min(value, 255)); }
-
-}  // namespace
 
 void ErrorDiffuser::configure(int width) {
     // Three slots beyond the row: pixel x reads x + 1 and x + 2.
     m_errors.assign(static_cast<size_t>(std::max(width, 0) + 3) * 3, 0);
+    m_row = m_errors.data();
     start_row();
 }
 
-uint8_t ErrorDiffuser::next(int red, int green, int blue) {
-    int32_t* here = &m_errors[static_cast<size_t>(m_slot) * 3];
-    const int source[3] = {red, green, blue};
-    int value[3];
-    for (int c = 0; c < 3; ++c) {
-        const int32_t spread = 4 * here[c] + 8 * m_carried[c] + 2 * here[3 + c] + 2 * here[6 + c];
-        value[c] = clamp_byte(source[c] + spread / 16);
+void ErrorDiffuser::diffuse_row(const uint8_t* row, const uint32_t* columns, int count, uint8_t* out) {
+    int32_t* here = m_row + static_cast<size_t>(m_slot) * 3;
+    uint32_t carried_r = static_cast<uint32_t>(m_carried[0]);
+    uint32_t carried_g = static_cast<uint32_t>(m_carried[1]);
+    uint32_t carried_b = static_cast<uint32_t>(m_carried[2]);
+    const CubeLevel* levels = kCubeLevels.of;
+    for (int x = 0; x < count; ++x, here += 3) {
+        const uint8_t* p = row + columns[x];
+        // Every term is a remainder of 51, never negative, so a shift
+        // divides; a value reaches at most 255 + 50, inside the table.
+        const uint32_t above_r = 4u * static_cast<uint32_t>(here[0]) + 2u * static_cast<uint32_t>(here[3] + here[6]);
+        const uint32_t above_g = 4u * static_cast<uint32_t>(here[1]) + 2u * static_cast<uint32_t>(here[4] + here[7]);
+        const uint32_t above_b = 4u * static_cast<uint32_t>(here[2]) + 2u * static_cast<uint32_t>(here[5] + here[8]);
+        here[0] = static_cast<int32_t>(carried_r);
+        here[1] = static_cast<int32_t>(carried_g);
+        here[2] = static_cast<int32_t>(carried_b);
+        const CubeLevel lr = levels[p[0] + ((above_r + 8u * carried_r) >> 4)];
+        const CubeLevel lg = levels[p[1] + ((above_g + 8u * carried_g) >> 4)];
+        const CubeLevel lb = levels[p[2] + ((above_b + 8u * carried_b) >> 4)];
+        carried_r = lr.rest;
+        carried_g = lg.rest;
+        carried_b = lb.rest;
+        out[x] = static_cast<uint8_t>(lr.step * 36 + lg.step * 6 + lb.step);
     }
-    for (int c = 0; c < 3; ++c) here[c] = m_carried[c];
-    const int index = PaletteIndex666(value[0], value[1], value[2]);
-    m_carried[0] = value[0] - value[0] / kCubeLevel * kCubeLevel;
-    m_carried[1] = value[1] - value[1] / kCubeLevel * kCubeLevel;
-    m_carried[2] = value[2] - value[2] / kCubeLevel * kCubeLevel;
-    ++m_slot;
-    return static_cast<uint8_t>(index);
+    m_carried[0] = static_cast<int32_t>(carried_r);
+    m_carried[1] = static_cast<int32_t>(carried_g);
+    m_carried[2] = static_cast<int32_t>(carried_b);
+    m_slot += count;
 }
 
 }  // namespace views

@@ -53,8 +53,11 @@ void CViewEasy::GetArea(CRect* out) const { *out = m_area; }
 int CViewEasy::IsTrueColorDisplay() const {
     HDC dc = platform::GetDC(m_hWnd);
     const int bits = platform::GetDeviceCaps(dc, BITSPIXEL);
+    // An 8-bit screen that works through a palette is a 256-colour one,
+    // whatever its bit count says.
+    const bool palette = (platform::GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) != 0;
     platform::ReleaseDC(m_hWnd, dc);
-    return bits > 7 ? 1 : 0;
+    return bits > 7 && !palette ? 1 : 0;
 }
 
 int CViewEasy::UpdateDisplayDepth() {

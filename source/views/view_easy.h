@@ -94,10 +94,13 @@ public:
     const std::vector<int>& step_table() const { return m_steps; }
     bool is_dirty() const { return m_dirty != 0; }
 
-protected:
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // Palette messages, also called by the control window when the screen
+    // is not true colour: realise the view's palette; 1 when entries changed.
     LRESULT OnQueryNewPalette();
     void OnPaletteChanged(HWND changer);
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     // Rebuilds when dirty; false while the display resolution is below 1.
     bool ensure_scale();
@@ -130,6 +133,7 @@ protected:
 private:
     views::ErrorDiffuser m_diffuser;
     std::vector<uint8_t> m_scratch_bits;
+    std::vector<uint32_t> m_columns;  // source byte offset of each output column
     std::vector<uint8_t> m_scratch_info;
     HPALETTE m_palette = nullptr;  // the last palette realised, deleted with the view
 };

@@ -30,28 +30,32 @@ Walk start_walk(int n, int resolution, const std::vector<int>& steps) {
     return Walk{views::source_offset(n, resolution, steps), n % count};
 }
 
-// One DIB row from one source row; put(x, pixel) writes output pixel x.
+// One DIB row from one source row through the column offsets.
 template <typename Put>
-inline int walk_row(const uint8_t* row, Walk walk, int width, int source_width, const int* steps, int count,
-                    Put& put) {
-    int x = 0;
-    for (; x < width && walk.position < source_width; ++x) {
-        put(x, row + static_cast<size_t>(walk.position) * 3);
-        walk.position += steps[walk.index];
-        if (++walk.index == count) walk.index = 0;
-    }
-    return x;
+inline void walk_row(const uint8_t* row, const uint32_t* columns, int count, Put& put) {
+    for (int x = 0; x < count; ++x) put(x, row + columns[x]);
 }
 
-struct PutRgb {
-    uint8_t* out;
-    void operator()(int x, const uint8_t* p) const {
-        uint8_t* o = out + static_cast<size_t>(x) * 3;
-        o[0] = p[2];
-        o[1] = p[1];
-        o[2] = p[0];
+// Four bytes a pixel are read and written where the next pixel's bytes
+// follow, so each pixel is one load, one swap and one store; the first
+// wide columns are those whose fourth byte still lies in the source line
+// and that have an output pixel after them. The rest go byte by byte, so
+// nothing past either line is touched.
+void rgb_row(const uint8_t* row, const uint32_t* columns, int count, int wide, uint8_t* out) {
+    int x = 0;
+    for (; x < wide; ++x, out += 3) {
+        uint32_t red_green_blue = 0;
+        std::memcpy(&red_green_blue, row + columns[x], 4);
+        const uint32_t blue_green_red = __builtin_bswap32(red_green_blue) >> 8;
+        std::memcpy(out, &blue_green_red, 4);
     }
-};
+    for (; x < count; ++x, out += 3) {
+        const uint8_t* p = row + columns[x];
+        out[0] = p[2];
+        out[1] = p[1];
+        out[2] = p[0];
+    }
+}
 
 struct PutGrey {
     uint8_t* out;
@@ -77,12 +81,6 @@ struct PutLineArt {
     }
 };
 
-struct PutDiffused {
-    uint8_t* out;
-    views::ErrorDiffuser* diffuser;
-    void operator()(int x, const uint8_t* p) const { out[x] = diffuser->next(p[0], p[1], p[2]); }
-};
-
 }  // namespace
 
 int CViewEasy::RenderBits(void* bits, CRect src, CImageBuffer* image) {
@@ -99,32 +97,51 @@ int CViewEasy::RenderBits(void* bits, CRect src, CImageBuffer* image) {
     const size_t stride = platform::dib_stride(width, depth);
     const int* steps = m_steps.data();
     const int count = static_cast<int>(m_steps.size());
-    const Walk first_column = start_walk(src.left - bounds.left, image->GetXDpi(), m_steps);
+    // The byte offset of every column's source pixel, walked once per
+    // rendering; a row ends where the source does.
+    Walk column = start_walk(src.left - bounds.left, image->GetXDpi(), m_steps);
+    if (m_columns.size() < static_cast<size_t>(width)) m_columns.resize(static_cast<size_t>(width));
+    int columns = 0;
+    for (; columns < width && column.position < source.width(); ++columns) {
+        m_columns[static_cast<size_t>(columns)] = static_cast<uint32_t>(column.position) * 3;
+        column.position += steps[column.index];
+        if (++column.index == count) column.index = 0;
+    }
+    const uint32_t* offsets = m_columns.data();
+    int wide = columns > 0 ? columns - 1 : 0;
+    const uint32_t line_bytes = static_cast<uint32_t>(source.bytes_per_line());
+    while (wide > 0 && offsets[wide - 1] + 4 > line_bytes) --wide;
+    // What a row leaves unwritten is zeroed, so the caller's block need
+    // not be cleared first.
+    const size_t written = (static_cast<size_t>(columns) * static_cast<size_t>(depth) + 7) / 8;
     Walk row_walk = start_walk(src.top - bounds.top, image->GetYDpi(), m_steps);
     const bool diffused = views::is_diffused(m_scan_mode, m_true_colour != 0);
     const int channel = views::grey_channel(m_scan_mode);
     if (diffused) m_diffuser.configure(width);
     auto* dib = static_cast<uint8_t*>(bits);
-    for (int y = 0; y < height && row_walk.position < source.lines(); ++y) {
+    int y = 0;
+    for (; y < height && row_walk.position < source.lines(); ++y) {
         uint8_t* out = dib + static_cast<size_t>(height - 1 - y) * stride;
+        if (written < stride) std::memset(out + written, 0, stride - written);
         const uint8_t* row = source.pixels() + static_cast<size_t>(row_walk.position) * source.bytes_per_line();
         if (diffused) {
             m_diffuser.start_row();
-            PutDiffused put{out, &m_diffuser};
-            walk_row(row, first_column, width, source.width(), steps, count, put);
+            m_diffuser.diffuse_row(row, offsets, columns, out);
         } else if (depth == 24) {
-            PutRgb put{out};
-            walk_row(row, first_column, width, source.width(), steps, count, put);
+            rgb_row(row, offsets, columns, wide, out);
         } else if (depth == 8) {
             PutGrey put{out, channel};
-            walk_row(row, first_column, width, source.width(), steps, count, put);
+            walk_row(row, offsets, columns, put);
         } else {
             PutLineArt put{out, channel};
-            put.finish(walk_row(row, first_column, width, source.width(), steps, count, put));
+            walk_row(row, offsets, columns, put);
+            put.finish(columns);
         }
         row_walk.position += steps[row_walk.index];
         if (++row_walk.index == count) row_walk.index = 0;
     }
+    // Rows past the image's last line: the bottom of the DIB's top.
+    if (y < height) std::memset(dib, 0, static_cast<size_t>(height - y) * stride);
     return 1;
 }
 
@@ -220,7 +237,8 @@ int CViewEasy::DrawImage(platform::CDC* dc, CRect dest, CPoint src, CImageBuffer
     CRect source = absolute_source(dest, src, &area);
     if (!clip_and_fill(dc, &dest, &source, *image)) return 1;
     fill_dib_header(&m_scratch_info, dest.Width(), dest.Height());
-    m_scratch_bits.assign(static_cast<size_t>(dest.Height()) * platform::dib_stride(dest.Width(), GetDisplayBits()), 0);
+    // RenderBits writes or zeroes every byte that is shown.
+    m_scratch_bits.resize(static_cast<size_t>(dest.Height()) * platform::dib_stride(dest.Width(), GetDisplayBits()));
     RenderBits(m_scratch_bits.data(), source, image);
     if (m_true_colour == 0) RealizePalette(dc);
     blit_dib(dc, dest, m_scratch_info, m_scratch_bits.data());
@@ -230,11 +248,14 @@ int CViewEasy::DrawImage(platform::CDC* dc, CRect dest, CPoint src, CImageBuffer
 void CViewEasy::PaintRect(platform::CDC* dc, CRect rect) {
     if (views::is_diffused(m_scan_mode, m_true_colour != 0) && m_hWnd != nullptr) {
         // Diffusion always starts at the same corner, so overlapping
-        // repaints give the same pattern.
+        // repaints give the same pattern. A pixel also takes error from
+        // the row above's right neighbour, so the rows run to the right
+        // edge too: a narrower repaint would differ near its right side.
         CRect client;
         GetClientRect(&client);
         rect.left = client.left;
         rect.top = client.top;
+        rect.right = client.right;
     }
     if (rect.IsRectEmpty()) return;
     if (m_dirty != 0) ensure_scale();

@@ -14,6 +14,7 @@ EXPECTED = {
     "list_box.png", "combo_box_open.png", "list_view.png",
     "save_dialog.png",
     "scroll_view.png",
+    "magnifier.png", "rulers_inch.png", "rulers_mm.png",
 }
 
 

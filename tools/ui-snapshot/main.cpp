@@ -2,8 +2,9 @@
 // folder, for people to look at: the about window, the status window at
 // 40 %, a message box of each icon kind, the engine error dialog for a
 // device state, a menu bar, an owner-drawn popup menu, the list
-// controls, a save dialog with a child template and a dialog whose view
-// scrolls with its own scroll bars. Each line of the output names a file
+// controls, a save dialog with a child template, a dialog whose view
+// scrolls with its own scroll bars, the preview's magnifier and its rulers
+// in inch and mm. Each line of the output names a file
 // and its size.
 #include <cstdio>
 #include <string>
@@ -24,6 +25,7 @@
 #include "source/twain/shell/status_window.h"
 #include "source/twain/text/localizer.h"
 #include "scroll_view_sample.h"
+#include "view_samples.h"
 
 namespace {
 
@@ -136,6 +138,15 @@ int main(int argc, char** argv) {
         ok = save(sample, folder, "scroll_view.png") && ok;
         if (sample != nullptr)
             platform::DestroyWindow(sample);
+    }
+    {
+        // The preview's magnifier and rulers.
+        const auto magnifier = make_magnifier_sample();
+        ok = save(magnifier->window(), folder, "magnifier.png") && ok;
+        const auto inch = make_rulers_sample(0);
+        ok = save(inch->window(), folder, "rulers_inch.png") && ok;
+        const auto mm = make_rulers_sample(2);
+        ok = save(mm->window(), folder, "rulers_mm.png") && ok;
     }
     ventora_module_unload();
     return ok ? 0 : 1;

@@ -42,6 +42,14 @@ elif op == 'rotate':
     white = 255 if image.mode == 'L' else (255, 255, 255)
     result = image.rotate(float(sys.argv[4]), resample=Image.BILINEAR, fillcolor=white)
     open(out, 'wb').write(result.tobytes())
+elif op == 'describe':
+    with open(out, 'w') as f:
+        f.write('%s %d %d\n' % (image.mode, image.width, image.height))
+        f.write(' '.join(str(v) for v in (image.getpalette() or [])) + '\n')
+        values = []
+        for p in image.getdata():
+            values.extend(p if isinstance(p, tuple) else (p,))
+        f.write(' '.join(str(v) for v in values) + '\n')
 else:
     sys.exit(2)
 )";
@@ -135,6 +143,30 @@ bool pillow_rotate(const std::string& image, double angle, std::vector<uint8_t>*
     if (run_script({"rotate", image, answer, text}) != 0)
         return false;
     *out = read_all(answer);
+    return true;
+}
+
+bool pillow_describe(const std::string& image, PillowDescription* out) {
+    const std::string answer = scratch_name(image, ".txt");
+    if (run_script({"describe", image, answer}) != 0)
+        return false;
+    std::ifstream in(answer);
+    *out = PillowDescription{};
+    std::string line;
+    if (!std::getline(in, line))
+        return false;
+    std::istringstream head(line);
+    head >> out->mode >> out->width >> out->height;
+    if (!std::getline(in, line))
+        return false;
+    std::istringstream palette(line);
+    for (int v = 0; palette >> v;)
+        out->palette.push_back(v);
+    if (!std::getline(in, line))
+        return false;
+    std::istringstream values(line);
+    for (int v = 0; values >> v;)
+        out->values.push_back(v);
     return true;
 }
 

@@ -30,6 +30,17 @@ bool pillow_transpose(const std::string& image, const std::string& method, std::
 // Image.rotate(angle, BILINEAR) with white outside; the result's bytes.
 bool pillow_rotate(const std::string& image, double angle, std::vector<uint8_t>* out);
 
+// Image.open as Pillow sees the file: mode, size, the palette's values
+// (r, g, b ...; empty without one) and getdata() flattened, rows top first.
+struct PillowDescription {
+    std::string mode;
+    int width = 0;
+    int height = 0;
+    std::vector<int> palette;
+    std::vector<int> values;
+};
+bool pillow_describe(const std::string& image, PillowDescription* out);
+
 std::vector<uint8_t> read_all(const std::string& path);
 
 }  // namespace image_test
