@@ -289,6 +289,11 @@ void CViewPrev::InvalidateAllFrames() {
 void CViewPrev::paint() {
     platform::CPaintDC dc(this);
     PaintRect(&dc, CRect(dc.m_ps.rcPaint));
+    if (m_rulers_shown != 0) {
+        // The square where the rulers meet lies behind the unit button,
+        // which draws only its bitmap: give it the face of a button.
+        dc.FillSolidRect(CRect(0, 0, m_ruler_width, m_ruler_width), platform::GetSysColor(COLOR_BTNFACE));
+    }
     ControlWindowCallsBase* calls = ControlWindowCalls();
     CJobList* jobs = calls != nullptr ? calls->GetJobList() : nullptr;
     if (jobs != nullptr) {

@@ -15,6 +15,8 @@ EXPECTED = {
     "save_dialog.png",
     "scroll_view.png",
     "magnifier.png", "rulers_inch.png", "rulers_mm.png",
+    "preview_100_inch.png", "preview_400_mm.png",
+    "preview_100_inch_palette.png", "preview_400_mm_palette.png",
 }
 
 

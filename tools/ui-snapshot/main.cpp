@@ -4,7 +4,7 @@
 // device state, a menu bar, an owner-drawn popup menu, the list
 // controls, a save dialog with a child template, a dialog whose view
 // scrolls with its own scroll bars, the preview's magnifier and its rulers
-// in inch and mm. Each line of the output names a file
+// in inch and mm, and the preview view with its frames. Each line of the output names a file
 // and its size.
 #include <cstdio>
 #include <string>
@@ -25,6 +25,7 @@
 #include "source/twain/shell/status_window.h"
 #include "source/twain/text/localizer.h"
 #include "scroll_view_sample.h"
+#include "preview_samples.h"
 #include "view_samples.h"
 
 namespace {
@@ -147,6 +148,26 @@ int main(int argc, char** argv) {
         ok = save(inch->window(), folder, "rulers_inch.png") && ok;
         const auto mm = make_rulers_sample(2);
         ok = save(mm->window(), folder, "rulers_mm.png") && ok;
+    }
+    {
+        // The preview view: frames, preview rectangle and selection box over
+        // the chart, at 100 % in inch and 400 % in mm, on both screen kinds.
+        struct Shot {
+            int zoom;
+            int unit;
+            bool palette;
+            const char* file;
+        };
+        const Shot shots[] = {
+            {100, 1031, false, "preview_100_inch.png"},
+            {400, 1033, false, "preview_400_mm.png"},
+            {100, 1031, true, "preview_100_inch_palette.png"},
+            {400, 1033, true, "preview_400_mm_palette.png"},
+        };
+        for (const Shot& shot : shots) {
+            const auto sample = make_preview_sample(shot.zoom, shot.unit, shot.palette);
+            ok = save(sample->window(), folder, shot.file) && ok;
+        }
     }
     ventora_module_unload();
     return ok ? 0 : 1;

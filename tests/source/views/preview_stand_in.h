@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "source/control/control_window_calls.h"
+#include "source/control/control_window_calls_stub.h"
 #include "source/jobs/job_list.h"
 #include "source/twain/shell/preferences.h"
 #include "source/views/preview_reports.h"
@@ -16,7 +16,7 @@ class CViewPrev;
 
 namespace views_test {
 
-class PreviewStandIn : public ControlWindowCallsBase, public PreviewReports {
+class PreviewStandIn : public ControlWindowCallsStub, public PreviewReports {
 public:
     // Installs itself behind ControlWindowCalls and the view's reports,
     // with one job; the destructor takes both away.
@@ -38,19 +38,9 @@ public:
         reports.clear();
     }
 
-    // ControlWindowCallsBase.
+    // The control window's calls; the windows it names do not exist yet.
     CJob* GetCurrentJob() const override { return jobs.GetCurrent(); }
     CJobList* GetJobList() override { return &jobs; }
-    CImageBuffer* GetPreviewImage(int) override { return nullptr; }
-    CWndPrev* GetPreviewFrame() override { return nullptr; }
-    CWndInfo* GetInfoWindow() override { return nullptr; }
-    CWndJob* GetJobListWindow() override { return nullptr; }
-    CWndProof* GetProofWindow() override { return nullptr; }
-    HFONT GetFont() override { return nullptr; }
-    QVgToolTip* GetToolTip() override { return nullptr; }
-    BOOL IsFullControlMode() const override { return TRUE; }
-    BOOL IsIpmMode() const override { return FALSE; }
-    BOOL IsVentoraMatchMode() const override { return FALSE; }
     QPreferences* GetPreferences() override { return &preferences; }
     BOOL IsWindowShown(UINT command) override;
     BOOL DispatchCommand(UINT id) override;
@@ -58,11 +48,6 @@ public:
     BOOL OnFrameRectCommand(UINT id, const RECT& rect) override;
     BOOL OnFrameAngleCommand(UINT id, float degrees) override;
     BOOL OnDataCommand(UINT id, void* data) override;
-    void EnableAll(BOOL) override {}
-    void UpdateAll(BOOL) override {}
-    void UpdateScalePanel(BOOL) override {}
-    void ReprocessPreview(BOOL) override {}
-    void SetErrorCode(int) override {}
     void TranslateMenu(HMENU menu) override;
 
     // PreviewReports.
