@@ -17,7 +17,10 @@
 #include "source/jobs/scanner_model.h"
 #include "source/jobs/tone/lk_table.h"
 #include "source/twain/shell/preferences.h"
+#include "source/twain/text/localizer.h"
+#include "source/twain/text/text_ids.h"
 #include "source/twain/widgets/tool_button.h"
+#include "source/twain/widgets/tool_tip.h"
 #include "source/views/dash_walk.h"
 #include "source/views/frame_cursors.h"
 #include "source/views/frame_outlines.h"
@@ -511,6 +514,7 @@ int CViewPrev::OnCreate(platform::LPCREATESTRUCT cs) {
     m_horizontal_ruler->SetOrigin(0);
     m_vertical_ruler->SetOrigin(0);
     ShowRulers(m_rulers_shown);
+    add_tooltips();
 
     const RECT area = CScannerModel().GetScanArea1200(CScannerModel::kKindFlatbed, FALSE);
     SetArea(area.left, area.top, area.right, area.bottom);
@@ -522,6 +526,18 @@ int CViewPrev::OnCreate(platform::LPCREATESTRUCT cs) {
     UpdateWindow();
     SetTimer(kSelectionBoxTimer, kSelectionBoxPeriod);
     return 0;
+}
+
+void CViewPrev::add_tooltips() {
+    ControlWindowCallsBase* calls = ControlWindowCalls();
+    QVgToolTip* tips = calls != nullptr ? calls->GetToolTip() : nullptr;
+    // The shared tooltip control may have no window yet; then none are added.
+    if (tips == nullptr || tips->m_hWnd == nullptr)
+        return;
+    const CLocalizer texts;
+    tips->AddTool(m_corner_button.get(), texts.GetText(text::kTextTipRulerUnit).c_str());
+    tips->AddTool(m_horizontal_ruler.get(), texts.GetText(text::kTextTipRulerX).c_str());
+    tips->AddTool(m_vertical_ruler.get(), texts.GetText(text::kTextTipRulerY).c_str());
 }
 
 void CViewPrev::OnDestroy() {

@@ -137,6 +137,7 @@ private:
     void report_cursor(platform::CPoint point);
     void mark_rulers(platform::CPoint document);
     void place_rulers(int cx, int cy);
+    void add_tooltips();
     void scroll_rulers();
 
     // Tools (view_prev_tools.cpp).

@@ -31,6 +31,7 @@ public:
     bool shown_windows[3] = {false, false, false};  // 32851..32853
     SIZE magnifier{0, 0};
     HMENU last_translated = nullptr;
+    QVgToolTip* tooltip = nullptr;
 
     CJob* add_job(const RECT& rect, float angle);
     void clear() {
@@ -42,6 +43,7 @@ public:
     CJob* GetCurrentJob() const override { return jobs.GetCurrent(); }
     CJobList* GetJobList() override { return &jobs; }
     QPreferences* GetPreferences() override { return &preferences; }
+    QVgToolTip* GetToolTip() override { return tooltip; }
     BOOL IsWindowShown(UINT command) override;
     BOOL DispatchCommand(UINT id) override;
     BOOL OnValueCommand(UINT id, int value) override;

@@ -12,6 +12,7 @@
 #include "source/jobs/buffer_file.h"
 #include "source/jobs/image_buffer.h"
 #include "source/jobs/job.h"
+#include "source/twain/widgets/tool_tip.h"
 
 namespace views_test {
 namespace {
@@ -192,6 +193,19 @@ TEST_F(PreviewDrawing, ResizesFitTheBedAndTheSameSizeOrScrollBarsChangeNothing) 
     EXPECT_EQ(m_view->GetBaseDisplayDpi(), dpi);
 }
 
+TEST_F(PreviewViewTest, TheRulersAndTheUnitButtonGetTheirTooltips) {
+    platform::CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, platform::AfxRegisterWndClass(0), "Owner", WS_POPUP,
+                               platform::CRect(0, 0, 50, 50), nullptr, 0));
+    QVgToolTip tips;
+    ASSERT_TRUE(tips.Create(&owner));
+    m_calls.tooltip = &tips;
+    make_view(420, 540, 40, kCurrent);
+    EXPECT_EQ(tips.GetToolCount(), 3);
+    m_view.reset();
+    m_calls.tooltip = nullptr;
+}
+
 // A 7 x 5 RGB preview laid on the bed at 40 dpi from its top-left corner,
 // its pixels all different, read through the display copy.
 std::unique_ptr<CImageBuffer> g_image;
@@ -290,6 +304,32 @@ TEST_F(Pickers, TheReadoutGivesBeforeAndAfterByScanMode) {
         move({9000, 9000});
         advance(30);
     }
+}
+
+TEST_F(Pickers, ThePixelUnitRefreshesTheReadoutUnderTheViewsCentre) {
+    m_calls.magnifier = SIZE{7, 5};
+    struct Case {
+        int unit;
+        Log reports;
+    };
+    // The centre of the view lies off the small image: white, the colour
+    // outside it, before and after.
+    const Case cases[] = {
+        {1031, {}},
+        {1035, {}},
+        {1034, {"magnifier 7x5", "picker 255,255,255 255,255,255"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        m_calls.clear();
+        m_view->SetUnit(c.unit, 100);
+        EXPECT_EQ(m_calls.reports, c.reports);
+    }
+    // Without an image there is nothing to read.
+    m_view->SetImage(nullptr, 0);
+    m_calls.clear();
+    m_view->SetUnit(1034, 100);
+    EXPECT_TRUE(m_calls.reports.empty());
 }
 
 }  // namespace
