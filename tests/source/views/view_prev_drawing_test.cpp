@@ -24,6 +24,40 @@ constexpr RECT kOther{4800, 4800, 7200, 7500};
 constexpr uint32_t kBlue = 0x0000FF;    // as the surface holds it, 0x00RRGGBB
 constexpr uint32_t kYellow = 0xFFFF00;
 
+// An RGB preview at 40 dpi from the bed's top-left corner whose pixels all
+// differ: red 10 + x, green 100 + 10 y + x, blue 200 + y (each modulo 256).
+std::unique_ptr<CImageBuffer> make_preview(int width, int height) {
+    BufferFileHeader header = buffer_file::empty_header();
+    header.pixel_type = buffer_file::kRgb;
+    header.bits_per_sample = 8;
+    header.origin_unit = 1200;
+    header.bytes_per_line = width * 3;
+    header.lines = height;
+    header.x_dpi = 40;
+    header.y_dpi = 40;
+    auto image = std::make_unique<CImageBuffer>();
+    if (!image->Create(header))
+        return nullptr;
+    std::vector<uint8_t> line(static_cast<size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            line[x * 3] = static_cast<uint8_t>(10 + x);
+            line[x * 3 + 1] = static_cast<uint8_t>(100 + 10 * y + x);
+            line[x * 3 + 2] = static_cast<uint8_t>(200 + y);
+        }
+        if (!image->WriteLine(y, line.data(), width * 3))
+            return nullptr;
+    }
+    return image;
+}
+
+// Read through the display copy by the pickers.
+std::unique_ptr<CImageBuffer> g_image;
+
+const CImageBuffer* display_copy() {
+    return g_image.get();
+}
+
 class PreviewDrawing : public PreviewViewTest {
 protected:
     void SetUp() override {
@@ -67,6 +101,42 @@ TEST_F(PreviewDrawing, IdenticalFramesShowOneOutlineAndTheCurrentJobNone) {
     const auto all = pixels();
     EXPECT_EQ(pixel(all, on_other), background());
     EXPECT_NE(pixel(all, client_of({6000, 600})), background());
+}
+
+TEST_F(PreviewDrawing, RepaintingOneOutlineLeavesTheOthersAsTheyWere) {
+    const RECT second{1500, 9000, 4500, 12000};
+    m_calls.add_job(kOther, 0.0f);
+    m_calls.add_job(second, 30.0f);
+    m_calls.jobs.SetCurrentByIndex(0);
+    const auto image = make_preview(340, 468);  // the whole bed
+    m_view->SetImage(image.get(), 0);
+    repaint();
+    const auto before = pixels();
+    // Only the strips round the first outline, then the turned one's box,
+    // are painted again; the not-XOR outlines elsewhere must not flip.
+    m_view->InvalidateFrame(kOther);
+    EXPECT_EQ(pixels(), before);
+    m_view->InvalidateFrameOutline(second, 0, 30.0f);
+    EXPECT_EQ(pixels(), before);
+    m_view->InvalidateAllFrames();
+    EXPECT_EQ(pixels(), before);
+    const POINT on_outline = client_of({6000, kOther.top});
+    // Image pixel (200, 160) is red 210, green 108, blue 104; the black
+    // pen's not-XOR shows its inverse.
+    EXPECT_EQ(pixel(before, on_outline), 0x2D9397u);
+    m_view->SetImage(nullptr, 0);
+}
+
+TEST_F(PreviewDrawing, AViewOfNoSizeDrawsNothingAndKeepsGoing) {
+    CViewPrev::reset_remembered_size();
+    m_view->SendMessage(WM_SIZE, 0, MAKELONG(0, 0));
+    EXPECT_LE(m_view->GetBaseDisplayDpi(), 0);
+    repaint();
+    advance(200);  // the box timer ticks on
+    m_view->SendMessage(WM_SIZE, 0, MAKELONG(420, 540));
+    EXPECT_GT(m_view->GetBaseDisplayDpi(), 0);
+    advance(100);
+    EXPECT_EQ(pixel(pixels(), client_of({kCurrent.left, kCurrent.top})), kBlue);
 }
 
 TEST_F(PreviewDrawing, TheBoxIsFourBlueTwoYellowRoundItsCornersAndCrawls) {
@@ -206,37 +276,12 @@ TEST_F(PreviewViewTest, TheRulersAndTheUnitButtonGetTheirTooltips) {
     m_calls.tooltip = nullptr;
 }
 
-// A 7 x 5 RGB preview laid on the bed at 40 dpi from its top-left corner,
-// its pixels all different, read through the display copy.
-std::unique_ptr<CImageBuffer> g_image;
-
-const CImageBuffer* display_copy() {
-    return g_image.get();
-}
-
 class Pickers : public PreviewDrawing {
 protected:
     void SetUp() override {
         PreviewDrawing::SetUp();
-        BufferFileHeader header = buffer_file::empty_header();
-        header.pixel_type = buffer_file::kRgb;
-        header.bits_per_sample = 8;
-        header.origin_unit = 1200;
-        header.bytes_per_line = 7 * 3;
-        header.lines = 5;
-        header.x_dpi = 40;
-        header.y_dpi = 40;
-        g_image = std::make_unique<CImageBuffer>();
-        ASSERT_TRUE(g_image->Create(header));
-        for (int y = 0; y < 5; ++y) {
-            uint8_t line[21];
-            for (int x = 0; x < 7; ++x) {
-                line[x * 3] = static_cast<uint8_t>(10 + x);
-                line[x * 3 + 1] = static_cast<uint8_t>(100 + 10 * y + x);
-                line[x * 3 + 2] = static_cast<uint8_t>(200 + y);
-            }
-            ASSERT_TRUE(g_image->WriteLine(y, line, 21));
-        }
+        g_image = make_preview(7, 5);
+        ASSERT_NE(g_image, nullptr);
         CImageBuffer::SetDisplayCopyProvider(&display_copy);
         m_view->SetImage(g_image.get(), 0);
         CJob* job = m_calls.jobs.GetCurrent();
