@@ -92,6 +92,28 @@ TEST_F(FrameTool, APressAwayFromTheFrameReplacesIt) {
     }
 }
 
+TEST_F(FrameTool, ATurnedFrameIsMovedThroughTheRotateHandlersOrReplaced) {
+    m_calls.jobs.GetCurrent()->SetScanRect(3000, 4200, 6000, 6000);
+    m_calls.jobs.GetCurrent()->SetRotation(30.0f);
+    press({4500, 5100});  // its middle
+    move({4500 + 900, 5100});
+    release({4500 + 900, 5100});
+    // Each move sends the unrotated rectangle (the release's own move
+    // again, unmoved); no final rectangle and no angle follow a move.
+    ASSERT_GE(m_calls.log.size(), 1u);
+    for (const std::string& entry : m_calls.log)
+        EXPECT_EQ(entry, "rect 6226 3900,4200,6900,6000");
+    EXPECT_FLOAT_EQ(m_calls.jobs.GetCurrent()->GetRotation(), 30.0f);
+
+    // Away from it the press drags out an upright frame in its place.
+    m_calls.clear();
+    press({600, 9000});
+    move({1800, 10200});
+    release({1800, 10200});
+    EXPECT_EQ(m_calls.log, (Log{"angle 6228 0", "rect 6226 600,9000,1800,10200", "rect 6227 600,9000,1800,10200"}));
+    EXPECT_EQ(m_calls.jobs.GetCurrent()->GetRotation(), 0.0f);
+}
+
 TEST_F(FrameTool, ThePreviewRectangleIsResizedByItsEdgeAndNeverMoved) {
     m_calls.preferences.SetPreviewRect(RECT{300, 300, 9900, 13500});
     press({9900, 6000});
