@@ -1,6 +1,8 @@
 #include "preview_view_fixture.h"
 
 #include "platform/ui/input.h"
+#include "source/jobs/buffer_file.h"
+#include "source/jobs/image_buffer.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/snapshot.h"
 #include "platform/ui/window.h"
@@ -95,6 +97,31 @@ std::vector<uint32_t> PreviewViewTest::pixels(int* width) const {
 uint32_t PreviewViewTest::pixel(const std::vector<uint32_t>& all, POINT client) const {
     const size_t i = static_cast<size_t>(client.y) * static_cast<size_t>(m_width) + static_cast<size_t>(client.x);
     return i < all.size() ? all[i] : 0xFFFFFFFFu;
+}
+
+std::unique_ptr<CImageBuffer> make_preview(int width, int height) {
+    BufferFileHeader header = buffer_file::empty_header();
+    header.pixel_type = buffer_file::kRgb;
+    header.bits_per_sample = 8;
+    header.origin_unit = 1200;
+    header.bytes_per_line = width * 3;
+    header.lines = height;
+    header.x_dpi = 40;
+    header.y_dpi = 40;
+    auto image = std::make_unique<CImageBuffer>();
+    if (!image->Create(header))
+        return nullptr;
+    std::vector<uint8_t> line(static_cast<size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            line[x * 3] = static_cast<uint8_t>(10 + x);
+            line[x * 3 + 1] = static_cast<uint8_t>(100 + 10 * y + x);
+            line[x * 3 + 2] = static_cast<uint8_t>(200 + y);
+        }
+        if (!image->WriteLine(y, line.data(), width * 3))
+            return nullptr;
+    }
+    return image;
 }
 
 }  // namespace views_test

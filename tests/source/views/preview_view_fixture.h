@@ -12,9 +12,14 @@
 #include "platform/ui/afx.h"
 #include "platform/win/clock.h"
 #include "preview_stand_in.h"
+#include "source/jobs/image_buffer.h"
 #include "source/views/view_prev.h"
 
 namespace views_test {
+
+// An RGB preview at 40 dpi from the bed's top-left corner whose pixels all
+// differ: red 10 + x, green 100 + 10 y + x, blue 200 + y (each modulo 256).
+std::unique_ptr<CImageBuffer> make_preview(int width, int height);
 
 class PreviewViewTest : public ::testing::Test {
 protected:

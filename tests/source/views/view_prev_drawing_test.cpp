@@ -24,33 +24,6 @@ constexpr RECT kOther{4800, 4800, 7200, 7500};
 constexpr uint32_t kBlue = 0x0000FF;    // as the surface holds it, 0x00RRGGBB
 constexpr uint32_t kYellow = 0xFFFF00;
 
-// An RGB preview at 40 dpi from the bed's top-left corner whose pixels all
-// differ: red 10 + x, green 100 + 10 y + x, blue 200 + y (each modulo 256).
-std::unique_ptr<CImageBuffer> make_preview(int width, int height) {
-    BufferFileHeader header = buffer_file::empty_header();
-    header.pixel_type = buffer_file::kRgb;
-    header.bits_per_sample = 8;
-    header.origin_unit = 1200;
-    header.bytes_per_line = width * 3;
-    header.lines = height;
-    header.x_dpi = 40;
-    header.y_dpi = 40;
-    auto image = std::make_unique<CImageBuffer>();
-    if (!image->Create(header))
-        return nullptr;
-    std::vector<uint8_t> line(static_cast<size_t>(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            line[x * 3] = static_cast<uint8_t>(10 + x);
-            line[x * 3 + 1] = static_cast<uint8_t>(100 + 10 * y + x);
-            line[x * 3 + 2] = static_cast<uint8_t>(200 + y);
-        }
-        if (!image->WriteLine(y, line.data(), width * 3))
-            return nullptr;
-    }
-    return image;
-}
-
 // Read through the display copy by the pickers.
 std::unique_ptr<CImageBuffer> g_image;
 

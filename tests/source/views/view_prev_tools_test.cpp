@@ -298,6 +298,26 @@ TEST_F(ZoomTool, ABoxFillsTheViewInItsTighterDirection) {
     EXPECT_EQ(m_view->GetZoom(), static_cast<int>(100 * std::min(across, down)));
 }
 
+TEST_F(ZoomTool, TheRubberBandShowsWhileDraggingAndMovesWithTheMouse) {
+    const auto image = make_preview(340, 468);  // the whole bed
+    m_view->SetImage(image.get(), 0);
+    m_view->Invalidate(FALSE);
+    m_view->UpdateWindow();
+    const auto untouched = pixels();
+    press({3000, 3000});
+    move({6000, 4500});
+    const auto dragging = pixels();
+    // The band's top edge, halfway along, is drawn as a plain outline.
+    const POINT on_band = client_of({4500, 3000});
+    EXPECT_NE(pixel(dragging, on_band), pixel(untouched, on_band));
+    // Moving on takes the old band away before drawing the new one.
+    move({4500, 3900});
+    EXPECT_EQ(pixel(pixels(), client_of({5400, 3000})), pixel(untouched, client_of({5400, 3000})));
+    EXPECT_NE(pixel(pixels(), client_of({3600, 3000})), pixel(untouched, client_of({3600, 3000})));
+    release({4500, 3900});
+    m_view->SetImage(nullptr, 0);
+}
+
 TEST_F(ZoomTool, TheRightButtonZoomsOutAndOtherToolsGetTheWindowsMenu) {
     m_view->SetZoom(300, 5100, 7020, 1);
     const POINT p = screen_of({5100, 7020});
