@@ -17,6 +17,7 @@ class CWndPrev;
 class CWndProof;
 class QVgToolTip;
 struct ScanJob;
+class QPreferences;
 
 class ControlWindowCallsBase {
 public:
@@ -35,6 +36,16 @@ public:
     virtual BOOL IsFullControlMode() const = 0;
     virtual BOOL IsIpmMode() const = 0;
     virtual BOOL IsVentoraMatchMode() const = 0;
+
+    // The preview view's further reads. The control window is the
+    // preferences object; null before it exists.
+    virtual QPreferences* GetPreferences() { return nullptr; }
+    // Whether the window behind a Windows-menu item is visible: 32851 the
+    // control panel, 32852 the job list, 32853 the information window.
+    virtual BOOL IsWindowShown(UINT command) {
+        (void)command;
+        return FALSE;
+    }
 
     // Commands a window does not handle itself; 1 when handled.
     virtual BOOL DispatchCommand(UINT id) = 0;

@@ -17,6 +17,8 @@ EXPECTED = {
     "magnifier.png", "rulers_inch.png", "rulers_mm.png",
     "sharing_general_page.png", "sharing_sharing_page.png", "sharing_manage_page.png",
     "sharing_users_dialog.png", "sharing_add_user.png", "sharing_modify_user.png",
+    "preview_100_inch.png", "preview_400_mm.png",
+    "preview_100_inch_palette.png", "preview_400_mm_palette.png",
 }
 
 

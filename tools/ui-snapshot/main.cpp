@@ -4,8 +4,8 @@
 // device state, a menu bar, an owner-drawn popup menu, the list
 // controls, a save dialog with a child template, a dialog whose view
 // scrolls with its own scroll bars, the preview's magnifier and its rulers
-// in inch and mm; then the sharing program's settings pages and user
-// dialogs. Each line of the output names a file
+// in inch and mm, the preview view with its frames; then the sharing
+// program's settings pages and user dialogs. Each line of the output names a file
 // and its size.
 #include <cstdio>
 #include <string>
@@ -26,6 +26,7 @@
 #include "source/twain/shell/status_window.h"
 #include "source/twain/text/localizer.h"
 #include "scroll_view_sample.h"
+#include "preview_samples.h"
 #include "view_samples.h"
 #include "sharing_samples.h"
 
@@ -149,6 +150,26 @@ int main(int argc, char** argv) {
         ok = save(inch->window(), folder, "rulers_inch.png") && ok;
         const auto mm = make_rulers_sample(2);
         ok = save(mm->window(), folder, "rulers_mm.png") && ok;
+    }
+    {
+        // The preview view: frames, preview rectangle and selection box over
+        // the chart, at 100 % in inch and 400 % in mm, on both screen kinds.
+        struct Shot {
+            int zoom;
+            int unit;
+            bool palette;
+            const char* file;
+        };
+        const Shot shots[] = {
+            {100, 1031, false, "preview_100_inch.png"},
+            {400, 1033, false, "preview_400_mm.png"},
+            {100, 1031, true, "preview_100_inch_palette.png"},
+            {400, 1033, true, "preview_400_mm_palette.png"},
+        };
+        for (const Shot& shot : shots) {
+            const auto sample = make_preview_sample(shot.zoom, shot.unit, shot.palette);
+            ok = save(sample->window(), folder, shot.file) && ok;
+        }
     }
     // Last: the sharing program's texts take over the process's text table.
     ok = save_sharing_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;

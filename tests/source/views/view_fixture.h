@@ -12,7 +12,7 @@
 
 #include "platform/ui/gdi.h"
 #include "platform/ui/gdi_wrappers.h"
-#include "source/control/control_window_calls.h"
+#include "source/control/control_window_calls_stub.h"
 #include "source/control/preview_notify.h"
 #include "source/jobs/image_buffer.h"
 
@@ -89,34 +89,15 @@ private:
 
 // The control window as the views see it: a preview image, a current job,
 // and the image processing they ask for, counted.
-class RecordingControl : public ControlWindowCallsBase {
+class RecordingControl : public ControlWindowCallsStub {
 public:
     RecordingControl() { SetControlWindowCalls(this); }
     ~RecordingControl() override { SetControlWindowCalls(nullptr); }
 
     CJob* GetCurrentJob() const override { return job; }
-    CJobList* GetJobList() override { return nullptr; }
     CImageBuffer* GetPreviewImage(int) override { return preview; }
-    CWndPrev* GetPreviewFrame() override { return nullptr; }
-    CWndInfo* GetInfoWindow() override { return nullptr; }
-    CWndJob* GetJobListWindow() override { return nullptr; }
     CWndProof* GetProofWindow() override { return proof; }
-    HFONT GetFont() override { return nullptr; }
-    QVgToolTip* GetToolTip() override { return nullptr; }
     BOOL IsFullControlMode() const override { return FALSE; }
-    BOOL IsIpmMode() const override { return FALSE; }
-    BOOL IsVentoraMatchMode() const override { return FALSE; }
-    BOOL DispatchCommand(UINT) override { return FALSE; }
-    BOOL OnValueCommand(UINT, int) override { return FALSE; }
-    BOOL OnFrameRectCommand(UINT, const RECT&) override { return FALSE; }
-    BOOL OnFrameAngleCommand(UINT, float) override { return FALSE; }
-    BOOL OnDataCommand(UINT, void*) override { return FALSE; }
-    void EnableAll(BOOL) override {}
-    void UpdateAll(BOOL) override {}
-    void UpdateScalePanel(BOOL) override {}
-    void ReprocessPreview(BOOL) override {}
-    void SetErrorCode(int) override {}
-    void TranslateMenu(HMENU) override {}
     int ProcessImage(int command, ScanJob* record) override {
         commands.push_back(command);
         if (on_process) on_process(record);
