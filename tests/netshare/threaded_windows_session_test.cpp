@@ -208,3 +208,74 @@ TEST_F(WindowsSession, TheSelectedScannersTransferIsFollowedAndOtherRowsShowNoUs
 
 }  // namespace
 }  // namespace netshare_test
+
+namespace netshare_test {
+namespace {
+
+using netshare::CMainDialog;
+using netshare::CScannerSettingsDlg;
+
+class WindowsLogin : public WindowsSession {};
+
+TEST_F(WindowsLogin, WithShareAllAnAccountAddedBeforeApplyLogsInAndCancelTakesItAway) {
+    const HWND box = platform::GetDlgItem(main().GetSafeHwnd(), CMainDialog::kIdShareAll);
+    platform::SendMessageA(box, BM_SETCHECK, 1, 0);
+    platform::SendMessageA(main().GetSafeHwnd(), WM_COMMAND, clicked(CMainDialog::kIdShareAll),
+                           reinterpret_cast<LPARAM>(box));
+    frame().OnManage();
+    pump();
+    ASSERT_NE(dialog().GetSafeHwnd(), nullptr);
+    {
+        // As the Manage page adds it: in memory, under the lock.
+        std::lock_guard<std::mutex> guard(state().lock);
+        state().users.push_back(account("Dana", "dana-pw", netshare::kPermissionScan));
+    }
+    auto create = entry<QVdCreateScannerObjectProc>(m_module, "QVdCreateScannerObject");
+    auto release = entry<QVdReleaseScannerObjectProc>(m_module, "QVdReleaseScannerObject");
+    ASSERT_TRUE(create && release);
+    struct Step {
+        const char* when;
+        bool share_all;
+        const char* user;
+        const char* password;
+        int32_t status;
+    };
+    const Step before_cancel[] = {
+        {"before Apply", true, "Dana", "dana-pw", 0},
+        {"wrong password", true, "Dana", "dana-PW", -63},
+        {"unknown", true, "Erin", "x", -62},
+        {"not on the sharing list", false, "Dana", "dana-pw", -64},
+        {"Share all again", true, "Dana", "dana-pw", 0},
+    };
+    const Step after_cancel[] = {
+        {"after Cancel", true, "Dana", "dana-pw", -62},
+        {"the default account", true, "hoven", "Hoven", 0},
+    };
+    auto run = [&](const Step& step) {
+        SCOPED_TRACE(step.when);
+        platform::SendMessageA(box, BM_SETCHECK, step.share_all ? 1 : 0, 0);
+        platform::SendMessageA(main().GetSafeHwnd(), WM_COMMAND, clicked(CMainDialog::kIdShareAll),
+                               reinterpret_cast<LPARAM>(box));
+        ScannerListRecord record = remote_record(1);  // shared with the default account only
+        CredentialBlock credentials{};
+        std::strncpy(credentials.UserName, step.user, sizeof credentials.UserName - 1);
+        std::strncpy(credentials.Password, step.password, sizeof credentials.Password - 1);
+        record.Credentials = &credentials;
+        uint32_t handle = 0;
+        EXPECT_EQ(create(&handle, &record), step.status);
+        if (step.status == 0)
+            EXPECT_EQ(release(&handle), 0);
+        pump();
+    };
+    for (const Step& step : before_cancel)
+        run(step);
+    platform::SendMessageA(dialog().GetSafeHwnd(), WM_COMMAND, clicked(IDCANCEL),
+                           reinterpret_cast<LPARAM>(platform::GetDlgItem(dialog().GetSafeHwnd(), IDCANCEL)));
+    pump();
+    EXPECT_EQ(dialog().GetSafeHwnd(), nullptr);
+    for (const Step& step : after_cancel)
+        run(step);
+}
+
+}  // namespace
+}  // namespace netshare_test
