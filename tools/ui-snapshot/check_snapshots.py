@@ -14,7 +14,6 @@ EXPECTED = {
     "list_box.png", "combo_box_open.png", "list_view.png",
     "save_dialog.png",
     "scroll_view.png",
-    "sharing_main_window.png", "sharing_settings_restricted.png", "sharing_name_taken.png",
 }
 
 

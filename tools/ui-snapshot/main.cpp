@@ -3,8 +3,7 @@
 // 40 %, a message box of each icon kind, the engine error dialog for a
 // device state, a menu bar, an owner-drawn popup menu, the list
 // controls, a save dialog with a child template and a dialog whose view
-// scrolls with its own scroll bars, and the sharing program's main window
-// and settings dialog. Each line of the output names a file
+// scrolls with its own scroll bars. Each line of the output names a file
 // and its size.
 #include <cstdio>
 #include <string>
@@ -25,7 +24,6 @@
 #include "source/twain/shell/status_window.h"
 #include "source/twain/text/localizer.h"
 #include "scroll_view_sample.h"
-#include "sharing_samples.h"
 
 namespace {
 
@@ -139,7 +137,6 @@ int main(int argc, char** argv) {
         if (sample != nullptr)
             platform::DestroyWindow(sample);
     }
-    ok = save_sharing_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     ventora_module_unload();
     return ok ? 0 : 1;
 }
