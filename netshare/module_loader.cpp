@@ -61,8 +61,9 @@ int32_t CModuleLoader::Load(const ScannerListRecord& record) {
 
 std::string CModuleLoader::ProbeModulePath(const ScannerListRecord& record) {
     m_path.clear();
-    (void)Load(record);
-    if (m_module) {
+    // A refused creation was released where it failed; only a created
+    // object is left to release.
+    if (Load(record) == status::kOk && m_module) {
         auto release = reinterpret_cast<QVdReleaseScannerObjectProc>(
             platform::GetProcAddress(m_module, "QVdReleaseScannerObject"));
         if (release)

@@ -50,7 +50,7 @@ private:
         int deny = 0;
     };
     bool valid(int item) const { return item >= 0 && item < item_count(); }
-    void OnLButtonDown(POINT point);
+    void OnLButtonDown(POINT point, UINT msg, WPARAM keys);
     void redraw_cell(int item, int x);
 
     std::vector<Line> m_items;

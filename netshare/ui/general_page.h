@@ -44,6 +44,7 @@ public:
     BOOL OnInitDialog() override;
     // Escape does not end the page.
     BOOL PreTranslateMessage(MSG* msg) override;
+
     // The page is a child of the tab control: OK and Cancel from Return and
     // the page's own keys end nothing.
     void OnOK() override {}
@@ -51,6 +52,10 @@ public:
 
     // What the page shows, for the tests and the dialog.
     const ScannerCapabilities& shown_capabilities() const { return m_shown; }
+
+protected:
+    // Paints the scanner picture over the page.
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void ShowCapabilities(const ScannerCapabilities& caps);

@@ -20,6 +20,7 @@ public:
     // Takes text and wipes the caller's copy.
     void take(std::string& text);
     void wipe();
+    void swap(SecretText& other) { m_text.swap(other.m_text); }
     const std::string& text() const { return m_text; }
     bool empty() const { return m_text.empty(); }
 

@@ -25,10 +25,13 @@ public:
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
+
     void OnOK() override {}
     void OnCancel() override {}
 
 protected:
+    // Paints the scanner picture over the page.
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:

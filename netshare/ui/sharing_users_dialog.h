@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "netshare/loc_text.h"
 #include "netshare/shared_state.h"
@@ -35,6 +36,10 @@ private:
     void OnAdd();
     void OnRemove();
     void update_buttons();
+    // The scanner's sharing list, null when the index no longer names a
+    // scanner; with the state's lock held.
+    std::vector<std::string>* sharing_list_locked();
+    int find_user_locked(const std::string& name) const;
 
     SharedState* m_state = nullptr;
     int m_scanner = -1;

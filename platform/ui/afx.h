@@ -90,6 +90,10 @@ public:
                         CWnd* parent, UINT id, void* context = nullptr);
     BOOL Attach(HWND hwnd);
     HWND Detach();
+    // Binds this object to the parent's child with the id (a control of a
+    // dialog template) and routes the control's messages through
+    // WindowProc, whose default is the control's own procedure.
+    BOOL SubclassDlgItem(UINT id, CWnd* parent);
 
     // Default: WM_CREATE, WM_DESTROY, WM_NCDESTROY, WM_TIMER, WM_COMMAND and
     // WM_SYSCOMMAND to the handlers below, everything else to DefWindowProc.

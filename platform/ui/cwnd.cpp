@@ -76,6 +76,14 @@ BOOL CWnd::Attach(HWND hwnd) {
     return TRUE;
 }
 
+BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
+    const HWND hwnd = parent != nullptr ? ::platform::GetDlgItem(parent->GetSafeHwnd(), static_cast<int>(id)) : nullptr;
+    if (m_hWnd != nullptr || hwnd == nullptr || FromHandlePermanent(hwnd) != nullptr)
+        return FALSE;
+    cwnd_binding::bind_and_subclass(hwnd, this);
+    return TRUE;
+}
+
 HWND CWnd::Detach() {
     const HWND hwnd = m_hWnd;
     if (hwnd != nullptr)

@@ -4,6 +4,7 @@
 #include "platform/ui/dialog.h"
 
 #include <cstring>
+#include <strings.h>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -235,7 +236,15 @@ std::string CDialog::describe() const {
     for (HWND child : ui_detail::children_of(GetSafeHwnd())) {
         if (!platform::IsWindowVisible(child))
             continue;
-        const std::string text = ui_detail::window_text(child);
+        std::string text = ui_detail::window_text(child);
+        // A password edit is logged as its mask, never its text.
+        char cls[16] = "";
+        GetClassNameA(child, cls, sizeof cls);
+        if (strcasecmp(cls, WC_EDIT) == 0) {
+            const auto mask = static_cast<char>(SendMessageA(child, EM_GETPASSWORDCHAR, 0, 0));
+            if (mask != 0)
+                text.assign(text.size(), mask);
+        }
         if (!text.empty())
             out += text + "\n";
     }

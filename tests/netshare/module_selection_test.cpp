@@ -109,4 +109,17 @@ TEST_F(ModuleSelectionTest, LoaderTriesEachFurtherCandidateOnce) {
     EXPECT_EQ(platform::fake_module_stats("ChipA").frees, platform::fake_module_stats("ChipA").loads);
 }
 
+TEST_F(ModuleSelectionTest, AProbeWhoseCreationsAllFailReleasesEachOnce) {
+    write_ini("Entries=2\nChipV1=A\nChipV2=B\n");
+    m_fakes.script(0, -1);
+    m_fakes.script(1, -1);
+    CModuleLoader loader(UsbAs1394Ids{0x1A5E, 0x1130});
+    EXPECT_EQ(loader.ProbeModulePath(usb_record()), m_folder.path() + "ChipB.dll");
+    for (int chip : {0, 1}) {
+        SCOPED_TRACE(chip);
+        EXPECT_EQ(m_fakes.calls(chip).creations, 1);
+        EXPECT_EQ(m_fakes.calls(chip).releases, 1);
+    }
+}
+
 }  // namespace

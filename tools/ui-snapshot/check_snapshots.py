@@ -14,6 +14,8 @@ EXPECTED = {
     "list_box.png", "combo_box_open.png", "list_view.png",
     "save_dialog.png",
     "scroll_view.png",
+    "sharing_general_page.png", "sharing_sharing_page.png", "sharing_manage_page.png",
+    "sharing_users_dialog.png", "sharing_add_user.png", "sharing_modify_user.png",
 }
 
 

@@ -3,7 +3,8 @@
 // 40 %, a message box of each icon kind, the engine error dialog for a
 // device state, a menu bar, an owner-drawn popup menu, the list
 // controls, a save dialog with a child template and a dialog whose view
-// scrolls with its own scroll bars. Each line of the output names a file
+// scrolls with its own scroll bars; then the sharing program's settings
+// pages and user dialogs. Each line of the output names a file
 // and its size.
 #include <cstdio>
 #include <string>
@@ -24,6 +25,7 @@
 #include "source/twain/shell/status_window.h"
 #include "source/twain/text/localizer.h"
 #include "scroll_view_sample.h"
+#include "sharing_samples.h"
 
 namespace {
 
@@ -137,6 +139,8 @@ int main(int argc, char** argv) {
         if (sample != nullptr)
             platform::DestroyWindow(sample);
     }
+    // Last: the sharing program's texts take over the process's text table.
+    ok = save_sharing_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     ventora_module_unload();
     return ok ? 0 : 1;
 }

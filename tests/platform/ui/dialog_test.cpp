@@ -2,6 +2,7 @@
 // run answered by the responder.
 #include "control_test_support.h"
 
+#include "platform/ui/control_wrappers.h"
 #include "platform/ui/dialog.h"
 #include "platform/win/responder.h"
 
@@ -79,6 +80,62 @@ TEST_F(Dialogs, AModalRunEndsWithTheResponderAnswerAndFreesTheOwner) {
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);
     frame.Detach();
+}
+
+TEST_F(Dialogs, APasswordEditIsDescribedByItsMaskOnly) {
+    CDialog dialog(385, nullptr);
+    ASSERT_TRUE(dialog.Create(385));
+    dialog.ShowWindow(SW_SHOW);
+    const HWND self = dialog.GetSafeHwnd();
+    const struct {
+        DWORD style;
+        const char* typed;
+        const char* described;
+    } edits[] = {{ES_PASSWORD, "Secret7", "*******"}, {0, "plain", "plain"}};
+    int id = 900;
+    for (const auto& e : edits) {
+        const HWND edit = CreateWindowExA(0, WC_EDIT, "", WS_CHILD | WS_VISIBLE | e.style, 10, 10, 80, 20, self,
+                                          reinterpret_cast<HMENU>(static_cast<uintptr_t>(id++)), nullptr, nullptr);
+        SetWindowTextA(edit, e.typed);
+    }
+    const std::string described = dialog.describe();
+    EXPECT_EQ(described.find("Secret7"), std::string::npos);
+    for (const auto& e : edits)
+        EXPECT_NE(described.find(std::string(e.described) + "\n"), std::string::npos) << e.described;
+}
+
+// A control the template made is bound to an object that sees its
+// messages first, and let go when the control goes.
+class CountingButton : public CButton {
+public:
+    int clicks = 0;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_LBUTTONDOWN)
+            ++clicks;
+        return CButton::WindowProc(msg, wParam, lParam);
+    }
+};
+
+TEST_F(Dialogs, SubclassDlgItemRoutesATemplateControlThroughItsObject) {
+    KeyedDialog dialog;
+    ASSERT_TRUE(dialog.Create(385));
+    dialog.ShowWindow(SW_SHOW);
+    CountingButton button;
+    EXPECT_FALSE(button.SubclassDlgItem(4711, &dialog));  // no such control
+    ASSERT_TRUE(button.SubclassDlgItem(22000, &dialog));
+    EXPECT_EQ(CWnd::FromHandlePermanent(button.GetSafeHwnd()), &button);
+    CountingButton second;
+    EXPECT_FALSE(second.SubclassDlgItem(22000, &dialog));  // bound already
+    RECT r{};
+    GetWindowRect(button.GetSafeHwnd(), &r);
+    inject_left_click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PumpMessages();
+    EXPECT_EQ(button.clicks, 1);
+    EXPECT_EQ(dialog.commands, (std::vector<int>{22000}));  // the control's own handling still runs
+    dialog.DestroyWindow();
+    EXPECT_EQ(button.GetSafeHwnd(), nullptr);
 }
 
 }  // namespace
