@@ -75,10 +75,6 @@ protected:
         }
         return shown;
     }
-    // The pages' templates come with the pages themselves.
-    static bool pages_built() {
-        return platform::FindResourceA(nullptr, MAKEINTRESOURCEA(135), MAKEINTRESOURCEA(5)) != nullptr;
-    }
     bool apply_enabled() {
         return platform::IsWindowEnabled(platform::GetDlgItem(dialog().GetSafeHwnd(), CScannerSettingsDlg::kIdApply));
     }
@@ -134,8 +130,7 @@ TEST_F(SettingsDialog, RestrictedTabsRefuseGeneralAndSharingAndDrawThemGrey) {
         SCOPED_TRACE(tab);
         click_tab(tab);
         EXPECT_EQ(dialog().tabs().GetCurSel(), 2);
-        if (pages_built())
-            EXPECT_EQ(shown_page(), 2);
+        EXPECT_EQ(shown_page(), 2);
     }
     // Grey text has its full-strength pixels in the grey-text colour and
     // none darker; black text has dark ones.
@@ -153,14 +148,12 @@ TEST_F(SettingsDialog, FreeTabsStartOnGeneralAndSwitchPages) {
     open_free();
     EXPECT_TRUE(dialog().tabs().free());
     EXPECT_EQ(dialog().tabs().GetCurSel(), 0);
-    if (pages_built())
-        EXPECT_EQ(shown_page(), 0);
+    EXPECT_EQ(shown_page(), 0);
     for (int tab : {1, 2, 0, 2}) {
         SCOPED_TRACE(tab);
         click_tab(tab);
         EXPECT_EQ(dialog().tabs().GetCurSel(), tab);
-        if (pages_built())
-            EXPECT_EQ(shown_page(), tab);
+        EXPECT_EQ(shown_page(), tab);
     }
     for (int tab : {0, 1, 2})
         EXPECT_GT(pixels_of(tab, 0, 0x40), 3) << tab;
@@ -207,8 +200,6 @@ TEST_F(SettingsDialog, TheCloseBoxCancelsAndOkWrites) {
 
 TEST_F(SettingsDialog, EscapeOnAPageClosesNothing) {
     open_free();
-    if (!pages_built())
-        GTEST_SKIP() << "the pages are not built yet";
     const HWND page = dialog().pages().general().GetSafeHwnd();
     platform::SetFocus(page);
     platform::inject_key(VK_ESCAPE);

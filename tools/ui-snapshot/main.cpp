@@ -4,7 +4,7 @@
 // device state, a menu bar, an owner-drawn popup menu, the list
 // controls, a save dialog with a child template and a dialog whose view
 // scrolls with its own scroll bars; then the sharing program's settings
-// pages and user dialogs. Each line of the output names a file
+// pages and user dialogs, its main window and its settings dialog. Each line of the output names a file
 // and its size.
 #include <cstdio>
 #include <string>
@@ -26,6 +26,7 @@
 #include "source/twain/text/localizer.h"
 #include "scroll_view_sample.h"
 #include "sharing_samples.h"
+#include "sharing_window_samples.h"
 
 namespace {
 
@@ -141,6 +142,7 @@ int main(int argc, char** argv) {
     }
     // Last: the sharing program's texts take over the process's text table.
     ok = save_sharing_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
+    ok = save_sharing_window_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     ventora_module_unload();
     return ok ? 0 : 1;
 }

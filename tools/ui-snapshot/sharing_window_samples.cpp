@@ -1,4 +1,4 @@
-#include "sharing_samples.h"
+#include "sharing_window_samples.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -20,7 +20,7 @@ constexpr int kTextNameTaken = 6110;
 
 }  // namespace
 
-bool save_sharing_samples(const std::function<bool(HWND, const char*)>& save) {
+bool save_sharing_window_samples(const std::function<bool(HWND, const char*)>& save) {
     netshare::register_program_strings();
     netshare::CLocText texts;
     (void)texts.Load();

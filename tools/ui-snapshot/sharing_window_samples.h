@@ -9,4 +9,4 @@
 #include "platform/win/types.h"
 
 // save writes one window's PNG under the given name and reports it.
-bool save_sharing_samples(const std::function<bool(HWND, const char*)>& save);
+bool save_sharing_window_samples(const std::function<bool(HWND, const char*)>& save);
