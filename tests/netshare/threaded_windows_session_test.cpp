@@ -13,6 +13,7 @@
 #include "interfaces/device_module.h"
 #include "netshare/server_settings.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/input.h"
 #include "platform/ui/message_queue.h"
 #include "platform/win/library.h"
 #include "tests/netshare/windows_fixture.h"
@@ -215,6 +216,12 @@ namespace {
 using netshare::CMainDialog;
 using netshare::CScannerSettingsDlg;
 
+// The Manage page's Add button and the Add User dialog's fields.
+constexpr int kManageAdd = 1041;
+constexpr int kAddUserName = 1070;
+constexpr int kAddUserPassword = 1071;
+constexpr int kAddUserConfirm = 1072;
+
 class WindowsLogin : public WindowsSession {};
 
 TEST_F(WindowsLogin, WithShareAllAnAccountAddedBeforeApplyLogsInAndCancelTakesItAway) {
@@ -225,10 +232,30 @@ TEST_F(WindowsLogin, WithShareAllAnAccountAddedBeforeApplyLogsInAndCancelTakesIt
     frame().OnManage();
     pump();
     ASSERT_NE(dialog().GetSafeHwnd(), nullptr);
+    // Add on the Manage page, the Add User dialog filled in and confirmed.
+    const HWND apply = platform::GetDlgItem(dialog().GetSafeHwnd(), CScannerSettingsDlg::kIdApply);
+    EXPECT_FALSE(platform::IsWindowEnabled(apply));
+    platform::ResponderStep fill;
+    fill.action = [](HWND add) {
+        const struct {
+            int id;
+            const char* text;
+        } fields[] = {{kAddUserName, "Dana"}, {kAddUserPassword, "dana-pw"}, {kAddUserConfirm, "dana-pw"}};
+        for (const auto& field : fields) {
+            platform::SetFocus(platform::GetDlgItem(add, field.id));
+            platform::inject_text(field.text);
+        }
+    };
+    platform::responder_script_step(platform::responder_kind::kDialog, fill);
+    platform::responder_script(platform::responder_kind::kDialog, IDOK);
+    const HWND page = dialog().pages().manage().GetSafeHwnd();
+    platform::SendMessageA(page, WM_COMMAND, clicked(kManageAdd), reinterpret_cast<LPARAM>(platform::GetDlgItem(page, kManageAdd)));
+    pump();
+    EXPECT_TRUE(platform::IsWindowEnabled(apply)) << "the page's change enables Apply";
     {
-        // As the Manage page adds it: in memory, under the lock.
         std::lock_guard<std::mutex> guard(state().lock);
-        state().users.push_back(account("Dana", "dana-pw", netshare::kPermissionScan));
+        ASSERT_EQ(state().users.size(), 2u);
+        EXPECT_EQ(netshare::field_text(state().users[1].user_name, netshare::kUserNameSize), "Dana");
     }
     auto create = entry<QVdCreateScannerObjectProc>(m_module, "QVdCreateScannerObject");
     auto release = entry<QVdReleaseScannerObjectProc>(m_module, "QVdReleaseScannerObject");
