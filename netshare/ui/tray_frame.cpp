@@ -138,10 +138,10 @@ void CMainFrame::OnOpen() {
 
 void CMainFrame::OnManage() {
     CScannerSettingsDlg& settings = m_main.settings();
-    if (settings.GetSafeHwnd() == nullptr) {
+    // An open dialog keeps its tabs and its page; it only comes to the front.
+    if (settings.GetSafeHwnd() == nullptr)
         settings.SetTabsFree(0);
-        settings.SetStartPage(CScannerSettingsDlg::kStartManage);
-    }
+    settings.SetStartPage(CScannerSettingsDlg::kStartManage);
     if (settings.ShowOrCreate(CScannerSettingsDlg::kTemplateId, this) == 1) {
         settings.ShowWindow(SW_SHOW);
         return;

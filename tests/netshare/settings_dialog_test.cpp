@@ -159,6 +159,20 @@ TEST_F(SettingsDialog, FreeTabsStartOnGeneralAndSwitchPages) {
         EXPECT_GT(pixels_of(tab, 0, 0x40), 3) << tab;
 }
 
+TEST_F(SettingsDialog, TheTraysManageBringsAFreeDialogToTheFrontAsItIs) {
+    open_free();
+    click_tab(1);
+    const HWND open = dialog().GetSafeHwnd();
+    frame().OnManage();
+    pump();
+    EXPECT_EQ(dialog().GetSafeHwnd(), open);
+    EXPECT_TRUE(dialog().tabs().free());
+    EXPECT_EQ(dialog().tabs().GetCurSel(), 1);
+    EXPECT_EQ(shown_page(), 1);
+    ASSERT_FALSE(platform::top_level_windows().empty());
+    EXPECT_EQ(platform::top_level_windows().front(), open);
+}
+
 TEST_F(SettingsDialog, ApplyThenCancelKeepsWhatApplyWrote) {
     open_restricted();
     EXPECT_FALSE(apply_enabled());
