@@ -39,6 +39,7 @@ public:
     void set_error_report(ErrorReport report) { m_error_report = std::move(report); }
 
     SharedState& state() { return m_state; }
+    const ServerSettings& settings() const { return m_settings; }
     CNudStore& store() { return m_store; }
     CScanServer& server() { return m_server; }
     CDiscoveryResponder& responder() { return m_responder; }

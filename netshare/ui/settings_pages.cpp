@@ -16,6 +16,7 @@ void SettingsPages::set_links(const UiLinks& links, ApplyEnabler enable_apply) {
     m_general.SetScanners(state);
     m_general.SetIdTexts(state);
     m_general.SetCapabilitiesCache(state);
+    m_general.SetModuleIds(links.module_ids);
 }
 
 void SettingsPages::set_listing_record(const ScannerListRecord& record) {

@@ -63,6 +63,8 @@ int CMainFrame::OnCreate(platform::LPCREATESTRUCT cs) {
     links.state = &state;
     links.store = &m_service.store();
     links.exit_allowed = &m_exit_allowed;
+    links.module_ids = UsbAs1394Ids{m_service.settings().usb_as_1394_vendor_id,
+                                    m_service.settings().usb_as_1394_product_id};
     links.progress = [this](bool show) -> std::optional<ProgressTexts> {
         CScanServer* server = m_server.load();
         if (server == nullptr)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "netshare/module_selection.h"
 #include "netshare/nud_store.h"
 #include "netshare/progress_display.h"
 #include "netshare/shared_state.h"
@@ -20,6 +21,9 @@ struct UiLinks {
     // Set while the tray menu may offer Exit; the settings dialog clears it
     // while it is open.
     std::atomic<bool>* exit_allowed = nullptr;
+    // The maker's USB scanner that reports itself as IEEE-1394, for the
+    // module the General page opens.
+    UsbAs1394Ids module_ids{};
     // The server's progress texts with the given show flag; none once the
     // server is gone.
     std::function<std::optional<ProgressTexts>(bool show)> progress;

@@ -68,6 +68,7 @@ protected:
         ASSERT_TRUE(eventually([this] { return m_service->server().listening_port() != 0; }));
         frame().OnOpen();
         pump();
+        m_listed = main().listing();
         m_module = platform::LoadLibraryA("QVNetScan.dll");
         ASSERT_NE(m_module, nullptr);
     }
@@ -90,7 +91,7 @@ protected:
     }
     // The listed record of a row, addressed to this machine.
     ScannerListRecord remote_record(int row) {
-        ScannerListRecord r = main().listing().at(static_cast<size_t>(row));
+        ScannerListRecord r = m_listed.at(static_cast<size_t>(row));
         std::strncpy(r.ServerAddress, "127.0.0.1", sizeof r.ServerAddress - 1);
         std::strncpy(r.ServerHostName, "localhost", sizeof r.ServerHostName - 1);
         return r;
@@ -109,6 +110,8 @@ protected:
     uint16_t m_command_port = 0;
     uint16_t m_data_port = 0;
     HMODULE m_module = nullptr;
+    // The listing at the first Open, row by row.
+    std::vector<ScannerListRecord> m_listed;
 };
 
 TEST_F(WindowsSession, TheSelectedScannersTransferIsFollowedAndOtherRowsShowNoUser) {
