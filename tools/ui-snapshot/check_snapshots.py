@@ -16,7 +16,7 @@ EXPECTED = {
     "scroll_view.png",
     "sharing_general_page.png", "sharing_sharing_page.png", "sharing_manage_page.png",
     "sharing_users_dialog.png", "sharing_add_user.png", "sharing_modify_user.png",
-    "sharing_main_window.png", "sharing_settings_restricted.png", "sharing_name_taken.png",
+    "sharing_main_window.png", "sharing_settings_restricted.png", "sharing_manage_error.png",
 }
 
 

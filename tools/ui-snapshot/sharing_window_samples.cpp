@@ -15,8 +15,8 @@
 
 namespace {
 
-// The text a taken account name shows.
-constexpr int kTextNameTaken = 6110;
+// The Manage page's error text.
+constexpr int kTextManageError = 6110;
 
 }  // namespace
 
@@ -69,9 +69,9 @@ bool save_sharing_window_samples(const std::function<bool(HWND, const char*)>& s
         settings.DestroyWindow();
         main.DestroyWindow();
     }
-    HWND box = platform::create_message_box_window(nullptr, texts.text(kTextNameTaken).c_str(),
+    HWND box = platform::create_message_box_window(nullptr, texts.text(kTextManageError).c_str(),
                                                    texts.text(netshare::NELOTitle).c_str(), MB_OK);
-    ok = save(box, "sharing_name_taken.png") && ok;
+    ok = save(box, "sharing_manage_error.png") && ok;
     if (box != nullptr)
         platform::DestroyWindow(box);
     ::rmdir(folder);

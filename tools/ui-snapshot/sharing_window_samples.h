@@ -1,6 +1,6 @@
 // The sharing program's windows for ui-snapshot: the main window with a
 // transfer at 40 % on a busy row and Share all on, the settings dialog with
-// its tabs restricted to Manage, and the box for a name that is taken.
+// its tabs restricted to Manage, and the Manage page's error box.
 #pragma once
 
 #include <functional>
