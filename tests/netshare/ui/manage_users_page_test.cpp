@@ -287,6 +287,15 @@ TEST_F(ManagePageTest, AddCasesAsTheDialogsChecksDecide) {
     }
 }
 
+TEST_F(ManagePageTest, NamesAndPasswordsStopAtThirtyOneCharacters) {
+    const std::string long_text(40, 'n');
+    open_page();
+    script_add(long_text, long_text, long_text);
+    click_item(page(), kAdd);
+    ASSERT_EQ(user_names(m_state), std::vector<std::string>{long_text.substr(0, 31)});
+    EXPECT_TRUE(verify_password(user(0).password, long_text.substr(0, 31)));
+}
+
 TEST_F(ManagePageTest, RemoveTakesTheMarkedUserAlsoAfterAnEarlierRemoval) {
     add_users({"anna", "bert", "carl", "dora"});
     open_page();

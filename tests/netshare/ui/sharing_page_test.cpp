@@ -201,6 +201,28 @@ TEST_F(SharingPageTest, NamesMatchTheAccountsExactlyButTheBoxesIgnoreCase) {
     EXPECT_EQ(sharing_list(), std::vector<std::string>{"bert"});
 }
 
+TEST_F(SharingPageTest, AScannerIndexOutsideTheArrayEditsNoList) {
+    set_up({"anna", "bert"}, {"anna"});
+    for (int index : {-1, 1, 9}) {
+        SCOPED_TRACE(index);
+        CSharingUsersDlg dialog(&m_host);
+        dialog.SetSharingList(m_state, index);
+        dialog.SetUsers(m_state);
+        std::vector<std::string> sharing, available;
+        script_dialog_step([&](HWND self) {
+            sharing = box_entries(self, kSharing);
+            available = box_entries(self, kAvailable);
+            click_entry(self, kAvailable, 0);
+            click_item(self, kAdd);
+        });
+        script_dialog_answer(IDOK);
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_TRUE(sharing.empty());
+        EXPECT_EQ(available, (std::vector<std::string>{"anna", "bert"}));
+        EXPECT_EQ(sharing_list(), std::vector<std::string>{"anna"});
+    }
+}
+
 TEST_F(SharingPageTest, FindUserIsExactAndCaseSensitive) {
     set_up({"anna", "Bert"}, {});
     CSharingUsersDlg dialog;
