@@ -19,9 +19,10 @@ namespace netshare {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: qvnetworkui [--foreground]\n"
+    "usage: qvnetworkui [--foreground] [--ui]\n"
     "Shares the scanners of this computer with data sources on other computers.\n"
-    "  --foreground  stay attached to the terminal; messages also go to it\n";
+    "  --foreground  stay attached to the terminal; messages also go to it\n"
+    "  --ui          show the tray icon and the windows (stays attached)\n";
 
 // Detaches from the terminal: a new session, no controlling terminal, the
 // standard streams on /dev/null. False when a fork fails. Only the final
@@ -55,10 +56,17 @@ bool detach() {
 
 }  // namespace
 
-int run_program(int argc, char** argv) {
+int run_program(int argc, char** argv, WindowsRunner windows) {
     bool foreground = false;
+    bool ui = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--foreground") == 0) {
+            foreground = true;
+            continue;
+        }
+        if (windows != nullptr && std::strcmp(argv[i], "--ui") == 0) {
+            // A desktop program belongs to the session that started it.
+            ui = true;
             foreground = true;
             continue;
         }
@@ -97,11 +105,17 @@ int run_program(int argc, char** argv) {
     {
         NetShareService service(settings);
         log_message("Started as process " + std::to_string(::getpid()));
-        service.start();
-        int received = 0;
-        if (sigwait(&stop_signals, &received) != 0)
-            result = kExitFailed;
-        log_message(std::string("Stopping on ") + (received == SIGINT ? "SIGINT" : "SIGTERM"));
+        if (ui) {
+            // The tray frame starts the service; its Exit (or a stop
+            // signal, which takes the same path) ends the loop.
+            result = windows(service, stop_signals);
+        } else {
+            service.start();
+            int received = 0;
+            if (sigwait(&stop_signals, &received) != 0)
+                result = kExitFailed;
+            log_message(std::string("Stopping on ") + (received == SIGINT ? "SIGINT" : "SIGTERM"));
+        }
         service.stop();
     }
     flush_repeated_messages();

@@ -1,7 +1,9 @@
-// The sharing program as a headless daemon until it has windows: one copy
-// at a time, detached from its terminal unless asked to stay, its messages
-// in a log file, and a clean stop on SIGTERM or SIGINT.
+// The sharing program: one copy at a time, as a headless daemon detached
+// from its terminal unless asked to stay, or with its tray and windows
+// (--ui); its messages in a log file, and a clean stop on SIGTERM or SIGINT.
 #pragma once
+
+#include <signal.h>
 
 namespace netshare {
 
@@ -15,6 +17,11 @@ inline constexpr int kExitFailed = 1;
 // The name of the single-instance lock in the system folder.
 inline constexpr char kInstanceLockName[] = "Nelo_synchronise";
 
-int run_program(int argc, char** argv);
+class NetShareService;
+// With --ui the program runs windows(service, stop signals) in place of the
+// wait for a stop signal; the windows live in their own library.
+using WindowsRunner = int (*)(NetShareService& service, const sigset_t& stop_signals);
+
+int run_program(int argc, char** argv, WindowsRunner windows = nullptr);
 
 }  // namespace netshare

@@ -37,13 +37,21 @@ void NetShareService::start() {
         log_message("Cannot create the data folder " + m_settings.data_folder);
     (void)m_store.LoadAll(m_state);
 
-    m_discovery_thread = std::thread([this] {
+    // The log always hears of a service that cannot start; the windows,
+    // when there are any, show it on their own thread.
+    const ErrorReport report = m_error_report;
+    const auto start_failed = [this, report](int text_id) {
+        show_message(m_texts.text(NELOTitle), m_texts.text(text_id));
+        if (report)
+            report(m_texts.text(NELOTitle), m_texts.text(text_id));
+    };
+    m_discovery_thread = std::thread([this, start_failed] {
         if (m_responder.Start() != 0)
-            show_message(m_texts.text(NELOTitle), m_texts.text(ChooserInitErrorMsg));
+            start_failed(ChooserInitErrorMsg);
     });
-    m_server_thread = std::thread([this] {
+    m_server_thread = std::thread([this, start_failed] {
         if (m_server.Serve() != 0)
-            show_message(m_texts.text(NELOTitle), m_texts.text(ServerInitErrorMsg));
+            start_failed(ServerInitErrorMsg);
     });
 }
 

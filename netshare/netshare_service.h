@@ -3,6 +3,8 @@
 // discovery responder, and the two threads that run them.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "netshare/discovery_responder.h"
@@ -31,7 +33,13 @@ public:
     // client that went away), and joins both threads.
     void stop();
 
+    // Where a service that cannot start is reported (caption, text); by
+    // default the message log. Set before start.
+    using ErrorReport = std::function<void(const std::string& caption, const std::string& text)>;
+    void set_error_report(ErrorReport report) { m_error_report = std::move(report); }
+
     SharedState& state() { return m_state; }
+    const ServerSettings& settings() const { return m_settings; }
     CNudStore& store() { return m_store; }
     CScanServer& server() { return m_server; }
     CDiscoveryResponder& responder() { return m_responder; }
@@ -43,6 +51,7 @@ private:
     CLocText m_texts;
     CScanServer m_server;
     CDiscoveryResponder m_responder;
+    ErrorReport m_error_report;
     std::thread m_discovery_thread;
     std::thread m_server_thread;
 };

@@ -47,7 +47,11 @@ int32_t CScanServer::OnCreateScannerObject(const ParsedRequest& r) {
         (void)send_status(login);
         return login;
     }
-    m_session_user = user;
+    {
+        // The window's thread reads the user with the transfer figures.
+        std::lock_guard<std::mutex> guard(m_transfer_mutex);
+        m_session_user = user;
+    }
     ShowListStatus(true);
 
     const int32_t opened = OpenScannerObject(r.record);

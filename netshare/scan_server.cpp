@@ -380,6 +380,10 @@ void CScanServer::ShowListStatus(bool busy) {
 void CScanServer::ReportProgress(bool show) {
     if (!m_display.progress)
         return;
+    m_display.progress(progress_texts(show));
+}
+
+ProgressTexts CScanServer::progress_texts(bool show) {
     bool selected;
     {
         std::lock_guard<std::mutex> guard(m_state.lock);
@@ -392,7 +396,7 @@ void CScanServer::ReportProgress(bool show) {
         std::lock_guard<std::mutex> guard(m_transfer_mutex);
         shown = compute_progress(selected && show && m_transfer_shown, m_session_user, &m_figures, texts);
     }
-    m_display.progress(shown);
+    return shown;
 }
 
 bool CScanServer::send(const void* data, size_t length) {

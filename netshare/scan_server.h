@@ -49,6 +49,10 @@ public:
     uint32_t sessions_ended() const { return m_sessions_ended.load(); }
     bool scanner_open() const { return m_scanner_open.load(); }
 
+    // The progress texts as the display would show them now, with the
+    // window's show flag; for the window's own refresh, from its thread.
+    ProgressTexts progress_texts(bool show);
+
     // For the callback on the module's reader thread.
     int32_t on_async_frame(uint8_t* data, int32_t length, int32_t state);
 

@@ -3,6 +3,7 @@
 // messages to its log file and stops cleanly on SIGTERM and SIGINT.
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -351,6 +352,52 @@ TEST_F(Program, AnUnprivilegedUserServesAScanWithPrivateDataFiles) {
 TEST_F(Program, UnknownOptionsAreRefused) {
     const pid_t pid = spawn({"--bogus"});
     EXPECT_EQ(wait_exit(pid), 2);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace netshare_test;
+
+// Spawns the program with its standard error into a file; -1 on failure.
+pid_t spawn_quietly(const std::string& program, std::vector<std::string> args, const std::string& error_file) {
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& a : argv)
+        pointers.push_back(&a[0]);
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+TEST_F(Program, WithItsWindowsItServesKeepsOneCopyAndStopsAsOnExit) {
+    const std::string first_errors = m_folder.user_path() + "first.err";
+    const std::string second_errors = m_folder.user_path() + "second.err";
+    const pid_t pid = spawn_quietly(m_folder.path() + "qvnetworkui", {"--ui"}, first_errors);
+    ASSERT_GT(pid, 0);
+    m_children.push_back(pid);
+    ASSERT_TRUE(eventually([&] { return serving(); }, 10000));
+    Client client;
+    ASSERT_EQ(open_default_account(client), 0);
+    const pid_t second = spawn_quietly(m_folder.path() + "qvnetworkui", {"--ui"}, second_errors);
+    ASSERT_GT(second, 0);
+    m_children.push_back(second);
+    EXPECT_EQ(wait_exit(second), 3);
+    EXPECT_EQ(file_text(second_errors), "") << "a second copy ends silently";
+    EXPECT_TRUE(running(pid));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(wait_exit(pid), 0);
+    EXPECT_TRUE(client.closed_by_server());
+    const std::string text = log();
+    EXPECT_NE(text.find("Stopping on SIGTERM"), std::string::npos);
+    EXPECT_NE(text.find("Stopped"), std::string::npos);
 }
 
 }  // namespace

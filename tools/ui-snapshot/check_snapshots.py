@@ -19,6 +19,7 @@ EXPECTED = {
     "sharing_users_dialog.png", "sharing_add_user.png", "sharing_modify_user.png",
     "preview_100_inch.png", "preview_400_mm.png",
     "preview_100_inch_palette.png", "preview_400_mm_palette.png",
+    "sharing_main_window.png", "sharing_settings_restricted.png", "sharing_manage_error.png",
 }
 
 

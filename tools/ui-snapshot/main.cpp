@@ -5,7 +5,8 @@
 // controls, a save dialog with a child template, a dialog whose view
 // scrolls with its own scroll bars, the preview's magnifier and its rulers
 // in inch and mm, the preview view with its frames; then the sharing
-// program's settings pages and user dialogs. Each line of the output names a file
+// program's settings pages and user dialogs, its main window and its
+// settings dialog. Each line of the output names a file
 // and its size.
 #include <cstdio>
 #include <string>
@@ -29,6 +30,7 @@
 #include "preview_samples.h"
 #include "view_samples.h"
 #include "sharing_samples.h"
+#include "sharing_window_samples.h"
 
 namespace {
 
@@ -173,6 +175,7 @@ int main(int argc, char** argv) {
     }
     // Last: the sharing program's texts take over the process's text table.
     ok = save_sharing_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
+    ok = save_sharing_window_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     ventora_module_unload();
     return ok ? 0 : 1;
 }

@@ -105,8 +105,11 @@ private:
 
 CNetSocket::~CNetSocket() = default;
 
-platform::UniqueFd CNetSocket::take_for_close(Endpoint& endpoint, int wake_fd) {
+platform::UniqueFd CNetSocket::take_for_close(Endpoint& endpoint, WakeAccept wake) {
     std::unique_lock<std::mutex> lock(m_mutex);
+    // The wake pipe is read under the lock: Listen may be making a new one
+    // on another thread.
+    const int wake_fd = wake == WakeAccept::Yes ? m_wake_write.get() : -1;
     platform::UniqueFd fd = std::move(endpoint.fd);
     if (!fd.valid() || endpoint.users == 0)
         return fd;
@@ -361,7 +364,7 @@ uint32_t CNetSocket::ReceiveLong() {
 }
 
 bool CNetSocket::Shutdown() {
-    const platform::UniqueFd fd = take_for_close(m_data, kInvalidSocket);
+    const platform::UniqueFd fd = take_for_close(m_data, WakeAccept::No);
     if (!fd.valid())
         return false;
     ::shutdown(fd.get(), SHUT_RDWR);
@@ -384,23 +387,23 @@ bool CNetSocket::Shutdown() {
 }
 
 int32_t CNetSocket::CloseData() {
-    platform::UniqueFd fd = take_for_close(m_data, kInvalidSocket);
+    platform::UniqueFd fd = take_for_close(m_data, WakeAccept::No);
     if (!fd.valid())
         return 1;
     return ::close(fd.release()) == 0 ? 0 : 1;
 }
 
 bool CNetSocket::CloseListener() {
-    const platform::UniqueFd fd = take_for_close(m_socket, m_wake_write.get());
+    const platform::UniqueFd fd = take_for_close(m_socket, WakeAccept::Yes);
     if (fd.valid())
         ::shutdown(fd.get(), SHUT_RDWR);
     return true;
 }
 
 bool CNetSocket::Close() {
-    platform::UniqueFd fd = take_for_close(m_socket, m_wake_write.get());
+    platform::UniqueFd fd = take_for_close(m_socket, WakeAccept::Yes);
     if (!fd.valid())
-        fd = take_for_close(m_data, kInvalidSocket);
+        fd = take_for_close(m_data, WakeAccept::No);
     if (!fd.valid())
         return false;
     return ::close(fd.release()) == 0;

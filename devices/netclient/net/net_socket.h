@@ -103,7 +103,8 @@ private:
     };
     class Lease;
 
-    platform::UniqueFd take_for_close(Endpoint& endpoint, int wake_fd);
+    enum class WakeAccept { No, Yes };
+    platform::UniqueFd take_for_close(Endpoint& endpoint, WakeAccept wake);
     void install(Endpoint& endpoint, platform::UniqueFd fd);
     int8_t create_socket(Endpoint& endpoint, int32_t type);
 

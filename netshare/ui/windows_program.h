@@ -1,0 +1,16 @@
+// The sharing program with its windows: the hidden tray frame on this
+// thread, its message loop until Exit (from the tray, or a stop signal,
+// which takes the same path), and nothing saved on the way out.
+#pragma once
+
+#include <signal.h>
+
+#include "netshare/netshare_service.h"
+
+namespace netshare {
+
+// Runs until Exit; the caller then stops the service's threads. The stop
+// signals are blocked in every thread and are waited for here.
+int run_windows(NetShareService& service, const sigset_t& stop_signals);
+
+}  // namespace netshare
