@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "interfaces/presenter.h"
@@ -564,6 +565,34 @@ void presenter_warp(int x, int y) {
     std::lock_guard<std::mutex> lock(l.mutex);
     if (l.ops != nullptr)
         l.ops->warp_pointer(x, y);
+}
+
+void presenter_window_moved(HWND top, DWORD thread) {
+    Link& l = link();
+    if (!l.running.load())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(l.mutex);
+        const PresenterWindow pw = reinterpret_cast<PresenterWindow>(top);
+        auto it = l.windows.find(top);
+        if (it != l.windows.end()) {
+            const DWORD from = std::exchange(it->second.thread, thread);
+            std::deque<PresenterEvent>& old_events = l.events[from];
+            std::deque<PresenterEvent>& new_events = l.events[thread];
+            for (auto e = old_events.begin(); e != old_events.end();) {
+                if (e->window != pw) {
+                    ++e;
+                    continue;
+                }
+                new_events.push_back(*e);
+                e = old_events.erase(e);
+            }
+        }
+        for (PresentedTrayIcon& icon : l.tray)
+            if (icon.window == top)
+                icon.thread = thread;
+    }
+    wake_thread(thread);
 }
 
 void presenter_damage(HWND root, const RECT& rect) {

@@ -19,4 +19,8 @@ void presenter_damage(HWND root, const RECT& rect);
 // A program moved the cursor: the display's pointer follows.
 void presenter_warp(int x, int y);
 
+// The top-level window was handed to thread: its display window and the
+// events waiting for it follow, so the new owner presents it.
+void presenter_window_moved(HWND top, DWORD thread);
+
 }  // namespace platform::ui_detail
