@@ -382,27 +382,7 @@ TEST_F(Presenter, ACloseRequestIsTheSystemClose) {
     const std::string id = x_window_of("Closing");
     ASSERT_FALSE(id.empty());
     // As a window manager asks: WM_PROTOCOLS / WM_DELETE_WINDOW.
-    xcb_connection_t* c = xcb_connect(m_server.display().c_str(), nullptr);
-    ASSERT_EQ(xcb_connection_has_error(c), 0);
-    auto atom = [&](const char* name) {
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
-        const xcb_atom_t a = r->atom;
-        free(r);
-        return a;
-    };
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = static_cast<xcb_window_t>(std::stoul(id));
-    ev.type = atom("WM_PROTOCOLS");
-    ev.data.data32[0] = atom("WM_DELETE_WINDOW");
-    ev.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_generic_error_t* error = xcb_request_check(
-        c, xcb_send_event_checked(c, 0, ev.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev)));
-    EXPECT_EQ(error, nullptr) << "window " << id << " error " << (error ? int(error->error_code) : 0);
-    free(error);
-    xcb_disconnect(c);
+    EXPECT_TRUE(x11_test::send_close_request(m_server.display(), id));
     EXPECT_TRUE(pump_until([&] { return !IsWindow(hwnd); }));
     bool system_close = false;
     for (const Seen& s : g_seen)
