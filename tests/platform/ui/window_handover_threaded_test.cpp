@@ -143,31 +143,44 @@ TEST_F(WindowHandover, TheWindowGoesWithItsChildrenOwnedWindowsTimersAndWaitingM
     // The timer keeps the due time it had: 40 ms from the hand-over.
     Clock::advance(39);
     ASSERT_TRUE(loop.run([] { PumpMessages(); }));
+    for (const Heard& h : heard())
+        EXPECT_NE(h.msg, static_cast<UINT>(WM_TIMER)) << "the timer fired early";
     Clock::advance(1);
     ASSERT_TRUE(loop.run([] { PumpMessages(); }));
 
+    // Each thread's messages in their order; the two threads run side by side.
     struct Expected {
         HWND hwnd;
         UINT msg;
         WPARAM wparam;
-        DWORD thread;
     };
-    const Expected expected[] = {
-        {stays, WM_APP + 4, 4, self},
-        {top, WM_APP + 1, 1, worker},
-        {child, WM_APP + 2, 2, worker},
-        {owned, WM_APP + 3, 3, worker},
-        {top, WM_TIMER, 7, worker},
+    struct ThreadCase {
+        const char* name;
+        DWORD thread;
+        std::vector<Expected> messages;
+    };
+    const ThreadCase cases[] = {
+        {"the old owner", self, {{stays, WM_APP + 4, 4}}},
+        {"the new owner",
+         worker,
+         {{top, WM_APP + 1, 1}, {child, WM_APP + 2, 2}, {owned, WM_APP + 3, 3}, {top, WM_TIMER, 7}}},
     };
     const auto got = heard();
-    ASSERT_EQ(got.size(), std::size(expected));
-    for (size_t i = 0; i < got.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "message " << i);
-        EXPECT_EQ(got[i].hwnd, expected[i].hwnd);
-        EXPECT_EQ(got[i].msg, expected[i].msg);
-        EXPECT_EQ(got[i].wparam, expected[i].wparam);
-        EXPECT_EQ(got[i].thread, expected[i].thread);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Heard> on_thread;
+        for (const Heard& h : got)
+            if (h.thread == c.thread)
+                on_thread.push_back(h);
+        ASSERT_EQ(on_thread.size(), c.messages.size());
+        for (size_t i = 0; i < on_thread.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "message " << i);
+            EXPECT_EQ(on_thread[i].hwnd, c.messages[i].hwnd);
+            EXPECT_EQ(on_thread[i].msg, c.messages[i].msg);
+            EXPECT_EQ(on_thread[i].wparam, c.messages[i].wparam);
+        }
     }
+    EXPECT_EQ(got.size(), 5u);
     // Only the timer of the window that stayed still fires here.
     Clock::advance(100);
     PumpMessages();
