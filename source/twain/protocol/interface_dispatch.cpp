@@ -60,6 +60,12 @@ void CTwainSource::LeaveInterfaceThreadIfDone() {
     if (m_interface == nullptr || !m_interface->on_thread() || m_interface->stopping() ||
         m_state >= kStateEnabled)
         return;
+    GiveWindowsBack();
+}
+
+// On the interface thread: the windows go back to where they came from,
+// and the loop ends at its next turn.
+void CTwainSource::GiveWindowsBack() {
     (void)platform::hand_thread_windows(m_caller_thread_id);
     m_host_thread = m_caller_thread;
     m_interface->request_stop();
@@ -70,6 +76,15 @@ void CTwainSource::LeaveInterfaceThreadIfDone() {
 void CTwainSource::JoinEndedInterfaceThread() {
     if (m_interface == nullptr || !m_interface->stopping() || m_interface->on_thread())
         return;
+    m_interface->stop(kStopMs);
+    m_interface.reset();
+}
+
+void CTwainSource::EndInterfaceThread() {
+    if (m_interface == nullptr || m_interface->on_thread())
+        return;
+    if (!m_interface->stopping())
+        (void)m_interface->run([this] { GiveWindowsBack(); }, kStopMs);
     m_interface->stop(kStopMs);
     m_interface.reset();
 }

@@ -89,6 +89,11 @@ public:
     virtual TW_UINT16 TransferNative(TW_MEMREF data);
     virtual TW_UINT16 TransferFile();
 
+    // A host that unloads the source without closing it: the windows come
+    // back to this thread, which must be the one they were made on, and
+    // the interface thread ends.
+    void EndInterfaceThread();
+
     // Notices to the source manager.
     void NotifyXferReady();
     void NotifyCloseDsRequest();
@@ -135,6 +140,7 @@ private:
     // On the interface thread, after each call: once the source is no
     // longer enabled the windows go back and the thread ends.
     void LeaveInterfaceThreadIfDone();
+    void GiveWindowsBack();
     void JoinEndedInterfaceThread();
     TW_UINT16 OnIdentity(const Triplet& triplet);
     TW_UINT16 OnUserInterface(const Triplet& triplet);
