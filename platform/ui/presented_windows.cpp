@@ -567,6 +567,8 @@ void presenter_warp(int x, int y) {
         l.ops->warp_pointer(x, y);
 }
 
+bool presenter_shows_windows() { return link().running.load(); }
+
 void presenter_window_moved(HWND top, DWORD thread) {
     Link& l = link();
     if (!l.running.load())

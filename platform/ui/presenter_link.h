@@ -12,6 +12,10 @@ namespace platform::ui_detail {
 // events for these windows into input.
 void presenter_service();
 
+// Whether a display shows the windows now (the presenter is connected), so
+// a person can answer them.
+bool presenter_shows_windows();
+
 // Any thread: a window DC of root's surface was released; rect (surface
 // coordinates) may have changed.
 void presenter_damage(HWND root, const RECT& rect);

@@ -25,8 +25,10 @@
 #include "platform/ui/paint.h"
 #include "platform/ui/presenter.h"
 #include "platform/ui/snapshot.h"
+#include "platform/ui/timers.h"
 #include "platform/ui/window.h"
 #include "platform/win/clock.h"
+#include "platform/win/responder.h"
 #include "platform/win/system_info.h"
 #include "tests/platform/ui/x11/xvfb_server.h"
 
@@ -389,6 +391,74 @@ TEST_F(Presenter, ACloseRequestIsTheSystemClose) {
         system_close = system_close || (s.msg == WM_SYSCOMMAND && (s.wParam & 0xFFF0) == SC_CLOSE);
     EXPECT_TRUE(system_close);
     EXPECT_EQ(count_of(WM_CLOSE), 1);
+}
+
+// The person at the display, for a box that waits for them: a click on
+// Yes through X, or Escape at the test's deadline so nothing hangs.
+std::string g_person_display;
+bool g_person_clicked = false;
+
+void person_clicks_yes(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    const HWND box = FindWindowA("VentoraMessageBox", nullptr);
+    std::string out;
+    if (box == nullptr ||
+        x11_test::run_x_command(g_person_display, {"xdotool", "search", "--onlyvisible", "--name", "^Tessaro$"},
+                                &out, 10, [] { PumpMessages(); }) != 0 ||
+        out.empty())
+        return;
+    RECT yes{};
+    GetWindowRect(GetDlgItem(box, IDYES), &yes);
+    POINT origin{0, 0};
+    ClientToScreen(box, &origin);
+    const int x = (yes.left + yes.right) / 2 - origin.x, y = (yes.top + yes.bottom) / 2 - origin.y;
+    g_person_clicked = x11_test::run_x_command(g_person_display,
+                                               {"xdotool", "mousemove", "--window", out.substr(0, out.find('\n')),
+                                                std::to_string(x), std::to_string(y), "click", "1"},
+                                               nullptr, 10, [] { PumpMessages(); }) == 0;
+}
+
+void deadline_escapes(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (const HWND box = FindWindowA("VentoraMessageBox", nullptr)) {
+        SetFocus(box);
+        inject_key(VK_ESCAPE);
+    }
+}
+
+// On the display a person answers an unscripted box, however long they
+// take; a script still answers first.
+TEST_F(Presenter, AnUnscriptedBoxWaitsForThePersonAtTheDisplay) {
+    struct Case {
+        const char* what;
+        bool scripted;
+        int answer;
+        bool clicked;
+    };
+    const Case cases[] = {
+        {"unscripted: the person's Yes, not the default No", false, IDYES, true},
+        {"scripted: the script's Cancel at once", true, IDCANCEL, false},
+    };
+    g_person_display = m_server.display();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        responder_clear();
+        if (c.scripted)
+            responder_script(responder_kind::kMessageBox, IDCANCEL);
+        g_person_clicked = false;
+        const UINT_PTR person = SetTimer(nullptr, 0, 300, person_clicks_yes);
+        const UINT_PTR deadline = SetTimer(nullptr, 0, 20000, deadline_escapes);
+        testing::internal::CaptureStderr();
+        const int answer = MessageBoxA(nullptr, "Replace the file?", "Tessaro", MB_YESNOCANCEL | MB_DEFBUTTON2);
+        testing::internal::GetCapturedStderr();
+        KillTimer(nullptr, person);
+        KillTimer(nullptr, deadline);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(g_person_clicked, c.clicked);
+        EXPECT_EQ(responder_log().size(), 1u);
+        EXPECT_EQ(responder_unscripted_count(), 0u);
+    }
+    responder_clear();
 }
 
 TEST_F(Presenter, ALostDisplayLeavesTheWindowsHeadless) {
