@@ -12,6 +12,10 @@ namespace platform::ui_detail {
 // events for these windows into input.
 void presenter_service();
 
+// Any thread: the cursor changed; every presented window shows its shape
+// (a resource cursor's picture, else the display's arrow).
+void presenter_cursor(HCURSOR cursor);
+
 // Whether a display shows the windows now (the presenter is connected), so
 // a person can answer them.
 bool presenter_shows_windows();

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ui/cursors.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
 #include "platform/ui/message_queue.h"
@@ -292,6 +293,24 @@ TEST_F(Presenter, ClicksInsideAndOutsideTheDoubleClickRule) {
             EXPECT_EQ(s.x, 33);
             EXPECT_EQ(s.y, 44);
         }
+    (void)hwnd;
+}
+
+// The display takes every cursor shape the layer sets (a resource picture,
+// the stock arrow) and goes on taking input.
+TEST_F(Presenter, CursorShapesReachTheDisplayAndInputGoesOn) {
+    HWND hwnd = make_window("Cursors");
+    const std::string id = x_window_of("Cursors");
+    ASSERT_FALSE(id.empty());
+    for (LPCSTR cursor : {MAKEINTRESOURCEA(314), MAKEINTRESOURCEA(321), IDC_ARROW, MAKEINTRESOURCEA(318)}) {
+        SetCursor(LoadCursorA(nullptr, cursor));
+        PumpMessages();
+        g_seen.clear();
+        ASSERT_EQ(xdotool({"mousemove", "--window", id, "21", "17", "click", "1"}), 0);
+        EXPECT_TRUE(pump_until([&] { return count_of(WM_LBUTTONUP) == 1; }));
+        EXPECT_TRUE(presenter_running());
+    }
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     (void)hwnd;
 }
 
