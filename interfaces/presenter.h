@@ -88,7 +88,8 @@ typedef struct PresenterOps {
 
     /* The pointer: grab for a capture, confine to a root rectangle (null
      * frees), warp, and the cursor shape (a 32-bit image with its hot spot;
-     * null pixels: the default arrow). */
+     * null pixels: the default arrow). Cursor pixels are 0xAARRGGBB: alpha
+     * 0 shows the window through, anything else is the pixel's colour. */
     void (*grab_pointer)(PresenterWindow window, int32_t grab);
     void (*confine_pointer)(const int32_t* root_rect);
     void (*warp_pointer)(int32_t root_x, int32_t root_y);

@@ -125,10 +125,11 @@ TW_UINT16 SourceManager::from_source(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_
     const Notice notice{msg, std::this_thread::get_id() == owner->thread};
     const DSMENTRYPROC callback = source->callback != nullptr ? source->callback : owner->callback;
     source->notices.push_back(notice);
-    if (callback == nullptr || !notice.sent_on_host_thread)
+    if (callback == nullptr)
         return TWRC_SUCCESS;
-    // On the host's thread the callback runs at once, after any notice that
-    // an engine thread left waiting, so the order holds.
+    // A host that registered a callback may wait in a loop of its own that
+    // never calls in, so the callback runs at once on the sender's thread,
+    // after any notice left waiting from before the registration.
     lock.unlock();
     deliver_waiting(*owner);
     return TWRC_SUCCESS;
@@ -157,10 +158,15 @@ TW_UINT16 SourceManager::manager_triplet(Application& app, TW_UINT16 dat, TW_UIN
             return fail(app, TWCC_BADPROTOCOL);
         if (callback == nullptr)
             return fail(app, TWCC_BADVALUE);
+        std::vector<OpenSource*> told;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             app.callback = reinterpret_cast<DSMENTRYPROC>(callback->CallBackProc);
+            for (const auto& source : app.sources)
+                told.push_back(source.get());
         }
+        for (OpenSource* source : told)
+            pass_callback_on(app, *source, callback);
         deliver_waiting(app);
         return TWRC_SUCCESS;
     }
@@ -310,6 +316,16 @@ TW_UINT16 SourceManager::open_source(Application& app, TW_IDENTITY* identity) {
         opening->library->call(&app.identity, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &opening->identity);
     if (rc == TWRC_SUCCESS) {
         *identity = opening->identity;
+        DSMENTRYPROC host_wide = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            host_wide = app.callback;
+        }
+        if (host_wide != nullptr) {
+            TW_CALLBACK callback{};
+            callback.CallBackProc = reinterpret_cast<TW_MEMREF>(host_wide);
+            pass_callback_on(app, *opening, &callback);
+        }
         return TWRC_SUCCESS;
     }
     // Keep the source's reason before the library goes; a source that gives
@@ -368,6 +384,7 @@ TW_UINT16 SourceManager::source_triplet(Application& app, TW_IDENTITY* dest, TW_
             std::lock_guard<std::mutex> lock(m_mutex);
             source->callback = reinterpret_cast<DSMENTRYPROC>(callback->CallBackProc);
         }
+        pass_callback_on(app, *source, callback);
         deliver_waiting(app);
         return TWRC_SUCCESS;
     }
@@ -391,9 +408,14 @@ TW_UINT16 SourceManager::process_event(Application& app, OpenSource& source, TW_
     return TWRC_DSEVENT;
 }
 
+// The source learns that its host takes notices by callback, so it can
+// plan for a host that never passes events; what it answers changes
+// nothing here, since the manager itself calls the callback.
+void SourceManager::pass_callback_on(Application& app, OpenSource& source, TW_CALLBACK* callback) {
+    (void)source.library->call(&app.identity, DG_CONTROL, DAT_CALLBACK, MSG_REGISTER_CALLBACK, callback);
+}
+
 void SourceManager::deliver_waiting(Application& app) {
-    if (std::this_thread::get_id() != app.thread)
-        return;
     std::vector<Delivery> deliveries;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -2,10 +2,11 @@
 // sources through it, and send their triplets through it; sources send their
 // notices back through it. See exports.cpp for the entry point.
 //
-// Notices reach a host only on the thread that opened the manager: a notice
-// sent from another thread (an engine thread of the source) waits until the
-// host next calls in, where a registered callback receives it, or the next
-// DAT_EVENT MSG_PROCESSEVENT returns it as TWRC_DSEVENT.
+// A notice reaches a host that registered a callback at once, on the
+// sender's thread (the host may be waiting in a loop of its own); the
+// registration is passed on to the source. Without a callback the notice
+// waits for the next DAT_EVENT MSG_PROCESSEVENT, which returns it as
+// TWRC_DSEVENT, or for a registration, which delivers it.
 #pragma once
 
 #include <deque>
@@ -82,9 +83,9 @@ private:
     Application* find_application(TW_UINT32 id);
     OpenSource* find_source_of(Application& app, TW_UINT32 id);
     void record_delivery(Application& app, TW_UINT32 source_id, const Notice& notice, NoticeRoute route);
-    // Hands waiting notices to the host's callbacks; call on the host's
-    // thread, without the lock.
+    // Hands waiting notices to the host's callbacks; call without the lock.
     void deliver_waiting(Application& app);
+    void pass_callback_on(Application& app, OpenSource& source, TW_CALLBACK* callback);
 
     TW_UINT16 fail(Application& app, TW_UINT16 condition);
 

@@ -390,8 +390,15 @@ HWND GetCapture() {
 
 HCURSOR SetCursor(HCURSOR cursor) {
     InputState& s = input();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return std::exchange(s.shape, cursor);
+    HCURSOR previous = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        previous = std::exchange(s.shape, cursor);
+    }
+    // The display shows the new shape; an unchanged one costs nothing.
+    if (previous != cursor)
+        ui_detail::presenter_cursor(cursor);
+    return previous;
 }
 
 HCURSOR GetCursor() {

@@ -225,6 +225,12 @@ LRESULT DispatchMessageA(const MSG* msg) {
         ValidateRect(msg->hwnd, nullptr);
         return result;
     }
+    // A message posted just as its window was handed to another thread
+    // goes on to the new owner.
+    if (const auto w = ui_detail::find_window(msg->hwnd); w && w->thread != ui_detail::current_thread()) {
+        (void)post_to_thread(w->thread, *msg);
+        return 0;
+    }
     ui_detail::relay_to_subclassing_tooltips(*msg);
     return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }

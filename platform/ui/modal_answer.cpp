@@ -1,7 +1,9 @@
 // Answering a modal window from the responder's script: steps, then
-// answers, then the default, the fallback and at last an end by force.
+// answers, then the default, the fallback and at last an end by force; on a
+// display an unscripted window waits for the person instead.
 #include "platform/ui/modal_answer.h"
 
+#include "platform/ui/presenter_link.h"
 #include "platform/win/clock.h"
 
 namespace platform {
@@ -25,9 +27,12 @@ ModalLoop::Idle ModalAnswer::turn(ModalLoop& loop, HWND window) {
         }
         return ModalLoop::Idle::Acted;
     }
-    // FIXME: once a presenter feeds a person's input in, an unscripted
-    // window shown there should wait for that person (Idle::Wait) instead.
     const bool scripted = responder_has_answer(m_kind);
+    // On a display someone sees the window: unscripted, it waits for that
+    // person's input, and is logged when it ends as any window ended by
+    // input is.
+    if (!scripted && ui_detail::presenter_shows_windows())
+        return ModalLoop::Idle::Wait;
     Request request = m_describe();
     request.kind = m_kind;
     const int given = scripted ? 0 : ++m_defaults_given;

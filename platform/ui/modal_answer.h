@@ -4,6 +4,8 @@
 // answer, else the default. A window that refuses the default (a dialog
 // whose OK finds a bad value) is offered the fallback next, and one that
 // refuses that too is ended with it, so no unattended run waits for ever.
+// With a presenter someone sits at the display: a script still answers
+// first, but an unscripted window waits for that person.
 #pragma once
 
 #include <functional>

@@ -11,9 +11,11 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "interfaces/presenter.h"
+#include "platform/ui/cursors.h"
 #include "platform/ui/gdi_state.h"
 #include "platform/ui/input.h"
 #include "platform/ui/message_queue.h"
@@ -59,6 +61,12 @@ struct Link {
     std::vector<HWND> order;  // presented windows, top first, as last stacked
     std::unordered_map<DWORD, std::deque<PresenterEvent>> events;  // per owning thread
     std::vector<PresentedTrayIcon> tray;
+    // The cursor every presented window shows: 0xAARRGGBB, alpha 0 where
+    // the window shows through; empty for the display's arrow.
+    std::vector<uint32_t> cursor;
+    int32_t cursor_width = 0;
+    int32_t cursor_height = 0;
+    POINT cursor_hot{0, 0};
     HWND grabbed = nullptr;
     bool clipped = false;
     RECT clip{};
@@ -311,6 +319,12 @@ void reconcile_tray(Link& l, DWORD self) {
     }
 }
 
+// Under l.mutex: the window shows the current cursor.
+void apply_cursor(Link& l, PresenterWindow window) {
+    l.ops->set_cursor(window, l.cursor.empty() ? nullptr : l.cursor.data(), l.cursor_width, l.cursor_height,
+                      l.cursor_hot.x, l.cursor_hot.y);
+}
+
 // Owning thread: the display follows the layer for this thread's windows.
 void reconcile(Link& l, DWORD self) {
     const PresenterOps* ops = l.ops;
@@ -349,6 +363,7 @@ void reconcile(Link& l, DWORD self) {
                                    area.bottom - area.top, reinterpret_cast<PresenterWindow>(owner),
                                    title) != 0)
                 continue;
+            apply_cursor(l, pw);
             Presented p;
             p.thread = self;
             p.area = area;
@@ -564,6 +579,61 @@ void presenter_warp(int x, int y) {
     std::lock_guard<std::mutex> lock(l.mutex);
     if (l.ops != nullptr)
         l.ops->warp_pointer(x, y);
+}
+
+bool presenter_shows_windows() { return link().running.load(); }
+
+void presenter_cursor(HCURSOR cursor) {
+    Link& l = link();
+    if (!l.running.load())
+        return;
+    // Decoded outside the lock: the resource tables have their own.
+    CursorImage image;
+    const UINT id = cursor_resource_id(cursor);
+    const bool pictured = id != 0 && cursor_image(nullptr, id, &image);
+    std::lock_guard<std::mutex> lock(l.mutex);
+    if (l.ops == nullptr)
+        return;
+    l.cursor.clear();
+    l.cursor_width = pictured ? image.width : 0;
+    l.cursor_height = pictured ? image.height : 0;
+    l.cursor_hot = pictured ? image.hot_spot : POINT{0, 0};
+    if (pictured) {
+        l.cursor.resize(image.pixels.size());
+        for (size_t i = 0; i < image.pixels.size(); ++i)
+            l.cursor[i] = image.transparent[i] ? 0u : 0xFF000000u | (image.pixels[i] & 0xFFFFFFu);
+    }
+    for (const auto& [hwnd, presented] : l.windows)
+        apply_cursor(l, reinterpret_cast<PresenterWindow>(hwnd));
+    l.ops->flush();
+}
+
+void presenter_window_moved(HWND top, DWORD thread) {
+    Link& l = link();
+    if (!l.running.load())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(l.mutex);
+        const PresenterWindow pw = reinterpret_cast<PresenterWindow>(top);
+        auto it = l.windows.find(top);
+        if (it != l.windows.end()) {
+            const DWORD from = std::exchange(it->second.thread, thread);
+            std::deque<PresenterEvent>& old_events = l.events[from];
+            std::deque<PresenterEvent>& new_events = l.events[thread];
+            for (auto e = old_events.begin(); e != old_events.end();) {
+                if (e->window != pw) {
+                    ++e;
+                    continue;
+                }
+                new_events.push_back(*e);
+                e = old_events.erase(e);
+            }
+        }
+        for (PresentedTrayIcon& icon : l.tray)
+            if (icon.window == top)
+                icon.thread = thread;
+    }
+    wake_thread(thread);
 }
 
 void presenter_damage(HWND root, const RECT& rect) {

@@ -112,9 +112,18 @@ void apply_timer_requests(ThreadQueue& queue) {
                 queue.timers.erase(it);
             continue;
         }
-        // The window may have gone, or moved on, while the request waited.
-        if (r.hwnd != nullptr && !owned_by_caller(r.hwnd))
+        // The window may have gone, or moved on, while the request waited;
+        // one handed to another thread takes the request there.
+        if (r.hwnd != nullptr && !owned_by_caller(r.hwnd)) {
+            if (const auto w = find_window(r.hwnd))
+                if (const auto owner = queue_for_thread(w->thread)) {
+                    QueueItem item;
+                    item.is_timer_request = true;
+                    item.request = r;
+                    (void)post_item(*owner, std::move(item));
+                }
             continue;
+        }
         if (it == queue.timers.end()) {
             queue.timers.push_back(Timer{});
             it = std::prev(queue.timers.end());

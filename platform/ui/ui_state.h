@@ -3,6 +3,7 @@
 // the store lock; no lock is held while a window procedure runs.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -44,7 +45,7 @@ struct Window {
     HWND handle = nullptr;
     std::shared_ptr<WindowClass> window_class;
     WNDPROC proc = nullptr;
-    DWORD thread = 0;
+    std::atomic<DWORD> thread{0};  // changes only when the window is handed on
     DWORD style = 0;
     DWORD ex_style = 0;
     std::string title;

@@ -9,6 +9,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
+#include "source/control/frame_close.h"
 #include "source/twain/protocol/app_startup.h"
 #include "source/twain/protocol/scanner_source.h"
 #include "source/twain/text/localizer.h"
@@ -136,6 +137,7 @@ BOOL QVgVentoraControl::Enable(BOOL show_ui, platform::CWnd*) {
     m_preview_frame = create(layout.preview, text::kTextMenuShortcutPreviewWnd,
                              WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU |
                                  WS_THICKFRAME | WS_MAXIMIZEBOX);
+    control::close_frame_asks_host(m_preview_frame);
     m_control_panel = create(layout.control, text::kTextTipWindowScanControl, WS_POPUP | WS_VISIBLE | WS_CAPTION);
     m_job_list_window = create(layout.job_list, text::kTextMenuShortcutJobListWnd, WS_POPUP | WS_VISIBLE | WS_CAPTION);
     m_info_window = create(layout.info, text::kTextMenuInfo, WS_POPUP | WS_VISIBLE | WS_CAPTION);

@@ -97,8 +97,14 @@ int scan(acquire::HostSession& session, const acquire::Options& options) {
     const auto writer = acquire::ImageWriter::load(acquire::program_folder(), error);
     if (!writer)
         return fail(error);
-    acquire::FirstImageDeadline deadline(options.timeout_seconds, "the data source offered no image within " +
-                                                                      std::to_string(options.timeout_seconds) + " s");
+    // With the windows a person scans when they choose, as often as they
+    // like, until the source asks to be closed: one deadline for it all.
+    const bool with_windows = options.show_ui == acquire::ShowUi::Yes && options.batch.job_list.empty();
+    acquire::FirstImageDeadline deadline(
+        with_windows ? options.ui_timeout_seconds : options.timeout_seconds,
+        with_windows ? "the data source's windows were still open after " +
+                           std::to_string(options.ui_timeout_seconds) + " s"
+                     : "the data source offered no image within " + std::to_string(options.timeout_seconds) + " s");
     acquire::StepResult step = session.open_source();
     if (!step.ok())
         return report(step);
@@ -109,13 +115,15 @@ int scan(acquire::HostSession& session, const acquire::Options& options) {
     TW_UINT16 notice = MSG_NULL;
     if (step.ok())
         step = session.wait_for_notice(deadline.deadline_ms(), deadline.message(), notice);
-    deadline.disarm();
-    if (step.ok() && notice != MSG_XFERREADY)
+    if (!with_windows)
+        deadline.disarm();
+    // Closing the windows without scanning is the person's choice.
+    if (step.ok() && notice != MSG_XFERREADY && !with_windows)
         step = {acquire::StepStatus::Failed, "the data source asked to be closed before any image"};
 
     std::vector<std::string> written;
     ProgressBar bar;
-    for (int index = 1; step.ok(); ++index) {
+    for (int index = 1; step.ok() && notice == MSG_XFERREADY; ++index) {
         const auto started = std::chrono::steady_clock::now();
         // Made before the image arrives, so a folder that takes no file is
         // known before the scan and an interrupt finds it to remove.
@@ -159,9 +167,14 @@ int scan(acquire::HostSession& session, const acquire::Options& options) {
                     image.width, image.height, image.x_dpi, image.y_dpi, mode_name(image.pixel_type),
                     static_cast<size_t>(image.row_bytes()) * image.height, seconds, pending);
         std::fflush(stdout);
-        if (pending == 0)
+        if (pending != 0)
+            continue;
+        if (!with_windows)
             break;
+        // The windows stay for the next scan, or for their close.
+        step = session.wait_for_notice(deadline.deadline_ms(), deadline.message(), notice);
     }
+    deadline.disarm();
     const acquire::StepResult closed = session.close();
     if (!step.ok())
         return report(step);

@@ -78,7 +78,8 @@ ParseResult failure(std::string error) {
 
 bool takes_value(const std::string& flag) {
     return flag == "--transfer" || flag == "--format" || flag == "--mode" || flag == "--resolution" ||
-           flag == "--out" || flag == "--size" || flag == "--timeout" || is_batch_flag(flag);
+           flag == "--out" || flag == "--size" || flag == "--timeout" || flag == "--ui-timeout" ||
+           is_batch_flag(flag);
 }
 
 }  // namespace
@@ -150,6 +151,12 @@ ParseResult parse_options(int argc, const char* const* argv) {
             if (!seconds || *seconds > 3600)
                 return failure("--timeout must be a whole number of seconds from 1 to 3600, not \"" + *value + "\"");
             options.timeout_seconds = *seconds;
+        } else if (flag == "--ui-timeout") {
+            const auto seconds = parse_resolution(*value);
+            if (!seconds)
+                return failure("--ui-timeout must be a whole number of seconds from 1 to " +
+                               std::to_string(kMaxResolution) + ", not \"" + *value + "\"");
+            options.ui_timeout_seconds = *seconds;
         } else if (flag == "--size") {
             if (!parse_size(*value, options.width_mm, options.height_mm))
                 return failure("--size must be a4, letter or WIDTHxHEIGHT in millimetres, not \"" + *value + "\"");
@@ -242,7 +249,11 @@ std::string usage_text() {
            "  --timeout SECONDS     How long the source may take to offer its first\n"
            "                        image, 1 to 3600. Default: 120.\n"
            "  --show-ui             Show the source's own user interface instead of\n"
-           "                        scanning at once with the settings above.\n"
+           "                        scanning at once with the settings above; every\n"
+           "                        image scanned from it is written, until the source\n"
+           "                        asks to be closed (its main window closed).\n"
+           "  --ui-timeout SECONDS  With --show-ui, how long the windows may stay open,\n"
+           "                        1 to 32767. Default: 3600.\n"
            + std::string(batch_usage_text()) +
            "  --help                Print this text and exit.\n"
            "\n"

@@ -28,6 +28,9 @@ struct Options {
     double height_mm = 0.0;
     // How long the source may take to offer its first image.
     int timeout_seconds = 120;
+    // With the source's windows: how long they may stay open before the
+    // program gives up waiting for the source to ask to be closed.
+    int ui_timeout_seconds = 3600;
     BatchOptions batch;
 };
 

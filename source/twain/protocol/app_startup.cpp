@@ -96,6 +96,9 @@ BOOL ventora_module_load(HINSTANCE module) {
 }
 
 void ventora_module_unload() {
+    // The control window must be back on this thread before it goes.
+    if (g_source != nullptr)
+        g_source->EndInterfaceThread();
     DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
     g_source.reset();
     g_app.reset();

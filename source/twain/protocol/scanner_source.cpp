@@ -53,6 +53,11 @@ BOOL CScannerSource::CanShowUserInterface() {
     return UserInterfaceCanBeShown() ? 1 : 0;
 }
 
+HWND CScannerSource::GetInterfaceWindow() {
+    QVgVentoraControl* control = GetControlWindow();
+    return control != nullptr ? control->GetSafeHwnd() : nullptr;
+}
+
 BOOL CScannerSource::GetProductName(std::string& name) {
     QVgVentoraControl* control = GetControlWindow();
     return control != nullptr ? control->GetDataSourceName(name) : 0;

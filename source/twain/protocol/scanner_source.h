@@ -26,6 +26,7 @@ public:
     BOOL IsSeparationMode() override;
     void PumpHostQueue() override;
     BOOL CanShowUserInterface() override;
+    HWND GetInterfaceWindow() override;
     // The current job and the scanner model (capability_scanner.cpp).
     CapabilityOperations& GetCapabilityOperations() override;
 

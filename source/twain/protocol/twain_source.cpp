@@ -77,6 +77,20 @@ TW_UINT16 CTwainSource::Dispatch(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 da
         return TWRC_SUCCESS;
 
     const Triplet triplet{origin, dg, dat, msg, data};
+    JoinEndedInterfaceThread();
+    if (m_interface == nullptr && StartsInterfaceThread(triplet))
+        StartInterfaceThread();
+    if (m_interface != nullptr && !m_interface->on_thread())
+        return CarryToInterfaceThread(triplet);
+    const TW_UINT16 result = DispatchHere(triplet);
+    LeaveInterfaceThreadIfDone();
+    return result;
+}
+
+TW_UINT16 CTwainSource::DispatchHere(const Triplet& triplet) {
+    const TW_UINT32 dg = triplet.dg;
+    const TW_UINT16 dat = triplet.dat;
+    const TW_UINT16 msg = triplet.msg;
     if (dat == DAT_EVENT && msg == MSG_PROCESSEVENT)
         return OnEvent(triplet);
     if (OnHostThread())
@@ -109,6 +123,12 @@ TW_UINT16 CTwainSource::Route(const Triplet& triplet) {
             return OnImageTriplet(triplet);
         case DAT_CUSTOMBASE:
             return OnCustomTriplet(triplet);
+        case DAT_CALLBACK:
+            // The manager calls the callback itself; the source only learns
+            // that this host may never pass events.
+            if (triplet.msg == MSG_REGISTER_CALLBACK)
+                m_host_takes_callback = true;
+            return TWRC_SUCCESS;
         default:
             return TWRC_SUCCESS;
         }
@@ -180,6 +200,7 @@ TW_UINT16 CTwainSource::OnIdentity(const Triplet& triplet) {
     case MSG_CLOSEDS:
         if (!OnCloseDs())
             return Fail(TWCC_OPERATIONERROR);
+        m_host_takes_callback = false;
         // Another process may open the source next and read the settings.
         (void)platform::FlushProfileWrites();
         m_state = kStateLoaded;
@@ -301,6 +322,7 @@ int CTwainSource::GetBatchPendingCount() { return 0; }
 BOOL CTwainSource::IsSeparationMode() { return 0; }
 void CTwainSource::PumpHostQueue() {}
 BOOL CTwainSource::CanShowUserInterface() { return 1; }
+HWND CTwainSource::GetInterfaceWindow() { return nullptr; }
 
 BOOL CTwainSource::IsProgressUiEnabled() const {
     return m_host_kind == kHostHallit ? 0 : m_progress_ui;

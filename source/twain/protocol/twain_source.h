@@ -4,12 +4,14 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "platform/twain/twain.h"
 #include "platform/win/types.h"
 #include "source/twain/protocol/host_kind.h"
+#include "source/twain/protocol/interface_thread.h"
 
 namespace twain {
 
@@ -74,6 +76,9 @@ public:
     // Whether windows asked for by ShowUI can be shown to someone (or are
     // wanted headless); when not, MSG_ENABLEDS enables without them.
     virtual BOOL CanShowUserInterface();
+    // The window the source's other windows hang from, handed to the
+    // interface thread with them; null when there is none.
+    virtual HWND GetInterfaceWindow();
 
     // Image transfers (image_transfer*.cpp).
     virtual BOOL GetImageInfo(int* pixel_type, int* bits_per_sample, int* width, int* length, int* x_dpi,
@@ -83,6 +88,11 @@ public:
     // Native and file transfers of the image the host is owed.
     virtual TW_UINT16 TransferNative(TW_MEMREF data);
     virtual TW_UINT16 TransferFile();
+
+    // A host that unloads the source without closing it: the windows come
+    // back to this thread, which must be the one they were made on, and
+    // the interface thread ends.
+    void EndInterfaceThread();
 
     // Notices to the source manager.
     void NotifyXferReady();
@@ -112,7 +122,7 @@ protected:
     // Called when a notice is raised off the host's thread: the derived class
     // hands it to the host's thread, which calls NotifyXferReady again there.
     virtual void PostXferReadyToHostThread();
-    bool OnHostThread() const { return std::this_thread::get_id() == m_host_thread; }
+    bool OnHostThread() const { return std::this_thread::get_id() == m_host_thread.load(); }
 
     void SetCondition(TW_UINT16 code) { m_condition = code; }
     void SetState(int state) { m_state = state; }
@@ -121,7 +131,17 @@ protected:
 private:
     friend struct SourceTestAccess;
 
+    TW_UINT16 DispatchHere(const Triplet& triplet);
     TW_UINT16 Route(const Triplet& triplet);
+    // The interface thread of a callback-only host (interface_dispatch.cpp).
+    bool StartsInterfaceThread(const Triplet& triplet);
+    void StartInterfaceThread();
+    TW_UINT16 CarryToInterfaceThread(const Triplet& triplet);
+    // On the interface thread, after each call: once the source is no
+    // longer enabled the windows go back and the thread ends.
+    void LeaveInterfaceThreadIfDone();
+    void GiveWindowsBack();
+    void JoinEndedInterfaceThread();
     TW_UINT16 OnIdentity(const Triplet& triplet);
     TW_UINT16 OnUserInterface(const Triplet& triplet);
     TW_UINT16 OnPendingXfers(const Triplet& triplet);
@@ -153,7 +173,13 @@ private:
     bool m_watchdog_window_seen = false;
     DSMENTRYPROC m_dsm_entry = nullptr;
     HMODULE m_dsm_module = nullptr;
-    std::thread::id m_host_thread;
+    // Where the windows live: the loading thread, or the interface thread.
+    std::atomic<std::thread::id> m_host_thread;
+    // The host registered DAT_CALLBACK: it may never pass events.
+    bool m_host_takes_callback = false;
+    std::unique_ptr<InterfaceThread> m_interface;
+    std::thread::id m_caller_thread;  // where the windows go back to
+    DWORD m_caller_thread_id = 0;
 };
 
 }  // namespace twain

@@ -305,6 +305,48 @@ TEST_F(DsmTest, NoticeReachesTheRegisteredCallbackAtOnce) {
     }
 }
 
+TEST_F(DsmTest, TheSourceLearnsOfTheCallbackRegistration) {
+    enum class When { kPerSource, kHostWideAfterOpen, kHostWideBeforeOpen };
+    struct RegistrationCase {
+        const char* name;
+        When when;
+    };
+    const RegistrationCase cases[] = {
+        {"per source", When::kPerSource},
+        {"host-wide after the open", When::kHostWideAfterOpen},
+        {"host-wide before the open", When::kHostWideBeforeOpen},
+    };
+    install("Alpha.ds");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A manager of its own for each case: a host-wide callback stays.
+        ASSERT_EQ(m_dsm(&m_host, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, nullptr), TWRC_SUCCESS);
+        m_host.Id = 0;
+        ASSERT_EQ(m_dsm(&m_host, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, nullptr), TWRC_SUCCESS);
+        clear_recorded_calls();
+        if (c.when == When::kHostWideBeforeOpen)
+            register_callback(nullptr);
+        TW_IDENTITY source{};
+        ASSERT_EQ(open("Fake Alpha", source), TWRC_SUCCESS);
+        if (c.when != When::kHostWideBeforeOpen)
+            register_callback(c.when == When::kPerSource ? &source : nullptr);
+
+        const auto calls = recorded_calls();
+        const auto opened = std::find_if(calls.begin(), calls.end(), [](const fake_source::Call& call) {
+            return call.dat == DAT_IDENTITY && call.msg == MSG_OPENDS;
+        });
+        ASSERT_NE(opened, calls.end());
+        const auto told = std::find_if(opened, calls.end(), [](const fake_source::Call& call) {
+            return call.dg == DG_CONTROL && call.dat == DAT_CALLBACK && call.msg == MSG_REGISTER_CALLBACK;
+        });
+        ASSERT_NE(told, calls.end()) << "the source never heard of the callback after its open";
+        EXPECT_EQ(told->origin_id, m_host.Id);
+        EXPECT_NE(told->data, nullptr);
+        EXPECT_EQ(calls_with(DAT_CALLBACK, MSG_REGISTER_CALLBACK).size(), 1u);
+        ASSERT_EQ(close(source), TWRC_SUCCESS);
+    }
+}
+
 TEST_F(DsmTest, WithoutCallbackTheNoticeWaitsForProcessEvent) {
     install("Alpha.ds");
     TW_IDENTITY source{};

@@ -6,6 +6,7 @@
 
 #include "control_test_support.h"
 #include "platform/ui/modal_loop.h"
+#include "platform/ui/presenter.h"
 #include "platform/win/responder.h"
 
 using namespace platform;
@@ -111,6 +112,20 @@ TEST_F(ModalBoxes, ScriptedAndDefaultAnswersStillEndThemAndTheOwnersTimersRun) {
     EXPECT_EQ(log[0].text, "The scanner is warming up.");
     EXPECT_EQ(log[0].owner, parent);
     EXPECT_EQ(log[1].style, MB_YESNO | MB_DEFBUTTON2);
+}
+
+// Only a display that shows the box brings a person to answer it: the
+// presenter's flag alone (a host told windows can be seen) leaves an
+// unscripted box to its default, so nothing waits for no one.
+TEST_F(ModalBoxes, WithoutADisplayShowingItAnUnscriptedBoxTakesItsDefault) {
+    set_presenter_running(true);
+    responder_set_strict(false);
+    testing::internal::CaptureStderr();
+    const int answer = MessageBoxA(parent, "Replace the file?", "Tessaro", MB_YESNOCANCEL | MB_DEFBUTTON2);
+    testing::internal::GetCapturedStderr();
+    set_presenter_running(false);
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_EQ(boxes_logged(), 1u);
 }
 
 }  // namespace

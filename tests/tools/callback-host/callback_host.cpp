@@ -65,6 +65,8 @@ TW_UINT16 CallbackHost::on_callback(TW_IDENTITY*, TW_IDENTITY*, TW_UINT32, TW_UI
     {
         std::lock_guard<std::mutex> lock(host->m_mutex);
         host->m_notices.push_back(msg);
+        if (std::this_thread::get_id() != host->m_thread)
+            ++host->m_off_thread;
     }
     host->m_notified.notify_all();
     return TWRC_SUCCESS;
@@ -170,6 +172,13 @@ bool CallbackHost::wait_for_xfer_ready(uint64_t timeout_ms) {
         return false;
     ++m_ready_waited;
     return true;
+}
+
+bool CallbackHost::wait_for_close_request(uint64_t timeout_ms) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_notified.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] {
+        return std::count(m_notices.begin(), m_notices.end(), MSG_CLOSEDSREQ) > 0;
+    });
 }
 
 bool CallbackHost::receive_memory(acquire::AcquiredImage& image, std::string& error) {
@@ -296,6 +305,11 @@ TW_UINT16 CallbackHost::condition() {
     TW_STATUS status{};
     call(m_source_open ? &m_source : nullptr, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
     return status.ConditionCode;
+}
+
+int CallbackHost::notices_off_host_thread() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_off_thread;
 }
 
 int CallbackHost::notices(TW_UINT16 message) {

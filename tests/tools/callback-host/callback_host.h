@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/twain/twain.h"
@@ -49,6 +50,8 @@ public:
     // True once a MSG_XFERREADY not yet waited for has come, within
     // timeout_ms; the host makes no call meanwhile.
     bool wait_for_xfer_ready(uint64_t timeout_ms);
+    // True once MSG_CLOSEDSREQ has come, within timeout_ms.
+    bool wait_for_close_request(uint64_t timeout_ms);
     // DAT_IMAGEINFO, then the image by the request's mechanism; false with
     // error set when any step fails.
     bool transfer(const ScanRequest& request, const std::string& file_path, acquire::AcquiredImage& image,
@@ -62,6 +65,9 @@ public:
     TW_UINT16 condition();
     // The notices the callback received, by message.
     int notices(TW_UINT16 message);
+    // Of those, the ones the callback received on a thread other than the
+    // host's own (the one that made it).
+    int notices_off_host_thread();
     const TW_IDENTITY& source() const { return m_source; }
 
 private:
@@ -84,6 +90,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_notified;
     std::vector<TW_UINT16> m_notices;
+    std::thread::id m_thread = std::this_thread::get_id();
+    int m_off_thread = 0;
     size_t m_ready_waited = 0;  // MSG_XFERREADY notices already waited for
 };
 

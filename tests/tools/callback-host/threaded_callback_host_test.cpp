@@ -16,7 +16,16 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <cstdlib>
+
 #include "callback_host.h"
+#include "platform/ui/message_queue.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/presenter.h"
+#include "platform/ui/window.h"
+#include "platform/win/thread.h"
+#include "tests/platform/ui/x11/xvfb_server.h"
 #include "tests/tools/ventora-acquire/program_run.h"
 #include "tests/sealed_folder.h"
 
@@ -183,6 +192,124 @@ TEST_F(CallbackHostScan, LoadedUnloadedAndLoadedAgainItListsOpensAndScansEachTim
     const acquire::AcquiredImage tool = acquire_tool_scan(TWSX_MEMORY);
     for (const acquire::AcquiredImage& image : received)
         expect_same_image(image, tool);
+}
+
+// The windows of a callback-only host's session: found in the window layer
+// the source shares with this process.
+struct SessionWindows {
+    HWND control = nullptr;  // the hidden control window, made at load
+    HWND frame = nullptr;    // the preview frame, the source's main window
+    size_t count = 0;        // top-level windows not on the host's thread
+    bool one_thread = true;  // all of them on the same thread
+};
+
+SessionWindows windows_off(DWORD host_thread) {
+    SessionWindows found;
+    DWORD thread = 0;
+    for (HWND h : platform::top_level_windows()) {
+        const DWORD owner = platform::GetWindowThreadProcessId(h, nullptr);
+        if (owner == host_thread)
+            continue;
+        ++found.count;
+        found.one_thread = found.one_thread && (thread == 0 || owner == thread);
+        thread = owner;
+        const auto style = static_cast<DWORD>(platform::GetWindowLongPtrA(h, GWL_STYLE));
+        if ((style & WS_POPUP) != 0 && (style & WS_THICKFRAME) != 0)
+            found.frame = h;
+        if (platform::GetWindow(h, GW_OWNER) == nullptr)
+            found.control = h;
+    }
+    return found;
+}
+
+constexpr UINT kScanCommand = 6932;
+constexpr uint64_t kWindowWaitMs = 10000;
+
+// The host's thread never pumps and never passes events: the windows must
+// run on their own thread, and the notices come through the callback.
+class CallbackHostWindows : public CallbackHostScan {
+protected:
+    enum class Close { kPosted, kThroughX };
+
+    // One session with the windows: enable with ShowUI, Scan, transfer,
+    // close the frame, disable; the windows' close as given.
+    void scan_with_windows(Close close, const std::string& display = "") {
+        CallbackHost host(m_host_system);
+        open_session(host);
+        const DWORD host_thread = platform::GetCurrentThreadId();
+        ScanRequest request;
+        ASSERT_EQ(host.negotiate(request), TWRC_SUCCESS);
+        ASSERT_EQ(host.enable(true), TWRC_SUCCESS) << "condition " << host.condition();
+
+        const SessionWindows session = windows_off(host_thread);
+        EXPECT_GE(session.count, 5u) << "the control window and the four windows of the session";
+        EXPECT_TRUE(session.one_thread);
+        ASSERT_NE(session.frame, nullptr);
+        ASSERT_NE(session.control, nullptr);
+        EXPECT_TRUE(platform::IsWindowVisible(session.frame));
+        std::string frame_id;
+        if (close == Close::kThroughX) {
+            char title[256] = {};
+            platform::GetWindowTextA(session.frame, title, sizeof title);
+            // Mapped on the display while the host waits, as a user's tool sees it.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowWaitMs);
+            while (frame_id.empty() && std::chrono::steady_clock::now() < deadline) {
+                std::string out;
+                if (x11_test::run_x_command(display,
+                                            {"xdotool", "search", "--onlyvisible", "--name",
+                                             std::string("^") + title + "$"},
+                                            &out) == 0 &&
+                    !out.empty())
+                    frame_id = out.substr(0, out.find('\n'));
+            }
+            ASSERT_FALSE(frame_id.empty()) << "the preview frame \"" << title << "\" is not mapped";
+        }
+
+        // The Scan button's command; the host only waits.
+        ASSERT_TRUE(platform::PostMessageA(session.control, WM_COMMAND, kScanCommand, 0));
+        ASSERT_TRUE(host.wait_for_xfer_ready(kNoticeWaitMs));
+        acquire::AcquiredImage image;
+        std::string error;
+        EXPECT_TRUE(host.transfer(request, m_folder + "host-file.bmp", image, error)) << error;
+        EXPECT_GT(image.width, 0u);
+        EXPECT_GT(image.pixels.size(), 0u);
+        TW_UINT16 pending = 0xFFFF;
+        EXPECT_EQ(host.end_transfer(pending), TWRC_SUCCESS);
+        EXPECT_EQ(pending, 0);
+
+        if (close == Close::kThroughX)
+            ASSERT_TRUE(x11_test::send_close_request(display, frame_id));
+        else
+            ASSERT_TRUE(platform::PostMessageA(session.frame, WM_SYSCOMMAND, SC_CLOSE, 0));
+        ASSERT_TRUE(host.wait_for_close_request(kNoticeWaitMs));
+        EXPECT_EQ(host.notices(MSG_CLOSEDSREQ), 1);
+        EXPECT_EQ(host.notices_off_host_thread(), host.notices(MSG_XFERREADY) + 1);
+
+        EXPECT_EQ(host.disable(), TWRC_SUCCESS) << "condition " << host.condition();
+        EXPECT_FALSE(platform::IsWindow(session.frame));
+        // The control window is back where it was made, and so is every
+        // window the session left.
+        EXPECT_EQ(platform::GetWindowThreadProcessId(session.control, nullptr), host_thread);
+        EXPECT_EQ(windows_off(host_thread).count, 0u);
+        close_session(host);
+    }
+};
+
+TEST_F(CallbackHostWindows, HeadlessWindowsRunOnTheirOwnThreadWhileTheHostWaits) {
+    setenv(kHeadlessWindows, "1", 1);
+    scan_with_windows(Close::kPosted);
+    unsetenv(kHeadlessWindows);
+}
+
+TEST_F(CallbackHostWindows, OnADisplayTheFrameIsMappedAndItsCloseRequestAsksTheHost) {
+    x11_test::XvfbServer server;
+    if (!server.start())
+        GTEST_SKIP() << "no X server: " << server.why();
+    setenv("DISPLAY", server.display().c_str(), 1);
+    ASSERT_TRUE(platform::start_presenter());
+    scan_with_windows(Close::kThroughX, server.display());
+    platform::stop_presenter();
+    setenv("DISPLAY", "", 1);
 }
 
 }  // namespace

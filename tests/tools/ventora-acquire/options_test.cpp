@@ -69,6 +69,26 @@ TEST(AcquireOptions, AcceptedArguments) {
     }
 }
 
+TEST(AcquireOptions, TheWindowsDeadlineIsItsOwn) {
+    struct Case {
+        std::vector<const char*> args;
+        int ui_timeout;
+        int timeout;
+    };
+    const Case cases[] = {
+        {{"--show-ui"}, 3600, 120},
+        {{"--show-ui", "--ui-timeout", "7"}, 7, 120},
+        {{"--ui-timeout=32767", "--timeout", "9"}, 32767, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const ParseResult result = parse(c.args);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(result.options.ui_timeout_seconds, c.ui_timeout);
+        EXPECT_EQ(result.options.timeout_seconds, c.timeout);
+    }
+}
+
 TEST(AcquireOptions, RejectedArgumentsSayWhatIsWrong) {
     struct Case {
         std::vector<const char*> args;
@@ -87,6 +107,8 @@ TEST(AcquireOptions, RejectedArgumentsSayWhatIsWrong) {
         {{"--resolution"}, "--resolution needs a value"},
         {{"--out", ""}, "--out needs a file name"},
         {{"--identity=yes"}, "--identity takes no value"},
+        {{"--show-ui", "--ui-timeout", "0"}, "--ui-timeout must be a whole number of seconds from 1 to 32767"},
+        {{"--ui-timeout=forever"}, "not \"forever\""},
         {{"--scan"}, "unknown argument \"--scan\""},
         {{"scan.tiff"}, "unknown argument \"scan.tiff\""},
     };
@@ -101,7 +123,7 @@ TEST(AcquireOptions, RejectedArgumentsSayWhatIsWrong) {
 TEST(AcquireOptions, HelpExplainsEveryFlag) {
     const std::string help = usage_text();
     for (const char* flag : {"--identity", "--transfer", "--format", "--mode", "--resolution", "--out",
-                             "--show-ui", "--job-list", "--scan-type", "--to-file", "--help"}) {
+                             "--show-ui", "--ui-timeout", "--job-list", "--scan-type", "--to-file", "--help"}) {
         SCOPED_TRACE(flag);
         EXPECT_NE(help.find(std::string("  ") + flag), std::string::npos);
     }

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ui/cursors.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
 #include "platform/ui/message_queue.h"
@@ -25,8 +26,10 @@
 #include "platform/ui/paint.h"
 #include "platform/ui/presenter.h"
 #include "platform/ui/snapshot.h"
+#include "platform/ui/timers.h"
 #include "platform/ui/window.h"
 #include "platform/win/clock.h"
+#include "platform/win/responder.h"
 #include "platform/win/system_info.h"
 #include "tests/platform/ui/x11/xvfb_server.h"
 
@@ -293,6 +296,24 @@ TEST_F(Presenter, ClicksInsideAndOutsideTheDoubleClickRule) {
     (void)hwnd;
 }
 
+// The display takes every cursor shape the layer sets (a resource picture,
+// the stock arrow) and goes on taking input.
+TEST_F(Presenter, CursorShapesReachTheDisplayAndInputGoesOn) {
+    HWND hwnd = make_window("Cursors");
+    const std::string id = x_window_of("Cursors");
+    ASSERT_FALSE(id.empty());
+    for (LPCSTR cursor : {MAKEINTRESOURCEA(314), MAKEINTRESOURCEA(321), IDC_ARROW, MAKEINTRESOURCEA(318)}) {
+        SetCursor(LoadCursorA(nullptr, cursor));
+        PumpMessages();
+        g_seen.clear();
+        ASSERT_EQ(xdotool({"mousemove", "--window", id, "21", "17", "click", "1"}), 0);
+        EXPECT_TRUE(pump_until([&] { return count_of(WM_LBUTTONUP) == 1; }));
+        EXPECT_TRUE(presenter_running());
+    }
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    (void)hwnd;
+}
+
 TEST_F(Presenter, ADragLeavingTheWindowKeepsTheCapture) {
     HWND hwnd = make_window("Drag");
     const std::string id = x_window_of("Drag");
@@ -382,33 +403,81 @@ TEST_F(Presenter, ACloseRequestIsTheSystemClose) {
     const std::string id = x_window_of("Closing");
     ASSERT_FALSE(id.empty());
     // As a window manager asks: WM_PROTOCOLS / WM_DELETE_WINDOW.
-    xcb_connection_t* c = xcb_connect(m_server.display().c_str(), nullptr);
-    ASSERT_EQ(xcb_connection_has_error(c), 0);
-    auto atom = [&](const char* name) {
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
-        const xcb_atom_t a = r->atom;
-        free(r);
-        return a;
-    };
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = static_cast<xcb_window_t>(std::stoul(id));
-    ev.type = atom("WM_PROTOCOLS");
-    ev.data.data32[0] = atom("WM_DELETE_WINDOW");
-    ev.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_generic_error_t* error = xcb_request_check(
-        c, xcb_send_event_checked(c, 0, ev.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev)));
-    EXPECT_EQ(error, nullptr) << "window " << id << " error " << (error ? int(error->error_code) : 0);
-    free(error);
-    xcb_disconnect(c);
+    EXPECT_TRUE(x11_test::send_close_request(m_server.display(), id));
     EXPECT_TRUE(pump_until([&] { return !IsWindow(hwnd); }));
     bool system_close = false;
     for (const Seen& s : g_seen)
         system_close = system_close || (s.msg == WM_SYSCOMMAND && (s.wParam & 0xFFF0) == SC_CLOSE);
     EXPECT_TRUE(system_close);
     EXPECT_EQ(count_of(WM_CLOSE), 1);
+}
+
+// The person at the display, for a box that waits for them: a click on
+// Yes through X, or Escape at the test's deadline so nothing hangs.
+std::string g_person_display;
+bool g_person_clicked = false;
+
+void person_clicks_yes(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    const HWND box = FindWindowA("VentoraMessageBox", nullptr);
+    std::string out;
+    if (box == nullptr ||
+        x11_test::run_x_command(g_person_display, {"xdotool", "search", "--onlyvisible", "--name", "^Tessaro$"},
+                                &out, 10, [] { PumpMessages(); }) != 0 ||
+        out.empty())
+        return;
+    RECT yes{};
+    GetWindowRect(GetDlgItem(box, IDYES), &yes);
+    POINT origin{0, 0};
+    ClientToScreen(box, &origin);
+    const int x = (yes.left + yes.right) / 2 - origin.x, y = (yes.top + yes.bottom) / 2 - origin.y;
+    g_person_clicked = x11_test::run_x_command(g_person_display,
+                                               {"xdotool", "mousemove", "--window", out.substr(0, out.find('\n')),
+                                                std::to_string(x), std::to_string(y), "click", "1"},
+                                               nullptr, 10, [] { PumpMessages(); }) == 0;
+}
+
+void deadline_escapes(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (const HWND box = FindWindowA("VentoraMessageBox", nullptr)) {
+        SetFocus(box);
+        inject_key(VK_ESCAPE);
+    }
+}
+
+// On the display a person answers an unscripted box, however long they
+// take; a script still answers first.
+TEST_F(Presenter, AnUnscriptedBoxWaitsForThePersonAtTheDisplay) {
+    struct Case {
+        const char* what;
+        bool scripted;
+        int answer;
+        bool clicked;
+    };
+    const Case cases[] = {
+        {"unscripted: the person's Yes, not the default No", false, IDYES, true},
+        {"scripted: the script's Cancel at once", true, IDCANCEL, false},
+    };
+    g_person_display = m_server.display();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        responder_clear();
+        if (c.scripted)
+            responder_script(responder_kind::kMessageBox, IDCANCEL);
+        g_person_clicked = false;
+        const UINT_PTR person = SetTimer(nullptr, 0, 300, person_clicks_yes);
+        const UINT_PTR deadline = SetTimer(nullptr, 0, 20000, deadline_escapes);
+        testing::internal::CaptureStderr();
+        const int answer = MessageBoxA(nullptr, "Replace the file?", "Tessaro", MB_YESNOCANCEL | MB_DEFBUTTON2);
+        testing::internal::GetCapturedStderr();
+        KillTimer(nullptr, person);
+        KillTimer(nullptr, deadline);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(g_person_clicked, c.clicked);
+        EXPECT_EQ(responder_log().size(), 1u);
+        EXPECT_EQ(responder_unscripted_count(), 0u);
+    }
+    responder_clear();
 }
 
 TEST_F(Presenter, ALostDisplayLeavesTheWindowsHeadless) {

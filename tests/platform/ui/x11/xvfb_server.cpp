@@ -14,6 +14,8 @@
 #include <thread>
 #include <algorithm>
 
+#include <xcb/xcb.h>
+
 namespace x11_test {
 
 namespace {
@@ -181,6 +183,34 @@ bool screen_part(const std::string& display, int left, int top, int width, int h
         std::copy_n(all.begin() + static_cast<ptrdiff_t>(top + y) * w + left, width,
                     pixels->begin() + static_cast<ptrdiff_t>(y) * width);
     return true;
+}
+
+bool send_close_request(const std::string& display, const std::string& window_id) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c) != 0) {
+        xcb_disconnect(c);
+        return false;
+    }
+    auto atom = [&](const char* name) {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r != nullptr ? r->atom : 0;
+        std::free(r);
+        return a;
+    };
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = static_cast<xcb_window_t>(std::stoul(window_id));
+    ev.type = atom("WM_PROTOCOLS");
+    ev.data.data32[0] = atom("WM_DELETE_WINDOW");
+    ev.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_generic_error_t* error = xcb_request_check(
+        c, xcb_send_event_checked(c, 0, ev.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev)));
+    const bool sent = error == nullptr;
+    std::free(error);
+    xcb_disconnect(c);
+    return sent;
 }
 
 }  // namespace x11_test

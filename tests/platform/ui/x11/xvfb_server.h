@@ -50,4 +50,9 @@ bool screenshot(const std::string& display, const std::string& window_id, int* w
 bool screen_part(const std::string& display, int left, int top, int width, int height,
                  std::vector<uint32_t>* pixels);
 
+// Sends what a window manager sends when the user closes a window: a
+// WM_PROTOCOLS client message with WM_DELETE_WINDOW to the X window with
+// that decimal id. False when the display or the request failed.
+bool send_close_request(const std::string& display, const std::string& window_id);
+
 }  // namespace x11_test
