@@ -68,7 +68,8 @@ inline uint64_t weigh(uint64_t left, uint64_t middle, uint64_t right) { return 4
 
 }  // namespace
 
-void ErrorDiffuser::diffuse_row(const uint8_t* row, const uint32_t* columns, int count, uint8_t* out) {
+template <typename Put>
+void ErrorDiffuser::diffuse(const uint8_t* row, const uint32_t* columns, int count, Put put) {
     uint16_t* here = m_row + static_cast<size_t>(m_slot) * kLanes;
     // The carried errors times 8; the above row's slots x, x + 1 and x + 2
     // roll through three words.
@@ -80,7 +81,7 @@ void ErrorDiffuser::diffuse_row(const uint8_t* row, const uint32_t* columns, int
     for (int x = 0; x < count; ++x, here += kLanes) {
         const uint64_t right = load_slot(here + 2 * kLanes);
         store_slot(here, carried_r, carried_g, carried_b);
-        out[x] = diffuse_pixel(row + columns[x], weigh(left, middle, right), &carried_r, &carried_g, &carried_b);
+        put(x, diffuse_pixel(row + columns[x], weigh(left, middle, right), &carried_r, &carried_g, &carried_b));
         left = middle;
         middle = right;
     }
@@ -88,6 +89,15 @@ void ErrorDiffuser::diffuse_row(const uint8_t* row, const uint32_t* columns, int
     m_carried[1] = static_cast<int32_t>(carried_g >> 3);
     m_carried[2] = static_cast<int32_t>(carried_b >> 3);
     m_slot += count;
+}
+
+void ErrorDiffuser::diffuse_row(const uint8_t* row, const uint32_t* columns, int count, uint8_t* out) {
+    diffuse(row, columns, count, [out](int x, uint8_t index) { out[x] = index; });
+}
+
+void ErrorDiffuser::diffuse_row(const uint8_t* row, const uint32_t* columns, int count, const uint32_t* colours,
+                                uint32_t* out) {
+    diffuse(row, columns, count, [colours, out](int x, uint8_t index) { out[x] = colours[index]; });
 }
 
 }  // namespace views

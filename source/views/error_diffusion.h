@@ -66,11 +66,16 @@ public:
     // indices to out. State stays in locals, so the output's stores cannot
     // be taken to touch it.
     void diffuse_row(const uint8_t* row, const uint32_t* columns, int count, uint8_t* out);
+    // The same row as pixels: each index through colours (256 entries).
+    void diffuse_row(const uint8_t* row, const uint32_t* columns, int count, const uint32_t* colours, uint32_t* out);
 
     // A position outside the picture: the slot and the carried errors stay.
     void skip() { ++m_slot; }
 
 private:
+    template <typename Put>
+    void diffuse(const uint8_t* row, const uint32_t* columns, int count, Put put);
+
     // A slot holds red, green, blue and a zero lane, so that diffuse_row
     // reads one slot as one 64-bit word and weighs all three at once.
     static constexpr int kLanes = 4;

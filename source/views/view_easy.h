@@ -147,7 +147,6 @@ private:
     views::ErrorDiffuser m_diffuser;
     std::vector<uint8_t> m_scratch_bits;
     std::vector<uint32_t> m_columns;  // source byte offset of each output column
-    std::vector<uint8_t> m_row_indices;  // one diffused row before its palette look-up
     std::vector<uint8_t> m_scratch_info;
     enum class PaletteKind { kNone, kGrey, kBlackWhite, kCube };
     HPALETTE m_palette = nullptr;  // the last palette realised, deleted with the view

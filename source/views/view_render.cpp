@@ -211,10 +211,7 @@ bool CViewEasy::render_to_surface(platform::CDC* dc, const CRect& dest, const CR
     // Where the DIB would hold zero bytes: black, or the palette's entry 0.
     const uint32_t blank = diffused ? cube[0] : 0u;
     Walk row_walk = start_walk(src.top - bounds.top, image.GetYDpi(), m_steps);
-    if (diffused) {
-        m_diffuser.configure(width);
-        if (m_row_indices.size() < static_cast<size_t>(width)) m_row_indices.resize(static_cast<size_t>(width));
-    }
+    if (diffused) m_diffuser.configure(width);
     uint32_t* out = surface.top_left;
     const uint32_t* previous = nullptr;
     int previous_position = -1;
@@ -223,10 +220,8 @@ bool CViewEasy::render_to_surface(platform::CDC* dc, const CRect& dest, const CR
         std::fill(out + columns, out + width, blank);
         const uint8_t* row = source.pixels() + static_cast<size_t>(row_walk.position) * source.bytes_per_line();
         if (diffused) {
-            uint8_t* indices = m_row_indices.data();
             m_diffuser.start_row();
-            m_diffuser.diffuse_row(row, offsets, columns, indices);
-            for (int x = 0; x < columns; ++x) out[x] = cube[indices[x]];
+            m_diffuser.diffuse_row(row, offsets, columns, cube, out);
         } else if (row_walk.position == previous_position) {
             // A zoomed-in picture shows one source row several times.
             std::memcpy(out, previous, static_cast<size_t>(columns) * sizeof(uint32_t));
