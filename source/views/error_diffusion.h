@@ -46,13 +46,13 @@ public:
     // of a division by 51, so never negative and at most 50: a value is at
     // most 255 + 50, which the tables cover, clamping it to 255.
     uint8_t next(int red, int green, int blue) {
-        int32_t* here = m_row + static_cast<size_t>(m_slot) * 3;
-        const int r = red + static_cast<int>(static_cast<uint32_t>(4 * here[0] + 8 * m_carried[0] + 2 * here[3] + 2 * here[6]) >> 4);
-        const int g = green + static_cast<int>(static_cast<uint32_t>(4 * here[1] + 8 * m_carried[1] + 2 * here[4] + 2 * here[7]) >> 4);
-        const int b = blue + static_cast<int>(static_cast<uint32_t>(4 * here[2] + 8 * m_carried[2] + 2 * here[5] + 2 * here[8]) >> 4);
-        here[0] = m_carried[0];
-        here[1] = m_carried[1];
-        here[2] = m_carried[2];
+        uint16_t* here = m_row + static_cast<size_t>(m_slot) * kLanes;
+        const int r = red + static_cast<int>(static_cast<uint32_t>(4 * here[0] + 8 * m_carried[0] + 2 * here[4] + 2 * here[8]) >> 4);
+        const int g = green + static_cast<int>(static_cast<uint32_t>(4 * here[1] + 8 * m_carried[1] + 2 * here[5] + 2 * here[9]) >> 4);
+        const int b = blue + static_cast<int>(static_cast<uint32_t>(4 * here[2] + 8 * m_carried[2] + 2 * here[6] + 2 * here[10]) >> 4);
+        here[0] = static_cast<uint16_t>(m_carried[0]);
+        here[1] = static_cast<uint16_t>(m_carried[1]);
+        here[2] = static_cast<uint16_t>(m_carried[2]);
         const CubeLevel& lr = kCubeLevels.of[r < kCubeLevelCount ? r : kCubeLevelCount - 1];
         const CubeLevel& lg = kCubeLevels.of[g < kCubeLevelCount ? g : kCubeLevelCount - 1];
         const CubeLevel& lb = kCubeLevels.of[b < kCubeLevelCount ? b : kCubeLevelCount - 1];
@@ -66,13 +66,21 @@ public:
     // indices to out. State stays in locals, so the output's stores cannot
     // be taken to touch it.
     void diffuse_row(const uint8_t* row, const uint32_t* columns, int count, uint8_t* out);
+    // The same row as pixels: each index through colours (256 entries).
+    void diffuse_row(const uint8_t* row, const uint32_t* columns, int count, const uint32_t* colours, uint32_t* out);
 
     // A position outside the picture: the slot and the carried errors stay.
     void skip() { ++m_slot; }
 
 private:
-    std::vector<int32_t> m_errors;  // (width + 3) slots of red, green, blue
-    int32_t* m_row = nullptr;
+    template <typename Put>
+    void diffuse(const uint8_t* row, const uint32_t* columns, int count, Put put);
+
+    // A slot holds red, green, blue and a zero lane, so that diffuse_row
+    // reads one slot as one 64-bit word and weighs all three at once.
+    static constexpr int kLanes = 4;
+    std::vector<uint16_t> m_errors;  // width + 3 slots
+    uint16_t* m_row = nullptr;
     int32_t m_carried[3] = {0, 0, 0};
     int m_slot = 0;
 };

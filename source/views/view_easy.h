@@ -16,6 +16,9 @@
 class CImageBuffer;
 class CJob;
 class CLkTable;
+namespace views {
+class PixelSource;
+}
 
 class CViewEasy : public platform::CWnd {
 public:
@@ -131,6 +134,16 @@ protected:
     CImageBuffer* m_image = nullptr;
 
 private:
+    // Fills m_columns with the source byte offset of each of width columns
+    // from display column first at resolution; returns how many lie inside the source
+    // and sets wide to how many of those may be read four bytes at a time.
+    int plan_columns(const views::PixelSource& source, int resolution, int first, int width, int* wide);
+    // DrawImage's 24-bit and error-diffused forms drawn straight into the
+    // DC's pixels, the same pixels the DIB and its copy would give; false
+    // (nothing drawn) where the DC gives no such rows.
+    bool render_to_surface(platform::CDC* dc, const platform::CRect& dest, const platform::CRect& source,
+                           CImageBuffer& image);
+
     views::ErrorDiffuser m_diffuser;
     std::vector<uint8_t> m_scratch_bits;
     std::vector<uint32_t> m_columns;  // source byte offset of each output column

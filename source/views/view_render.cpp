@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ui/surface_rows.h"
 #include "source/jobs/image_buffer.h"
 #include "source/jobs/rotate_transform.h"
 #include "source/jobs/scan_frame.h"
@@ -28,6 +29,13 @@ Walk start_walk(int n, int resolution, const std::vector<int>& steps) {
     const int count = static_cast<int>(steps.size());
     n = std::max(n, 0);
     return Walk{views::source_offset(n, resolution, steps), n % count};
+}
+
+// The walk one display pixel on.
+Walk advance(Walk walk, const int* steps, int count) {
+    walk.position += steps[walk.index];
+    if (++walk.index == count) walk.index = 0;
+    return walk;
 }
 
 // One DIB row from one source row through the column offsets.
@@ -57,6 +65,22 @@ void rgb_row(const uint8_t* row, const uint32_t* columns, int count, int wide, u
     }
 }
 
+// The same pixels as 0x00RRGGBB surface pixels, as the copy of rgb_row's
+// DIB row would give them: the source's red, green, blue read as one word
+// and turned, the next pixel's byte shifted out.
+void rgb_pixels(const uint8_t* row, const uint32_t* columns, int count, int wide, uint32_t* out) {
+    int x = 0;
+    for (; x < wide; ++x) {
+        uint32_t red_green_blue = 0;
+        std::memcpy(&red_green_blue, row + columns[x], 4);
+        out[x] = __builtin_bswap32(red_green_blue) >> 8;
+    }
+    for (; x < count; ++x) {
+        const uint8_t* p = row + columns[x];
+        out[x] = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+    }
+}
+
 struct PutGrey {
     uint8_t* out;
     int channel;
@@ -83,6 +107,26 @@ struct PutLineArt {
 
 }  // namespace
 
+int CViewEasy::plan_columns(const views::PixelSource& source, int resolution, int first, int width, int* wide) {
+    const int* steps = m_steps.data();
+    const int count = static_cast<int>(m_steps.size());
+    // The byte offset of every column's source pixel, walked once per
+    // rendering; a row ends where the source does.
+    Walk column = start_walk(first, resolution, m_steps);
+    if (m_columns.size() < static_cast<size_t>(width)) m_columns.resize(static_cast<size_t>(width));
+    int columns = 0;
+    for (; columns < width && column.position < source.width(); ++columns) {
+        m_columns[static_cast<size_t>(columns)] = static_cast<uint32_t>(column.position) * 3;
+        column.position += steps[column.index];
+        if (++column.index == count) column.index = 0;
+    }
+    const uint32_t* offsets = m_columns.data();
+    *wide = columns > 0 ? columns - 1 : 0;
+    const uint32_t line_bytes = static_cast<uint32_t>(source.bytes_per_line());
+    while (*wide > 0 && offsets[*wide - 1] + 4 > line_bytes) --*wide;
+    return columns;
+}
+
 int CViewEasy::RenderBits(void* bits, CRect src, CImageBuffer* image) {
     if (!views::is_renderable(image) || bits == nullptr || m_steps.empty()) return 0;
     const views::PixelSource source(*image);
@@ -97,20 +141,9 @@ int CViewEasy::RenderBits(void* bits, CRect src, CImageBuffer* image) {
     const size_t stride = platform::dib_stride(width, depth);
     const int* steps = m_steps.data();
     const int count = static_cast<int>(m_steps.size());
-    // The byte offset of every column's source pixel, walked once per
-    // rendering; a row ends where the source does.
-    Walk column = start_walk(src.left - bounds.left, image->GetXDpi(), m_steps);
-    if (m_columns.size() < static_cast<size_t>(width)) m_columns.resize(static_cast<size_t>(width));
-    int columns = 0;
-    for (; columns < width && column.position < source.width(); ++columns) {
-        m_columns[static_cast<size_t>(columns)] = static_cast<uint32_t>(column.position) * 3;
-        column.position += steps[column.index];
-        if (++column.index == count) column.index = 0;
-    }
+    int wide = 0;
+    const int columns = plan_columns(source, image->GetXDpi(), src.left - bounds.left, width, &wide);
     const uint32_t* offsets = m_columns.data();
-    int wide = columns > 0 ? columns - 1 : 0;
-    const uint32_t line_bytes = static_cast<uint32_t>(source.bytes_per_line());
-    while (wide > 0 && offsets[wide - 1] + 4 > line_bytes) --wide;
     // What a row leaves unwritten is zeroed, so the caller's block need
     // not be cleared first.
     const size_t written = (static_cast<size_t>(columns) * static_cast<size_t>(depth) + 7) / 8;
@@ -137,12 +170,71 @@ int CViewEasy::RenderBits(void* bits, CRect src, CImageBuffer* image) {
             walk_row(row, offsets, columns, put);
             put.finish(columns);
         }
-        row_walk.position += steps[row_walk.index];
-        if (++row_walk.index == count) row_walk.index = 0;
+        row_walk = advance(row_walk, steps, count);
     }
     // Rows past the image's last line: the bottom of the DIB's top.
     if (y < height) std::memset(dib, 0, static_cast<size_t>(height - y) * stride);
     return 1;
+}
+
+bool CViewEasy::render_to_surface(platform::CDC* dc, const CRect& dest, const CRect& src, CImageBuffer& image) {
+    const bool diffused = views::is_diffused(m_scan_mode, m_true_colour != 0);
+    if (!diffused && GetDisplayBits() != 24) return false;
+    if (!views::is_renderable(&image) || m_steps.empty()) return false;
+    platform::SurfaceRows surface;
+    if (!platform::surface_rows(dc->GetSafeHdc(), dest.left, dest.top, dest.Width(), dest.Height(), &surface))
+        return false;
+    const views::PixelSource source(image);
+    if (source.pixels() == nullptr) return false;
+    // The pixel the copying path's colour table gives each index: the
+    // realised palette's on a palette screen, the DIB's own table else.
+    uint32_t cube[256] = {};
+    if (diffused && m_true_colour == 0) {
+        RealizePalette(dc);
+        platform::palette_pixels(dc->GetSafeHdc(), cube, 256);
+    } else if (diffused) {
+        fill_dib_header(&m_scratch_info, 1, 1);
+        const uint8_t* table = m_scratch_info.data() + sizeof(BITMAPINFOHEADER);
+        for (int i = 0; i < 256; ++i, table += 4)
+            cube[i] = uint32_t{table[2]} << 16 | uint32_t{table[1]} << 8 | table[0];
+    }
+    CRect bounds;
+    image.GetBoundsRect(&bounds);
+    DocRectToDevice(&bounds);
+    const int width = src.Width();
+    const int height = src.Height();
+    const int* steps = m_steps.data();
+    const int count = static_cast<int>(m_steps.size());
+    int wide = 0;
+    const int columns = plan_columns(source, image.GetXDpi(), src.left - bounds.left, width, &wide);
+    const uint32_t* offsets = m_columns.data();
+    // Where the DIB would hold zero bytes: black, or the palette's entry 0.
+    const uint32_t blank = diffused ? cube[0] : 0u;
+    Walk row_walk = start_walk(src.top - bounds.top, image.GetYDpi(), m_steps);
+    if (diffused) m_diffuser.configure(width);
+    uint32_t* out = surface.top_left;
+    const uint32_t* previous = nullptr;
+    int previous_position = -1;
+    int y = 0;
+    for (; y < height && row_walk.position < source.lines(); ++y, out += surface.stride) {
+        std::fill(out + columns, out + width, blank);
+        const uint8_t* row = source.pixels() + static_cast<size_t>(row_walk.position) * source.bytes_per_line();
+        if (diffused) {
+            m_diffuser.start_row();
+            m_diffuser.diffuse_row(row, offsets, columns, cube, out);
+        } else if (row_walk.position == previous_position) {
+            // A zoomed-in picture shows one source row several times.
+            std::memcpy(out, previous, static_cast<size_t>(columns) * sizeof(uint32_t));
+        } else {
+            rgb_pixels(row, offsets, columns, wide, out);
+        }
+        previous = out;
+        previous_position = row_walk.position;
+        row_walk = advance(row_walk, steps, count);
+    }
+    // Rows past the image's last line show as the DIB's zeroed rows do.
+    for (; y < height; ++y, out += surface.stride) std::fill(out, out + width, blank);
+    return true;
 }
 
 void CViewEasy::fill_background(platform::CDC* dc, const CRect& rect) const {
@@ -236,6 +328,7 @@ int CViewEasy::DrawImage(platform::CDC* dc, CRect dest, CPoint src, CImageBuffer
     CRect area;
     CRect source = absolute_source(dest, src, &area);
     if (!clip_and_fill(dc, &dest, &source, *image)) return 1;
+    if (render_to_surface(dc, dest, source, *image)) return 1;
     fill_dib_header(&m_scratch_info, dest.Width(), dest.Height());
     // RenderBits writes or zeroes every byte that is shown.
     m_scratch_bits.resize(static_cast<size_t>(dest.Height()) * platform::dib_stride(dest.Width(), GetDisplayBits()));

@@ -33,6 +33,32 @@ TEST(ErrorDiffusion, HandWorkedFixtureGivesTheKernelsIndices) {
     }
 }
 
+// A whole row at once gives the indices pixel by pixel gives, over rows
+// that reach every level and the clamp above 255.
+TEST(ErrorDiffusion, ARowAtOnceMatchesPixelByPixel) {
+    constexpr int kWidth = 97;
+    constexpr int kRows = 9;
+    std::vector<uint8_t> source(static_cast<size_t>(kWidth) * 3 * kRows);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i % 7 == 0 ? 255 : i * 53 + i / 11);
+    std::vector<uint32_t> columns(kWidth);
+    for (int x = 0; x < kWidth; ++x) columns[static_cast<size_t>(x)] = static_cast<uint32_t>(x) * 3;
+    views::ErrorDiffuser by_pixel;
+    views::ErrorDiffuser by_row;
+    by_pixel.configure(kWidth);
+    by_row.configure(kWidth);
+    std::vector<uint8_t> row_out(kWidth);
+    for (int y = 0; y < kRows; ++y) {
+        const uint8_t* row = source.data() + static_cast<size_t>(y) * kWidth * 3;
+        by_pixel.start_row();
+        by_row.start_row();
+        by_row.diffuse_row(row, columns.data(), kWidth, row_out.data());
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t* p = row + static_cast<size_t>(x) * 3;
+            ASSERT_EQ(by_pixel.next(p[0], p[1], p[2]), row_out[static_cast<size_t>(x)]) << x << "," << y;
+        }
+    }
+}
+
 class Renderer : public ::testing::Test {
 protected:
     // A windowless view over the whole image at its own resolution.

@@ -70,6 +70,40 @@ TEST_F(ViewWindow, PreparedBitsAreDrawnAsRenderedForEveryParent) {
     EXPECT_EQ(view.DrawPrepared(canvas.dc(), platform::CRect(1, 1, 8, 6), platform::CPoint(0, 0), nullptr), 0);
 }
 
+// A picture drawn straight into the context's pixels matches the one its
+// DIB and SetDIBitsToDevice give: excluding one pixel of the destination
+// from the clip makes the view take the DIB.
+TEST_F(ViewWindow, DrawnStraightOrThroughItsDibAPictureIsTheSame) {
+    auto noisy = make_image(61, 37, 30, [](int x, int y) {
+        return Rgb{static_cast<uint8_t>(x * 37 + y * 11), static_cast<uint8_t>((x ^ y) * 29),
+                   static_cast<uint8_t>(255 - x * y)};
+    });
+    struct Case { bool palette_screen; int mode; int dpi; };
+    // 30 dpi is 1:1, 19 skips source pixels, 75 repeats them.
+    const Case cases[] = {{false, 32826, 30}, {false, 32826, 19}, {false, 32826, 75}, {false, 6247, 30},
+                          {false, 6247, 45}, {true, 32826, 30}, {true, 32826, 19}, {true, 32826, 75}};
+    const platform::CRect dest(2, 3, 66, 47);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.palette_screen << " " << c.mode << " " << c.dpi);
+        platform::set_palette_screen(c.palette_screen);
+        view.UpdateDisplayDepth();
+        view.SetImage(noisy.get(), 0)->SetScanMode(c.mode)->SetDisplayDpi(c.dpi)->SetArea(0, 0, 61 * 40, 37 * 40);
+        Canvas straight(70, 50);
+        Canvas copied(70, 50);
+        platform::ExcludeClipRect(copied.dc()->GetSafeHdc(), dest.right - 1, dest.bottom - 1, dest.right, dest.bottom);
+        ASSERT_EQ(view.DrawImage(straight.dc(), dest, platform::CPoint(0, 0), noisy.get()), 1);
+        ASSERT_EQ(view.DrawImage(copied.dc(), dest, platform::CPoint(0, 0), noisy.get()), 1);
+        EXPECT_NE(straight.at(dest.left + 5, dest.top + 5), RGB(1, 2, 3));
+        int differing = 0;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 70; ++x)
+                if (!(x == dest.right - 1 && y == dest.bottom - 1) && straight.at(x, y) != copied.at(x, y)) ++differing;
+        EXPECT_EQ(differing, 0);
+    }
+    platform::set_palette_screen(false);
+    view.UpdateDisplayDepth();
+}
+
 TEST_F(ViewWindow, ATurnedPictureIsTakenThroughTheRotation) {
     Canvas straight(9, 7);
     EXPECT_EQ(view.DrawRotated(straight.dc(), platform::CRect(1, 1, 8, 6), platform::CPoint(0, 0), 0.0f), 1);
