@@ -8,6 +8,7 @@
 #include "interfaces/status.h"
 #include "platform/ui/messages.h"
 #include "platform/win/system_folder.h"
+#include "source/control/control_panel.h"
 #include "source/control/file_format_binding.h"
 #include "source/control/frame_detection_links.h"
 #include "source/control/ipm_link.h"
@@ -66,6 +67,7 @@ QVgVentoraControl::QVgVentoraControl() {
         return source == nullptr || source->IsProgressUiEnabled() != 0;
     };
     install_shell_services(&m_shell_services);
+    RegisterControlWindowCalls(this);
     jobs::set_environment_source([this] {
         jobs::JobEnvironment environment;
         environment.operator_type = GetOperatorType();
@@ -109,6 +111,7 @@ QVgVentoraControl::~QVgVentoraControl() {
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
     jobs::set_environment_source(nullptr);
+    RegisterControlWindowCalls(nullptr);
     remove_shell_services(&m_shell_services);
 }
 
@@ -315,11 +318,6 @@ void QVgVentoraControl::FindFirstScanner() {
     if (!model.OpenChosenScanner(&failure) && failure != status::kOk)
         ShowEngineStatus(failure);
     m_scanner_open = model.IsOpen() != 0;
-}
-
-void QVgVentoraControl::EnableAll(BOOL) {
-    if (!WindowsExist())
-        return;
 }
 
 BOOL QVgVentoraControl::PreTranslateMessage(MSG* message) {
