@@ -11,6 +11,7 @@
 #include "interfaces/scanner_list.h"
 #include "platform/ui/afx.h"
 #include "source/control/chooser_interface.h"
+#include "source/control/child_window_calls.h"
 #include "source/control/control_window_calls.h"
 #include "source/control/engine_interface.h"
 #include "source/control/scan_batch_run.h"
@@ -228,6 +229,11 @@ public:
     static constexpr int kScaleUnitDefault = 32869;
     static constexpr int kFilterUnsharpMedium = 6491;
 
+    // The windows this window drives, reached through their call tables;
+    // a null table skips its calls.
+    const ChildWindows& GetChildWindows() const { return m_child_windows; }
+    void SetChildWindows(const ChildWindows& windows) { m_child_windows = windows; }
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
@@ -283,6 +289,7 @@ private:
     HWND m_control_panel = nullptr;
     HWND m_job_list_window = nullptr;
     HWND m_info_window = nullptr;
+    ChildWindows m_child_windows;
     int m_window_width = 360;
     int m_window_height = 470;
 
