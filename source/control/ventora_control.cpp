@@ -110,6 +110,8 @@ QVgVentoraControl::~QVgVentoraControl() {
     m_status_window.reset();
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
+    if (m_dialog_font != nullptr)
+        platform::DeleteObject(m_dialog_font);
     jobs::set_environment_source(nullptr);
     RegisterControlWindowCalls(nullptr);
     remove_shell_services(&m_shell_services);
@@ -318,31 +320,6 @@ void QVgVentoraControl::FindFirstScanner() {
     if (!model.OpenChosenScanner(&failure) && failure != status::kOk)
         ShowEngineStatus(failure);
     m_scanner_open = model.IsOpen() != 0;
-}
-
-BOOL QVgVentoraControl::PreTranslateMessage(MSG* message) {
-    if (message == nullptr)
-        return 0;
-    if (message->message == WM_SYSCOMMAND && message->hwnd == GetSafeHwnd()) {
-        switch (message->wParam & 0xFFF0) {
-        case SC_SIZE:
-        case SC_MOVE:
-            ShowWindow(SW_SHOW);
-            return 1;
-        case SC_MINIMIZE:
-            ShowWindow(SW_MINIMIZE);
-            return 1;
-        case SC_MAXIMIZE:
-            ShowWindow(SW_RESTORE);
-            return 1;
-        case SC_CLOSE:
-            OnExit();
-            return 1;
-        default:
-            break;
-        }
-    }
-    return platform::CFrameWnd::PreTranslateMessage(message);
 }
 
 void QVgVentoraControl::OnExit() {

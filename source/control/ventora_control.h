@@ -92,6 +92,8 @@ public:
     void RefreshHighlightValue();
     void RefreshShadowValue();
     void RefreshGammaValue();
+    // Line art: the brightness; otherwise the highlight, shadow and gamma.
+    void RefreshLevelValues();
     void RefreshTransformButtons();
     // The information window shows the job's frame, the job list its item.
     void RefreshJobInfo();
@@ -299,8 +301,17 @@ private:
     void select_job(int index);
     void arm_timer(UINT id, UINT delay_ms);
     void mark_preview_made();
+    CJob* job_of_command();
+    void frame_changed(CJob& job, bool done, UINT rest_ms);
     void create_control_panel(const RECT& rect);
+    // This window or one of the four it creates.
+    bool owns_window(HWND window) const;
+    // The preview copied into the display buffer and rendered there with
+    // the job's tone settings; false when nothing was rendered.
+    bool render_display_buffer(CJob& job);
     std::unique_ptr<QWndControl> m_panel;
+    // The window that gets the focus back when the windows are enabled.
+    HWND m_focus_window = nullptr;
     // A preview exists in the image library; the destructor lets it go.
     bool m_preview_made = false;
     HFONT m_dialog_font = nullptr;
