@@ -8,6 +8,7 @@
 #include "interfaces/status.h"
 #include "platform/ui/messages.h"
 #include "platform/win/system_folder.h"
+#include "source/control/control_panel.h"
 #include "source/control/control_window_calls.h"
 #include "source/control/file_format_binding.h"
 #include "source/control/frame_detection_links.h"
@@ -67,6 +68,7 @@ QVgVentoraControl::QVgVentoraControl() {
         return source == nullptr || source->IsProgressUiEnabled() != 0;
     };
     install_shell_services(&m_shell_services);
+    RegisterControlWindowCalls(this);
     jobs::set_environment_source([this] {
         jobs::JobEnvironment environment;
         environment.operator_type = GetOperatorType();
@@ -113,6 +115,7 @@ QVgVentoraControl::~QVgVentoraControl() {
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
     jobs::set_environment_source(nullptr);
+    RegisterControlWindowCalls(nullptr);
     remove_shell_services(&m_shell_services);
 }
 
@@ -319,11 +322,6 @@ void QVgVentoraControl::FindFirstScanner() {
     if (!model.OpenChosenScanner(&failure) && failure != status::kOk)
         ShowEngineStatus(failure);
     m_scanner_open = model.IsOpen() != 0;
-}
-
-void QVgVentoraControl::EnableAll(BOOL) {
-    if (!WindowsExist())
-        return;
 }
 
 BOOL QVgVentoraControl::PreTranslateMessage(MSG* message) {

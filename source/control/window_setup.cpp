@@ -166,3 +166,5 @@ BOOL QVgVentoraControl::HideUserInterface() {
     DestroyChildWindows();
     return 1;
 }
+
+void QVgVentoraControl::create_control_panel(const RECT&) {}

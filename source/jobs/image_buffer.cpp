@@ -178,6 +178,19 @@ bool CImageBuffer::ReadLine(int first, void* destination, int bytes) const {
     return true;
 }
 
+bool CImageBuffer::CopyPixels(const CImageBuffer& other) {
+    if (&other == this)
+        return m_data.valid();
+    if (other.m_header.bytes_per_line != m_header.bytes_per_line || other.m_header.lines != m_header.lines)
+        return false;
+    const Lock to(m_data.get());
+    const Lock from(other.m_data.get());
+    if (to.data() == nullptr || from.data() == nullptr)
+        return false;
+    std::memcpy(to.data(), from.data(), static_cast<size_t>(block_bytes()));
+    return true;
+}
+
 bool CImageBuffer::CopyFrom(const CImageBuffer& other, int* failure_text) {
     if (&other == this)
         return m_data.valid();

@@ -43,6 +43,12 @@ public:
     bool WriteLine(int first, const void* source, int bytes);
     bool ReadLine(int first, void* destination, int bytes) const;
     bool CopyFrom(const CImageBuffer& other, int* failure_text = nullptr);
+    // other's pixel bytes into this image's block in one copy, for a
+    // display copy of the same size; false when the sizes differ or either
+    // holds no block.
+    bool CopyPixels(const CImageBuffer& other);
+    // The movable block of the pixels, null for none; lock it to reach them.
+    HGLOBAL GetDataHandle() const { return m_data.get(); }
 
     BufferFileHeader* GetHeader() { return &m_header; }
     const BufferFileHeader* GetHeader() const { return &m_header; }
