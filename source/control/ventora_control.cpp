@@ -9,6 +9,7 @@
 #include "platform/ui/messages.h"
 #include "platform/win/system_folder.h"
 #include "source/control/control_panel.h"
+#include "source/control/control_window_calls.h"
 #include "source/control/file_format_binding.h"
 #include "source/control/frame_detection_links.h"
 #include "source/control/ipm_link.h"
@@ -102,6 +103,9 @@ QVgVentoraControl::~QVgVentoraControl() {
     // The engine has let go of its threads: its batch records and the
     // preview image may go.
     control::AbandonPreviewProgress();
+    // The display copy of the preview lives in a static: its block goes
+    // with the window, before the process's memory table does.
+    FreeDisplayBuffer();
     control::SetRunningBatch(nullptr);
     m_batch.reset();
     m_finished_batch.reset();

@@ -13,6 +13,7 @@
 #include "source/control/chooser_interface.h"
 #include "source/control/child_window_calls.h"
 #include "source/control/control_window_calls.h"
+#include "source/control/deferred_module_calls.h"
 #include "source/control/engine_interface.h"
 #include "source/control/scan_batch_run.h"
 #include "source/jobs/film_frames.h"
@@ -199,9 +200,6 @@ public:
     // The status window the engine's notifications drive, made on first
     // use; null when it cannot be made.
     CDlgStatu* GetStatusWindow();
-    // The preview area at the preview resolution as an engine preview of a
-    // copy of the current job; 1 when the engine took it.
-    int start_preview();
     // From the preview's first band until its end has been handled.
     BOOL IsPreviewRunning() const;
     // The finished preview, on the host's thread: the raw preview file, the
@@ -231,10 +229,56 @@ public:
     static constexpr int kScaleUnitDefault = 32869;
     static constexpr int kFilterUnsharpMedium = 6491;
 
+    // The Preview command: the preview area at the preview resolution as an
+    // engine preview of the current job's original in colour. 1 when the
+    // engine took it and the empty preview image was made; a refusal leaves
+    // the previous preview image and display buffer.
+    int StartPreview();
+
     // The windows this window drives, reached through their call tables;
     // a null table skips its calls.
     const ChildWindows& GetChildWindows() const { return m_child_windows; }
     void SetChildWindows(const ChildWindows& windows) { m_child_windows = windows; }
+    // The modules not built yet (null: back to the ones that answer 0).
+    void SetDeferredModules(DeferredModuleCalls* modules) {
+        m_modules = modules != nullptr ? modules : &NoDeferredModules();
+    }
+
+    // Job operations. Every job takes the original, the list's jobs their
+    // defaults for it; always 1.
+    int ApplyOriginalToAllJobs(int original);
+    // Separation mode: a job not written as TIFF is, its name's extension
+    // replaced by ".tif"; 1 when the job changed.
+    int ForceTiffOutput(CJob& job) const;
+    int ForceTiffOutputAllJobs();
+    // The preview rectangle kept inside the current job's scan area; 1
+    // when it changed.
+    int SyncPreviewRect();
+    // The resolution that gives the preview rectangle about 12 million
+    // pixels within the scanner's optical resolution, in hundreds.
+    int ComputePreviewDpi() const;
+    // 1 when the stored preview resolution was above that and lowered.
+    int LimitPreviewDpi();
+    // A locked output size follows the frame's proportions; 1 when locked.
+    int SyncScaleToFrame(CJob& job) const;
+    // Command 32773: the current job or all jobs into a job-list file
+    // picked in the save-file dialog.
+    void SaveSettingsFileAs();
+    // Command 32774: the current job from the defaults file.
+    void LoadDefaultSettings();
+    static constexpr int kPreviewSizeMaxArea = 32787;
+
+    // Commands that change what is scanned; 1 when handled.
+    // 6930: a new preview, unless Ctrl keeps a holder's preview.
+    BOOL OnPreviewCommand();
+    // 32810 to 32825: the current job's, or every job's, original.
+    BOOL OnOriginalCommand(int original);
+    // 32826 to 32834: the current job's scan mode.
+    BOOL OnScanModeCommand(int mode);
+    // 6940 to 6942.
+    BOOL OnOperatorModeCommand(int mode);
+    // 32804: the current job, when another is left.
+    BOOL OnFrameDelete();
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -292,6 +336,9 @@ private:
     HWND m_job_list_window = nullptr;
     HWND m_info_window = nullptr;
     ChildWindows m_child_windows;
+    DeferredModuleCalls* m_modules = &NoDeferredModules();
+    // The preview area follows the size id inside the current job's area.
+    void FollowPreviewSize();
     int m_window_width = 360;
     int m_window_height = 470;
 
