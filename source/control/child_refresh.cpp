@@ -103,6 +103,7 @@ void QVgVentoraControl::UpdateAll(BOOL job_only) {
         RefreshOperatorMode();
         RepaintOriginalPopup();
     }
+    SyncPreviewRect();
     RefreshHolderMode();
     RefreshDocumentArea();
     RefreshToolSelection();
@@ -123,6 +124,8 @@ void QVgVentoraControl::UpdateAll(BOOL job_only) {
     ResetFullControlLevels();
     RefreshChannelPopup();
     RefreshLevelValues();
+    if (IsVentoraMatchMode() && m_modules->CanColorMatchPreview(*job) && m_child_windows.job_list != nullptr)
+        m_child_windows.job_list->RefreshAllJobs(0);
     ApplyIpmPreset();
     ReprocessPreview(1);
     if (m_child_windows.job_list != nullptr && m_job_list != nullptr)
@@ -419,6 +422,7 @@ void QVgVentoraControl::ApplyIpmPreset() {
     CJob* job = GetCurrentJob();
     if (!IsIpmMode() || job == nullptr || !job->IsNegative())
         return;
+    m_modules->LoadIpmPreset(*job, 1);
     if (job->GetImageInvert()) {
         job->ResetToneSettings();
         job->BuildScanJob(0);

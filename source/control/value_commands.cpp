@@ -113,7 +113,8 @@ BOOL QVgVentoraControl::OnValueCommand(UINT id, int value) {
     case kCustomPreviewArea:
         mark_preview_made();
         m_preview_size_id = kPreviewSizeCustom;
-        RefreshPreviewDpi();
+        if (LimitPreviewDpi())
+            RefreshPreviewDpi();
         return 1;
     case kGammaSlider:
     case kGammaEdit:
@@ -225,6 +226,8 @@ void QVgVentoraControl::select_job(int index) {
         m_child_windows.info->ShowFrameInfo(*job);
     if (m_preview_size_id != kPreviewSizeCustom)
         DispatchCommand(static_cast<UINT>(m_preview_size_id));
+    if (IsVentoraMatchMode())
+        m_modules->CanColorMatchPreview(*job);
     ReprocessPreview(1);
     UpdateAll(1);
 }
@@ -263,7 +266,8 @@ BOOL QVgVentoraControl::OnDataCommand(UINT id, void* data) {
         RefreshHighlightValue();
     else
         RefreshShadowValue();
-    if (IsVentoraMatchMode() && (job->IsCmykMode() || job->IsLabMode()) && m_child_windows.job_list != nullptr)
+    if (IsVentoraMatchMode() && (job->IsCmykMode() || job->IsLabMode()) && m_modules->CanColorMatchPreview(*job) &&
+        m_child_windows.job_list != nullptr)
         m_child_windows.job_list->RefreshAllJobs(0);
     ReprocessPreview(0);
     if (m_child_windows.job_list != nullptr)
@@ -299,6 +303,7 @@ BOOL QVgVentoraControl::OnFrameRectCommand(UINT id, const RECT& rect) {
     job->SetScanRect(rect.left, rect.top, rect.right, rect.bottom);
     frame_changed(*job, id == kFramePlaced, kRenderDelay);
     RefreshJobInfo();
+    SyncScaleToFrame(*job);
     UpdateScalePanel(0);
     return 1;
 }
