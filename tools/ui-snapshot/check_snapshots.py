@@ -14,6 +14,8 @@ EXPECTED = {
     "list_box.png", "combo_box_open.png", "list_view.png",
     "save_dialog.png",
     "scroll_view.png",
+    "control_panel_full.png", "control_panel_ipm.png", "control_panel_match.png",
+    "control_panel_line_art.png",
 }
 
 
