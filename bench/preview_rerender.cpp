@@ -12,7 +12,6 @@
 #include "imaging/library_state.h"
 #include "imaging/preview_commands.h"
 #include "interfaces/image_library.h"
-#include "platform/win/memory.h"
 #include "platform/win/temp_system_folder.h"
 #include "source/control/ventora_control.h"
 #include "source/jobs/buffer_file.h"
@@ -42,20 +41,6 @@ void fill(CImageBuffer& image) {
         image.WriteLine(y, line.data(), kLineBytes);
     }
 }
-
-// The display copy's block, locked as the control window keeps it.
-class Locked {
-public:
-    explicit Locked(HGLOBAL block) : m_block(block), m_data(static_cast<uint8_t*>(platform::GlobalLock(block))) {}
-    ~Locked() { platform::GlobalUnlock(m_block); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-    uint8_t* data() const { return m_data; }
-
-private:
-    HGLOBAL m_block;
-    uint8_t* m_data;
-};
 
 }  // namespace
 
@@ -95,7 +80,7 @@ int main() {
     imaging::PreviewState state;
     const double render_s = bench::best_seconds(5, [&] {
         display.CopyPixels(preview);
-        const Locked pixels(display.GetDataHandle());
+        const CImageBuffer::Lock pixels(display.GetDataHandle());
         ImageDescriptor descriptor{0, kWidth, kLines, kLineBytes, 3, 24, pixels.data()};
         ScanJob& record = *job.GetScanJob();
         record.DisplayImage = &descriptor;

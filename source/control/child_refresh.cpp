@@ -16,24 +16,6 @@
 
 namespace {
 
-// The display copy's block, locked while the image library reads it.
-class LockedBlock {
-public:
-    explicit LockedBlock(HGLOBAL block)
-        : m_block(block), m_data(block != nullptr ? platform::GlobalLock(block) : nullptr) {}
-    ~LockedBlock() {
-        if (m_data != nullptr)
-            platform::GlobalUnlock(m_block);
-    }
-    LockedBlock(const LockedBlock&) = delete;
-    LockedBlock& operator=(const LockedBlock&) = delete;
-    void* data() const { return m_data; }
-
-private:
-    HGLOBAL m_block;
-    void* m_data;
-};
-
 constexpr int kUnitPixel = 1034;
 constexpr int kSlideTray = 32819;
 constexpr int kStripHolder = 32820;
@@ -178,7 +160,7 @@ bool QVgVentoraControl::render_display_buffer(CJob& job) {
     CImageBuffer* display = GetDisplayBuffer();
     if (m_preview_image.IsEmpty() || display == nullptr || !display->CopyPixels(m_preview_image))
         return false;
-    const LockedBlock pixels(display->GetDataHandle());
+    const CImageBuffer::Lock pixels(display->GetDataHandle());
     if (pixels.data() == nullptr)
         return false;
     // The image library reads the copy through this descriptor only
@@ -189,7 +171,7 @@ bool QVgVentoraControl::render_display_buffer(CJob& job) {
     descriptor.bytes_per_line = m_preview_image.GetBytesPerLine();
     descriptor.samples = 3;
     descriptor.bits_per_pixel = 24;
-    descriptor.data = static_cast<uint8_t*>(pixels.data());
+    descriptor.data = pixels.data();
     ScanJob* record = job.GetScanJob();
     record->DisplayImage = &descriptor;
     record->Flags = kAllDisplaySteps;

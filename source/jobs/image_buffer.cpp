@@ -48,24 +48,6 @@ const uint8_t* pixel_at(const uint8_t* line, int x, int pixel_type) {
 
 }  // namespace
 
-// The block locked for the span of one operation.
-class CImageBuffer::Lock {
-public:
-    explicit Lock(HGLOBAL block)
-        : m_block(block), m_data(block != nullptr ? static_cast<uint8_t*>(platform::GlobalLock(block)) : nullptr) {}
-    ~Lock() {
-        if (m_data != nullptr)
-            platform::GlobalUnlock(m_block);
-    }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-    uint8_t* data() const { return m_data; }
-
-private:
-    HGLOBAL m_block;
-    uint8_t* m_data;
-};
-
 // The three channel tables, used only when one of them changes anything.
 struct CImageBuffer::Tables {
     const CLkTable* table[3] = {nullptr, nullptr, nullptr};

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/win/memory.h"
 #include "platform/win/types.h"
 #include "platform/win/unique_handle.h"
 #include "source/jobs/buffer_file.h"
@@ -100,8 +101,26 @@ public:
     using DisplayCopyProvider = const CImageBuffer* (*)();
     static void SetDisplayCopyProvider(DisplayCopyProvider provider);
 
+    // A movable block locked for as long as this lives; data() is null for
+    // no block.
+    class Lock {
+    public:
+        explicit Lock(HGLOBAL block)
+            : m_block(block), m_data(block != nullptr ? static_cast<uint8_t*>(platform::GlobalLock(block)) : nullptr) {}
+        ~Lock() {
+            if (m_data != nullptr)
+                platform::GlobalUnlock(m_block);
+        }
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+        uint8_t* data() const { return m_data; }
+
+    private:
+        HGLOBAL m_block;
+        uint8_t* m_data;
+    };
+
 private:
-    class Lock;
     enum class Count { kRgb, kLuma };
     struct Tables;
 
