@@ -11,6 +11,7 @@
 #include "platform/ui/paint.h"
 #include "platform/ui/timers.h"
 #include "platform/ui/window.h"
+#include "source/control/control_window_calls.h"
 #include "source/control/preview_notify.h"
 #include "source/jobs/job_context.h"
 #include "source/jobs/scanner_model.h"
@@ -86,29 +87,12 @@ void QVgVentoraControl::OnPreviewEvent(WPARAM code, LPARAM percent) {
     }
 }
 
-bool QVgVentoraControl::OnPreviewTimer(UINT_PTR id) {
-    if (id != control::kTimerPreviewDone && id != control::kTimerPreviewBand && id != control::kTimerShowError)
-        return false;
-    KillTimer(id);
-    if (id == control::kTimerPreviewBand) {
-        if (m_preview_frame != nullptr && platform::IsWindow(m_preview_frame))
-            platform::InvalidateRect(m_preview_frame, nullptr, FALSE);
-        return true;
-    }
-    if (id == control::kTimerShowError) {
-        ShowEngineStatus(GetErrorCode());
-        return true;
-    }
-    // The preview's item is done with: a host that asks now has nothing
-    // pending.
-    if (m_scan_queue != nullptr)
-        m_scan_queue->Clear();
-    OnPreviewDone();
-    return true;
-}
-
 void QVgVentoraControl::OnPreviewDone() {
     OwnStatusWindow status_window(this);
+
+    // The display buffer is made afresh of the finished preview.
+    if (GetDisplayBuffer() != nullptr && AllocateDisplayBuffer(m_preview_image))
+        GetDisplayBuffer()->CopyPixels(m_preview_image);
 
     m_engine.SavePreviewForEngine(1);
     control::SetPreviewRunning(false);
@@ -137,14 +121,28 @@ void QVgVentoraControl::OnPreviewDone() {
         m_preview_image.WriteLine(0, record->Data, static_cast<int>(bytes));
     }
     job->SetScanMode(job->GetScanMode());
+    UpdateAll(TRUE);
 
-    if (!m_preview_image.IsEmpty())
-        DetectFramesOfOriginal();
+    if (!m_preview_image.IsEmpty() && DetectFramesOfOriginal() != 0 && m_child_windows.job_list != nullptr) {
+        m_child_windows.job_list->RemoveAllJobs();
+        m_child_windows.job_list->AddAllJobs(*m_job_list);
+        RefreshJobInfo();
+    }
 
     job = GetCurrentJob();
+    if (job != nullptr && IsVentoraMatchMode())
+        m_modules->CanColorMatchPreview(*job);
+    if (m_child_windows.job_list != nullptr)
+        m_child_windows.job_list->RebuildThumbnails();
     if (job != nullptr && job->IsNegative())
         m_preview_image.SaveFile(GetPreviewTempPath().c_str(), nullptr);
+    ReprocessPreview(TRUE);
+    if (m_child_windows.job_list != nullptr)
+        m_child_windows.job_list->RefreshAllJobs(FALSE);
+    RefreshJobListButtons();
     EnableAll(TRUE);
+    if (IsFullControlMode())
+        AutoAdjustJobs(TRUE);
 }
 
 int QVgVentoraControl::DetectFramesOfOriginal() {

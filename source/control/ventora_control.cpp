@@ -345,15 +345,6 @@ LRESULT QVgVentoraControl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam
         OnPreviewEvent(wparam, lparam);
         return 0;
     }
-    if (message == WM_TIMER && OnPreviewTimer(static_cast<UINT_PTR>(wparam)))
-        return 0;
-    if (message == control::kWmScanEvent) {
-        if (wparam == control::kScanEventBatchEnded)
-            FinishBatchIfEnded();
-        else if (wparam == NOTIFY_SCAN_DONE)
-            OnJobDone(static_cast<int>(lparam));
-        return 0;
-    }
     // A handled command answers 1, so a sender can tell it was taken. The
     // commands that carry a value have it in lparam.
     if (message == WM_COMMAND && (OnValueCommand(static_cast<UINT>(wparam & 0xFFFF), static_cast<int>(lparam)) ||

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "interfaces/image_library.h"
 #include "interfaces/scanner_list.h"
 #include "platform/ui/afx.h"
 #include "source/control/chooser_interface.h"
@@ -268,6 +269,10 @@ public:
     void LoadDefaultSettings();
     static constexpr int kPreviewSizeMaxArea = 32787;
 
+    // WM_TIMER: the work of the one-shot timer id (control_timers.h), on
+    // the host's thread, then the default handling.
+    void OnTimer(UINT_PTR id) override;
+
     // Commands that change what is scanned; 1 when handled.
     // 6930: a new preview, unless Ctrl keeps a holder's preview.
     BOOL OnPreviewCommand();
@@ -301,8 +306,14 @@ private:
     void OnJobDone(int position);
     void DestroyChildWindows();
     void OnPreviewEvent(WPARAM code, LPARAM percent);
-    // The one-shot timers of a preview; false for any other timer.
-    bool OnPreviewTimer(UINT_PTR id);
+    void run_timer(UINT_PTR id, CJob* job);
+    // Timers 100 to 102: a typed value the job could not take, corrected.
+    void FixTypedValue(UINT_PTR id, CJob& job);
+    // Timer 103: the preview into the display buffer, rendered with the
+    // job's tone settings unless a preview still runs.
+    void RenderDisplayBuffer(CJob& job);
+    // The jobs of the batch the engine has finished since the last look.
+    void CatchUpDoneJobs();
     // Film frames found on the preview by the holder of the current job's
     // original; 1 when the job list became one job per frame.
     int DetectFramesOfOriginal();
@@ -337,6 +348,8 @@ private:
     HWND m_info_window = nullptr;
     ChildWindows m_child_windows;
     DeferredModuleCalls* m_modules = &NoDeferredModules();
+    // What timer 103 hands the image library: the display buffer.
+    ImageDescriptor m_display_image{};
     // The preview area follows the size id inside the current job's area.
     void FollowPreviewSize();
     int m_window_width = 360;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fake_engine.h"
+#include "open_control_window.h"
 #include "interfaces/engine.h"
 #include "platform/ui/message_queue.h"
 #include "platform/win/clock.h"
@@ -17,7 +18,6 @@
 #include "source/control/preview_request.h"
 #include "source/control/ventora_control.h"
 #include "source/jobs/image_buffer.h"
-#include "source_fixture.h"
 #include "test_files.h"
 
 namespace twain_test {
@@ -81,14 +81,11 @@ TEST(PreviewRecords, RequestBytesAndHeaderFollowTheFrameAndResolution) {
 constexpr RECT kArea{1200, 600, 1200 + 2616, 600 + 1812};
 constexpr int kDpi = 50;
 
-class PreviewStart : public SourceFixture {
+class PreviewStart : public OpenControlWindow {
 protected:
     void SetUp() override {
-        SourceFixture::SetUp();
-        RegisterFakes(true, true);
-        world().scanners_listed = 1;
-        Load();
-        ASSERT_EQ(Open(), TWRC_SUCCESS);
+        OpenControlWindow::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         Control().SetPreviewRect(kArea);
         Control().SetPreviewDpi(kDpi);
         Control().SetChildWindows(m_windows.windows());
@@ -96,11 +93,9 @@ protected:
     void TearDown() override {
         if (GetControlWindow() != nullptr)
             Control().SetChildWindows(ChildWindows{});
-        SourceFixture::TearDown();
+        OpenControlWindow::TearDown();
     }
 
-    QVgVentoraControl& Control() { return *GetControlWindow(); }
-    CJob& Job() { return *Control().GetCurrentJob(); }
     std::string KeptFile() { return Control().GetPreviewTempPath(); }
 
     bool WaitForPreviewDone(size_t commands_before) {

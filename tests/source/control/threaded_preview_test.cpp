@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fake_engine.h"
+#include "open_control_window.h"
 #include "interfaces/engine.h"
 #include "platform/ui/message_queue.h"
 #include "platform/win/clock.h"
@@ -17,7 +18,6 @@
 #include "source/control/ventora_control.h"
 #include "source/jobs/job_context.h"
 #include "source/twain/shell/status_window.h"
-#include "source_fixture.h"
 #include "test_files.h"
 
 namespace twain_test {
@@ -31,20 +31,15 @@ constexpr uint32_t kPixels = 108;
 constexpr uint32_t kLines = 75;
 constexpr uint32_t kRowBytes = kPixels * 3;
 
-class Preview : public SourceFixture {
+class Preview : public OpenControlWindow {
 protected:
     void SetUp() override {
-        SourceFixture::SetUp();
-        RegisterFakes(true, true);
-        world().scanners_listed = 1;
-        Load();
-        ASSERT_EQ(Open(), TWRC_SUCCESS);
+        OpenControlWindow::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         Control().SetPreviewRect(kArea);
         Control().SetPreviewDpi(kDpi);
     }
 
-    QVgVentoraControl& Control() { return *GetControlWindow(); }
-    CJob& Job() { return *Control().GetCurrentJob(); }
     std::string PreviewFile() const { return m_folder->user_path() + "QVgPreview"; }
 
     // Pumps the host's messages until the finished preview has been
