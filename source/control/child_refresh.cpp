@@ -163,9 +163,9 @@ bool QVgVentoraControl::render_display_buffer(CJob& job) {
     const CImageBuffer::Lock pixels(display->GetDataHandle());
     if (pixels.data() == nullptr)
         return false;
-    // The image library reads the copy through this descriptor only
-    // during the call; the record never keeps it.
-    ImageDescriptor descriptor{};
+    // The descriptor is the window's own, so the record never points at a
+    // dead one; the buffer's block does not move while the buffer lives.
+    ImageDescriptor& descriptor = m_display_image;
     descriptor.width = m_preview_image.GetPixelWidth();
     descriptor.height = m_preview_image.GetLines();
     descriptor.bytes_per_line = m_preview_image.GetBytesPerLine();
@@ -175,13 +175,13 @@ bool QVgVentoraControl::render_display_buffer(CJob& job) {
     ScanJob* record = job.GetScanJob();
     record->DisplayImage = &descriptor;
     record->Flags = kAllDisplaySteps;
-    bool rendered = false;
-    if (!IsPreviewRunning())
-        rendered = m_engine.ProcessImage(QV_CMD_CURVES_TO_PREVIEW, record) == 0;
-    record->DisplayImage = nullptr;
-    if (rendered)
-        SetDisplayBufferValid(TRUE);
-    return rendered;
+    // The bands still arriving would be rendered half: the end of the
+    // preview renders it whole.
+    if (IsPreviewRunning())
+        return false;
+    m_engine.ProcessImage(QV_CMD_CURVES_TO_PREVIEW, record);
+    SetDisplayBufferValid(TRUE);
+    return true;
 }
 
 void QVgVentoraControl::RefreshToolSelection() {

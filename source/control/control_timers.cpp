@@ -14,9 +14,6 @@
 
 namespace {
 
-// Every step of the image library's rendering.
-constexpr uint32_t kRenderAllSteps = 0x3FFF;
-
 int clamp(int value, int low, int high) { return std::max(low, std::min(high, value)); }
 
 }  // namespace
@@ -127,26 +124,8 @@ void QVgVentoraControl::RenderDisplayBuffer(CJob& job) {
     if (IsVentoraMatchMode() && m_modules->CanColorMatchPreview(job) && m_child_windows.job_list != nullptr)
         m_child_windows.job_list->RefreshAllJobs(FALSE);
     ApplyIpmPreset();
-    CImageBuffer* display = GetDisplayBuffer();
-    if (!m_preview_image.IsEmpty() && display != nullptr && display->CopyPixels(m_preview_image)) {
-        ScanJob* record = job.GetScanJob();
-        void* pixels = platform::GlobalLock(display->GetDataHandle());
-        m_display_image.width = display->GetPixelWidth();
-        m_display_image.height = display->GetLines();
-        m_display_image.bytes_per_line = display->GetBytesPerLine();
-        m_display_image.samples = 3;
-        m_display_image.bits_per_pixel = 24;
-        m_display_image.data = static_cast<uint8_t*>(pixels);
-        record->DisplayImage = &m_display_image;
-        record->Flags = kRenderAllSteps;
-        // The bands still arriving would be rendered half: the end of the
-        // preview renders it whole.
-        if (!IsPreviewRunning()) {
-            m_engine.ProcessImage(QV_CMD_CURVES_TO_PREVIEW, record);
-            SetDisplayBufferValid(TRUE);
-        }
-        platform::GlobalUnlock(display->GetDataHandle());
-    }
+    // The re-render copies the preview into the display buffer and renders
+    // it there with the job's settings: once, not again here before it.
     ReprocessPreview(FALSE);
     if (m_child_windows.job_list != nullptr)
         m_child_windows.job_list->RefreshJob(job, FALSE, FALSE);

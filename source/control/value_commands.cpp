@@ -7,6 +7,7 @@
 #include "source/control/ventora_control.h"
 
 #include "source/control/control_panel.h"
+#include "source/control/control_timers.h"
 #include "source/jobs/scan_frame.h"
 
 namespace {
@@ -27,13 +28,13 @@ constexpr UINT kFrameRotating = 6228;
 constexpr UINT kRotationDone = 6229;
 constexpr int kFrameTool = 6820;
 
-constexpr UINT kTimerHighlight = 100;
-constexpr UINT kTimerShadow = 101;
-constexpr UINT kTimerGamma = 102;
-constexpr UINT kTimerRender = 103;
-constexpr UINT kTimerFrame = 106;
-constexpr UINT kCorrectionDelay = 1700;
-constexpr UINT kRenderDelay = 100;
+using control::kTimerFrame;
+using control::kTimerGamma;
+using control::kTimerHighlight;
+using control::kTimerRender;
+using control::kTimerShadow;
+constexpr UINT kCorrectionDelay = control::kValueFixDelayMs;
+constexpr UINT kRenderDelay = control::kRenderDelayMs;
 
 constexpr int kGammaLow = 10;
 constexpr int kGammaHigh = 1000;
@@ -92,7 +93,7 @@ CJob* QVgVentoraControl::job_of_command() {
     return GetCurrentJob();
 }
 
-void QVgVentoraControl::arm_timer(UINT id, UINT delay_ms) {
+void QVgVentoraControl::arm_timer(UINT_PTR id, UINT delay_ms) {
     if (GetSafeHwnd() != nullptr)
         SetTimer(id, delay_ms);
 }
@@ -301,7 +302,7 @@ BOOL QVgVentoraControl::OnFrameRectCommand(UINT id, const RECT& rect) {
     if (id == kFramePlaced && view != nullptr)
         view->RedrawSelectionBox();
     job->SetScanRect(rect.left, rect.top, rect.right, rect.bottom);
-    frame_changed(*job, id == kFramePlaced, kRenderDelay);
+    frame_changed(*job, id == kFramePlaced, control::kFrameMoveDelayMs);
     RefreshJobInfo();
     SyncScaleToFrame(*job);
     UpdateScalePanel(0);
@@ -332,7 +333,7 @@ BOOL QVgVentoraControl::OnFrameAngleCommand(UINT id, float degrees) {
         view->RedrawSelectionBox();
     job->SetRotation(degrees);
     // A turn takes longer to settle than a move.
-    frame_changed(*job, id == kRotationDone, kCorrectionDelay);
+    frame_changed(*job, id == kRotationDone, control::kFrameTurnDelayMs);
     RefreshJobInfo();
     return 1;
 }

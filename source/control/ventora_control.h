@@ -359,7 +359,7 @@ private:
     // remember between calls (child_refresh.cpp).
     void auto_off(CJob& job);
     void select_job(int index);
-    void arm_timer(UINT id, UINT delay_ms);
+    void arm_timer(UINT_PTR id, UINT delay_ms);
     void mark_preview_made();
     CJob* job_of_command();
     void frame_changed(CJob& job, bool done, UINT rest_ms);

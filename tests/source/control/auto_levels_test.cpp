@@ -5,9 +5,9 @@
 // one below the lighter half's.
 #include <cstring>
 
+#include "open_control_window.h"
 #include "source/control/ventora_control.h"
 #include "source/jobs/buffer_file.h"
-#include "source_fixture.h"
 
 namespace twain_test {
 namespace {
@@ -16,20 +16,15 @@ struct Rgb {
     uint8_t r, g, b;
 };
 
-class AutoLevels : public SourceFixture {
+class AutoLevels : public OpenControlWindow {
 protected:
     static constexpr int kWidth = 40;
     static constexpr int kLines = 25;
 
     void SetUp() override {
-        SourceFixture::SetUp();
-        RegisterFakes();
-        Load();
-        ASSERT_EQ(Open(), TWRC_SUCCESS);
+        OpenControlWindow::SetUp();
         Control().SetOperatorType(6940);
     }
-    QVgVentoraControl& Control() { return *GetControlWindow(); }
-    CJob& Job() { return *Control().GetCurrentJob(); }
 
     // The preview at 100 dpi, and the job's frame over all of it.
     void Preview(Rgb left, Rgb right) {

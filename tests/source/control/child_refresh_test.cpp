@@ -7,23 +7,20 @@
 #include "fake_engine.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
+#include "open_control_window.h"
 #include "recording_child_windows.h"
 #include "source/control/control_panel.h"
 #include "source/control/ventora_control.h"
 #include "source/jobs/buffer_file.h"
 #include "source/twain/shell/status_window.h"
-#include "source_fixture.h"
 
 namespace twain_test {
 namespace {
 
-class ChildRefresh : public SourceFixture {
+class ChildRefresh : public OpenControlWindow {
 protected:
     void SetUp() override {
-        SourceFixture::SetUp();
-        RegisterFakes();
-        Load();
-        ASSERT_EQ(Open(), TWRC_SUCCESS);
+        OpenControlWindow::SetUp();
         ASSERT_EQ(Enable(1), TWRC_SUCCESS);
         Control().SetChildWindows(m_windows.windows());
         m_windows.log.clear();
@@ -33,8 +30,6 @@ protected:
             Control().SetChildWindows(ChildWindows{});
         SourceFixture::TearDown();
     }
-    QVgVentoraControl& Control() { return *GetControlWindow(); }
-    CJob& Job() { return *Control().GetCurrentJob(); }
     QWndControl& Panel() { return *Control().GetControlPanel(); }
     std::string PanelText(int id) {
         std::string text;
@@ -154,8 +149,7 @@ TEST_F(ChildRefresh, ThePreviewIsRenderedIntoTheDisplayBufferWithTheJobsSettings
     EXPECT_EQ(log.displays[0].bits_per_pixel, 24);
     EXPECT_EQ(log.display_flags[0], 0x3FFFu);
     EXPECT_EQ(log.display_bytes[0], (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
-    // The descriptor lived for the call only.
-    EXPECT_EQ(Job().GetScanJob()->DisplayImage, nullptr);
+    EXPECT_NE(Job().GetScanJob()->DisplayImage, nullptr);
     EXPECT_TRUE(IsDisplayBufferValid());
     EXPECT_EQ(m_windows.log, (std::vector<std::string>{"SetImage", "Refresh 0"}));
 

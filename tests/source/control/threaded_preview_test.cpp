@@ -119,10 +119,13 @@ TEST_F(Preview, BandsFillTheImageAndTheEndWritesTheRawPreviewFile) {
     EXPECT_EQ(header, (std::vector<uint8_t>{kPixels, 0, 0, 0, kLines, 0, 0, 0, kDpi, 0, 24, 3, 8, 1, 0, 0}));
     EXPECT_EQ(std::vector<uint8_t>(file.begin() + 16, file.end()), Scanned());
 
-    // The job points the image library at it, which was asked to refresh.
+    // The job points the image library at it, which was asked to refresh,
+    // and then to render it again into the display buffer with the job's
+    // tone settings.
     EXPECT_STREQ(Job().GetScanJob()->RawFilePath, PreviewFile().c_str());
     EXPECT_EQ(Job().GetScanJob()->RawFilePath, Control().GetEngineInterface()->GetPreviewFilePath());
-    ASSERT_EQ(log.commands, std::vector<int32_t>{QV_CMD_REFRESH_PREVIEW});
+    ASSERT_EQ(log.commands, (std::vector<int32_t>{QV_CMD_REFRESH_PREVIEW, QV_CMD_REFRESH_PREVIEW,
+                                                  QV_CMD_CURVES_TO_PREVIEW}));
     EXPECT_EQ(log.command_files[0], PreviewFile());
     EXPECT_TRUE(jobs::preview_file_written());
     // A flatbed preview is kept as it was scanned, and looks for no frames.

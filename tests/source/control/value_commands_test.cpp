@@ -5,9 +5,9 @@
 #include <cstring>
 #include <map>
 
+#include "open_control_window.h"
 #include "recording_child_windows.h"
 #include "source/control/ventora_control.h"
-#include "source_fixture.h"
 
 namespace twain_test {
 namespace {
@@ -31,16 +31,11 @@ std::map<int, int16_t> tone_words(const ScanJob& record) {
     return words;
 }
 
-class ControlValues : public SourceFixture {
+class ControlValues : public OpenControlWindow {
 protected:
     void SetUp() override {
-        SourceFixture::SetUp();
-        RegisterFakes();
-        Load();
-        ASSERT_EQ(Open(), TWRC_SUCCESS);
+        OpenControlWindow::SetUp();
     }
-    QVgVentoraControl& Control() { return *GetControlWindow(); }
-    CJob& Job() { return *Control().GetCurrentJob(); }
     const ScanJob& Record() { return *Job().GetScanJob(); }
     // A Full Control job of this mode and channel with its levels in the
     // record and automatic levels off.
