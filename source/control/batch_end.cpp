@@ -19,6 +19,7 @@ constexpr uint64_t kBatchEndSliceMs = 10;
 bool QVgVentoraControl::FinishBatchIfEnded() {
     if (m_batch == nullptr || !m_batch->ended.load())
         return false;
+    CatchUpDoneJobs();
     OnBatchEnded(m_batch->end_code.load());
     return true;
 }

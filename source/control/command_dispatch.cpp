@@ -4,19 +4,25 @@
 // them themselves.
 #include "source/control/ventora_control.h"
 
+#include "interfaces/image_library.h"
+
 namespace {
 
 bool between(UINT id, UINT low, UINT high) { return id >= low && id <= high; }
 
 constexpr UINT kCommandHighDensity = 1042;
+constexpr UINT kCommandPreview = 6930;
 constexpr UINT kCommandScan = 6932;
 constexpr UINT kCommandScanToFile = 7046;
 constexpr UINT kCommandSettingLoad = 32771;
 constexpr UINT kCommandSettingSave = 32772;
+constexpr UINT kCommandSettingSaveAs = 32773;
+constexpr UINT kCommandSettingDefault = 32774;
 constexpr UINT kCommandSettingSaveDefault = 32775;
 constexpr UINT kCommandSettingReset = 32776;
 constexpr UINT kCommandPreferences = 32795;
 constexpr UINT kCommandExit = 32799;
+constexpr UINT kCommandFrameDelete = 32804;
 constexpr UINT kResolutionCustomDialog = 6305;
 constexpr UINT kDescreenCustomDialog = 32840;
 constexpr UINT kFilterUnsharpDialog = 32849;
@@ -55,6 +61,26 @@ BOOL QVgVentoraControl::DispatchCommand(UINT id) {
         if (GetCurrentJob() != nullptr && GetCurrentJob()->IsScanToFile())
             SaveSettings(*GetCurrentJob());
         return started != 0 ? 1 : 0;
+    }
+    if (id == kCommandPreview)
+        return OnPreviewCommand();
+    if (between(id, 32810, 32825))
+        return OnOriginalCommand(static_cast<int>(id));
+    if (between(id, 32826, 32834))
+        return OnScanModeCommand(static_cast<int>(id));
+    if (between(id, 6940, 6942))
+        return OnOperatorModeCommand(static_cast<int>(id));
+    if (id == kCommandFrameDelete)
+        return OnFrameDelete();
+    if (id == kCommandSettingSaveAs) {
+        SaveSettingsFileAs();
+        return 1;
+    }
+    if (id == kCommandSettingDefault) {
+        LoadDefaultSettings();
+        m_engine.ProcessImage(QV_CMD_REFRESH_PREVIEW, job->GetScanJob());
+        FollowPreviewSize();
+        return 1;
     }
     if (id == kCommandScanToFile) {
         ToggleScanToFile();

@@ -1,5 +1,5 @@
-// The job list's commands to the control window: picking the current job,
-// and switching the current job's scan to a file on or off.
+// The job list's commands to the control window: switching the current
+// job's scan to a file on or off, and the check of its output name.
 #include "source/control/ventora_control.h"
 
 #include <cctype>
@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr UINT kCommandSelectJob = 20200;
-
 std::string upper(std::string text) {
     for (char& c : text)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -20,15 +18,6 @@ std::string upper(std::string text) {
 }
 
 }  // namespace
-
-BOOL QVgVentoraControl::OnValueCommand(UINT id, int value) {
-    if (id != kCommandSelectJob)
-        return 0;
-    // An index the list does not hold is a stale selection: taken, ignored.
-    if (m_job_list != nullptr && value >= 0 && value < m_job_list->GetCount())
-        m_job_list->SetCurrentByIndex(value);
-    return 1;
-}
 
 BOOL QVgVentoraControl::IsOutputNameTaken(const CJob& job) const {
     const std::string path = job.GetFullPath();

@@ -1,7 +1,6 @@
-// A preview on the host's thread: its start as an engine preview of a copy
-// of the current job, the status window while it runs, and the work once it
-// is done: the raw preview file, the image library's converted preview, the
-// kept preview file and the film frames of a holder.
+// A preview on the host's thread once it runs: the status window while it
+// runs, and the work once it is done: the raw preview file, the image
+// library's converted preview, the kept preview file and the film frames.
 #include "source/control/ventora_control.h"
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "platform/ui/paint.h"
 #include "platform/ui/timers.h"
 #include "platform/ui/window.h"
+#include "source/control/control_window_calls.h"
 #include "source/control/preview_notify.h"
 #include "source/jobs/job_context.h"
 #include "source/jobs/scanner_model.h"
@@ -48,16 +48,6 @@ private:
     CDlgStatu m_window;
 };
 
-uint8_t preview_source(const CJob& job) {
-    if (job.IsNegative())
-        return QV_SOURCE_NEGATIVE;
-    if (job.IsTransparency())
-        return QV_SOURCE_TRANSPARENCY;
-    if (job.IsAdf())
-        return QV_SOURCE_DOCUMENT_FEEDER;
-    return QV_SOURCE_FLATBED;
-}
-
 }  // namespace
 
 CDlgStatu* QVgVentoraControl::GetStatusWindow() {
@@ -72,76 +62,6 @@ CDlgStatu* QVgVentoraControl::GetStatusWindow() {
 }
 
 BOOL QVgVentoraControl::IsPreviewRunning() const { return control::IsPreviewRunning() ? 1 : 0; }
-
-int QVgVentoraControl::start_preview() {
-    CJob* job = GetCurrentJob();
-    if (job == nullptr || m_scan_queue == nullptr)
-        return 0;
-    // One engine operation at a time; the image stays the engine's until
-    // its preview has ended.
-    if (m_batch != nullptr || control::IsPreviewActive() || control::IsPreviewRunning())
-        return 0;
-    const int dpi = GetPreviewDpi() > 0 ? GetPreviewDpi() : 100;
-
-    // The queue's current item is a copy of the previewed job over the
-    // preview area.
-    m_scan_queue->Clear();
-    auto item = std::make_unique<CScanQueueItem>(job);
-    const RECT area = GetPreviewRect();
-    item->SetScanRect(area.left, area.top, area.right, area.bottom);
-    // The separation program turns negatives itself: it is given the film
-    // as a positive transparency.
-    if (IsIpmMode() && item->IsNegative())
-        item->SetOriginal(job_ids::kTransparencyPositive);
-    CScanQueueItem* previewed = item.get();
-    m_scan_queue->Add(std::move(item));
-    const RECT frame = previewed->GetScanRect();
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-
-    BufferFileHeader header = buffer_file::empty_header();
-    header.pixel_type = buffer_file::kRgb;
-    header.bits_per_sample = 8;
-    header.origin_unit = 1200;
-    header.origin_x = frame.left;
-    header.origin_y = frame.top;
-    header.bytes_per_line = static_cast<int32_t>(control::PreviewBytesPerLine(width, dpi));
-    header.lines = static_cast<int32_t>(control::PreviewExpectedLines(height, dpi));
-    header.x_dpi = dpi;
-    header.y_dpi = dpi;
-    if (header.bytes_per_line == 0 || header.lines == 0)
-        return 0;
-    int failure = 0;
-    if (!m_preview_image.Create(header, &failure)) {
-        if (failure != 0)
-            ShowWarning(failure);
-        return 0;
-    }
-
-    PreviewRequest request{};
-    request.Left = frame.left / 12;      // 1/100 inch
-    request.Top = frame.top / 12;
-    request.Width = width / 12;
-    request.Height = height / 12;
-    request.ResolutionX = static_cast<uint16_t>(dpi);
-    request.ResolutionY = static_cast<uint16_t>(dpi);
-    request.Source = preview_source(*previewed);
-    request.FrameByte34 = 1;
-    request.Byte22 = 128;
-    request.Byte23 = 80;
-    request.Byte24 = 128;
-    request.Byte25 = 255;
-    request.ImageKind = static_cast<uint8_t>(previewed->GetScanJob()->ImageKind);
-
-    control::BeginPreviewProgress(GetSafeHwnd(), &m_preview_image, width, height, dpi);
-    const int result = m_engine.PreviewAsync(&request, &control::PreviewNotify);
-    if (result != status::kOk) {
-        control::AbandonPreviewProgress();
-        ReportStatus(result);
-        return 0;
-    }
-    return 1;
-}
 
 void QVgVentoraControl::OnPreviewEvent(WPARAM code, LPARAM percent) {
     CDlgStatu* status_window = GetStatusWindow();
@@ -167,29 +87,12 @@ void QVgVentoraControl::OnPreviewEvent(WPARAM code, LPARAM percent) {
     }
 }
 
-bool QVgVentoraControl::OnPreviewTimer(UINT_PTR id) {
-    if (id != control::kTimerPreviewDone && id != control::kTimerPreviewBand && id != control::kTimerShowError)
-        return false;
-    KillTimer(id);
-    if (id == control::kTimerPreviewBand) {
-        if (m_preview_frame != nullptr && platform::IsWindow(m_preview_frame))
-            platform::InvalidateRect(m_preview_frame, nullptr, FALSE);
-        return true;
-    }
-    if (id == control::kTimerShowError) {
-        ShowEngineStatus(GetErrorCode());
-        return true;
-    }
-    // The preview's item is done with: a host that asks now has nothing
-    // pending.
-    if (m_scan_queue != nullptr)
-        m_scan_queue->Clear();
-    OnPreviewDone();
-    return true;
-}
-
 void QVgVentoraControl::OnPreviewDone() {
     OwnStatusWindow status_window(this);
+
+    // The display buffer is made afresh of the finished preview.
+    if (GetDisplayBuffer() != nullptr && AllocateDisplayBuffer(m_preview_image))
+        GetDisplayBuffer()->CopyPixels(m_preview_image);
 
     m_engine.SavePreviewForEngine(1);
     control::SetPreviewRunning(false);
@@ -218,14 +121,28 @@ void QVgVentoraControl::OnPreviewDone() {
         m_preview_image.WriteLine(0, record->Data, static_cast<int>(bytes));
     }
     job->SetScanMode(job->GetScanMode());
+    UpdateAll(TRUE);
 
-    if (!m_preview_image.IsEmpty())
-        DetectFramesOfOriginal();
+    if (!m_preview_image.IsEmpty() && DetectFramesOfOriginal() != 0 && m_child_windows.job_list != nullptr) {
+        m_child_windows.job_list->RemoveAllJobs();
+        m_child_windows.job_list->AddAllJobs(*m_job_list);
+        RefreshJobInfo();
+    }
 
     job = GetCurrentJob();
+    if (job != nullptr && IsVentoraMatchMode())
+        m_modules->CanColorMatchPreview(*job);
+    if (m_child_windows.job_list != nullptr)
+        m_child_windows.job_list->RebuildThumbnails();
     if (job != nullptr && job->IsNegative())
         m_preview_image.SaveFile(GetPreviewTempPath().c_str(), nullptr);
+    ReprocessPreview(TRUE);
+    if (m_child_windows.job_list != nullptr)
+        m_child_windows.job_list->RefreshAllJobs(FALSE);
+    RefreshJobListButtons();
     EnableAll(TRUE);
+    if (IsFullControlMode())
+        AutoAdjustJobs(TRUE);
 }
 
 int QVgVentoraControl::DetectFramesOfOriginal() {

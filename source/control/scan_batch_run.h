@@ -47,6 +47,8 @@ public:
     // the host's thread only.
     std::vector<CJob*> source_jobs;
     int host_images = 0;
+    // The entries done whose job has moved on to its next output name.
+    int jobs_done_handled = 0;
     HWND notify_window = nullptr;  // the control window, for the host-thread work
 
     // Engine threads only.

@@ -1,7 +1,9 @@
 #include "source/control/scan_notify.h"
 
 #include "interfaces/engine.h"
-#include "platform/ui/message_queue.h"
+#include "platform/ui/timers.h"
+#include "source/control/control_timers.h"
+#include "source/control/preview_notify.h"
 #include "source/control/scan_batch_run.h"
 #include "source/control/transfer_block.h"
 #include "source/control/ventora_control.h"
@@ -11,9 +13,10 @@
 namespace control {
 namespace {
 
-void post(RunningBatch& batch, WPARAM what, LPARAM value) {
+// The host's thread does the window work of what happened.
+void arm(RunningBatch& batch, UINT_PTR timer) {
     if (batch.notify_window != nullptr)
-        platform::PostMessageA(batch.notify_window, kWmScanEvent, what, value);
+        platform::SetTimer(batch.notify_window, timer, 0, nullptr);
 }
 
 const EntryPlan* current_plan(RunningBatch& batch) {
@@ -35,7 +38,13 @@ void end_batch(RunningBatch& batch, int end_code) {
     // The host's thread reads the code once it sees the batch ended.
     batch.end_code = end_code;
     batch.ended = true;
-    post(batch, kScanEventBatchEnded, end_code);
+    // A failure is shown before the batch's end is handled.
+    if (end_code != 0 && end_code != NOTIFY_STOPPED) {
+        if (QVgVentoraControl* control = GetControlWindow())
+            control->SetErrorCode(end_code);
+        arm(batch, kTimerShowError);
+    }
+    arm(batch, kTimerBatchEnded);
 }
 
 void on_job_started(RunningBatch& batch) {
@@ -43,7 +52,7 @@ void on_job_started(RunningBatch& batch) {
     const EntryPlan* plan = current_plan(batch);
     if (plan == nullptr)
         return;
-    post(batch, NOTIFY_SCAN_START, batch.position.load());
+    arm(batch, kTimerJobStarted);
     if (plan->host_index < 0)
         return;
     // Images share the transfer file and reach the host in order: this one
@@ -93,12 +102,14 @@ void on_job_done(RunningBatch& batch) {
     // file between two host images must not end the next one early.
     if (plan != nullptr && plan->host_index >= 0)
         GetTransferHandOver().job_finished();
+    // Moving on counts this entry done for the host's thread.
     const int position = batch.position.load();
-    post(batch, NOTIFY_SCAN_DONE, position);
     batch.lines_received = 0;
     batch.position = position + 1;
     if (position + 1 >= static_cast<int>(batch.plans.size()))
         end_batch(batch, 0);
+    else
+        arm(batch, kTimerJobStarted);
 }
 
 }  // namespace

@@ -13,9 +13,4 @@ namespace control {
 // EngineNotifyProc of QVeScanAsync.
 void ScanNotify(void* data, int32_t length, int32_t code);
 
-// Posted to the control window: wParam the code (211, 213, or the end of
-// the batch with lParam its end code).
-inline constexpr UINT kWmScanEvent = 0x8000 + 0x102;
-inline constexpr WPARAM kScanEventBatchEnded = 0;
-
 }  // namespace control

@@ -185,8 +185,7 @@ void QVgVentoraControl::OnBatchEnded(int end_code) {
         m_scan_queue->end_engine_run();
     if (end_code == 0 && GetCurrentJob() != nullptr)
         SaveSettings(*GetCurrentJob());
-    if (end_code != 0 && end_code != NOTIFY_STOPPED)
-        ReportStatus(end_code);
+    // A failure was shown through timer 1002, armed before the end's.
     EnableAll(TRUE);
 }
 

@@ -8,6 +8,8 @@
 #include "interfaces/status.h"
 #include "platform/ui/messages.h"
 #include "platform/win/system_folder.h"
+#include "source/control/control_panel.h"
+#include "source/control/control_window_calls.h"
 #include "source/control/file_format_binding.h"
 #include "source/control/frame_detection_links.h"
 #include "source/control/ipm_link.h"
@@ -66,6 +68,7 @@ QVgVentoraControl::QVgVentoraControl() {
         return source == nullptr || source->IsProgressUiEnabled() != 0;
     };
     install_shell_services(&m_shell_services);
+    RegisterControlWindowCalls(this);
     jobs::set_environment_source([this] {
         jobs::JobEnvironment environment;
         environment.operator_type = GetOperatorType();
@@ -100,6 +103,9 @@ QVgVentoraControl::~QVgVentoraControl() {
     // The engine has let go of its threads: its batch records and the
     // preview image may go.
     control::AbandonPreviewProgress();
+    // The display copy of the preview lives in a static: its block goes
+    // with the window, before the process's memory table does.
+    FreeDisplayBuffer();
     control::SetRunningBatch(nullptr);
     m_batch.reset();
     m_finished_batch.reset();
@@ -108,7 +114,10 @@ QVgVentoraControl::~QVgVentoraControl() {
     m_status_window.reset();
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
+    if (m_dialog_font != nullptr)
+        platform::DeleteObject(m_dialog_font);
     jobs::set_environment_source(nullptr);
+    RegisterControlWindowCalls(nullptr);
     remove_shell_services(&m_shell_services);
 }
 
@@ -317,36 +326,6 @@ void QVgVentoraControl::FindFirstScanner() {
     m_scanner_open = model.IsOpen() != 0;
 }
 
-void QVgVentoraControl::EnableAll(BOOL) {
-    if (!WindowsExist())
-        return;
-}
-
-BOOL QVgVentoraControl::PreTranslateMessage(MSG* message) {
-    if (message == nullptr)
-        return 0;
-    if (message->message == WM_SYSCOMMAND && message->hwnd == GetSafeHwnd()) {
-        switch (message->wParam & 0xFFF0) {
-        case SC_SIZE:
-        case SC_MOVE:
-            ShowWindow(SW_SHOW);
-            return 1;
-        case SC_MINIMIZE:
-            ShowWindow(SW_MINIMIZE);
-            return 1;
-        case SC_MAXIMIZE:
-            ShowWindow(SW_RESTORE);
-            return 1;
-        case SC_CLOSE:
-            OnExit();
-            return 1;
-        default:
-            break;
-        }
-    }
-    return platform::CFrameWnd::PreTranslateMessage(message);
-}
-
 void QVgVentoraControl::OnExit() {
     EnableAll(FALSE);
     ::unlink(TransferFilePath().c_str());
@@ -364,15 +343,6 @@ LRESULT QVgVentoraControl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam
     }
     if (message == control::kWmPreviewEvent) {
         OnPreviewEvent(wparam, lparam);
-        return 0;
-    }
-    if (message == WM_TIMER && OnPreviewTimer(static_cast<UINT_PTR>(wparam)))
-        return 0;
-    if (message == control::kWmScanEvent) {
-        if (wparam == control::kScanEventBatchEnded)
-            FinishBatchIfEnded();
-        else if (wparam == NOTIFY_SCAN_DONE)
-            OnJobDone(static_cast<int>(lparam));
         return 0;
     }
     // A handled command answers 1, so a sender can tell it was taken. The

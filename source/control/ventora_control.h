@@ -8,9 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "interfaces/image_library.h"
 #include "interfaces/scanner_list.h"
 #include "platform/ui/afx.h"
 #include "source/control/chooser_interface.h"
+#include "source/control/child_window_calls.h"
+#include "source/control/control_window_calls.h"
+#include "source/control/deferred_module_calls.h"
 #include "source/control/engine_interface.h"
 #include "source/control/scan_batch_run.h"
 #include "source/jobs/film_frames.h"
@@ -22,8 +26,12 @@
 #include "source/twain/shell/shell_services.h"
 
 class CDlgStatu;
+class QWndControl;
 
-class QVgVentoraControl : public platform::CFrameWnd, public QPreferences, private JobRules {
+class QVgVentoraControl : public platform::CFrameWnd,
+                          public QPreferences,
+                          public ControlWindowCallsBase,
+                          private JobRules {
 public:
     QVgVentoraControl();
     ~QVgVentoraControl() override;
@@ -34,13 +42,88 @@ public:
     BOOL Enable(BOOL show_ui, platform::CWnd* owner);
     // MSG_DISABLEDS.
     BOOL HideUserInterface();
-    void EnableAll(BOOL enable);
     BOOL PreTranslateMessage(MSG* message) override;
 
     CScanQueue* GetScanQueue() { return m_scan_queue.get(); }
-    CJobList* GetJobList() { return m_job_list.get(); }
+    CJobList* GetJobList() override { return m_job_list.get(); }
     // The job list's current job; null without a list.
-    CJob* GetCurrentJob() const { return m_job_list != nullptr ? m_job_list->GetCurrent() : nullptr; }
+    CJob* GetCurrentJob() const override { return m_job_list != nullptr ? m_job_list->GetCurrent() : nullptr; }
+
+    // What the windows call of the control window (ControlWindowCallsBase).
+    // The child windows' own classes come later: until then their accessors
+    // answer null and the refreshes reach them through child_window_calls.h.
+    CWndPrev* GetPreviewFrame() override { return nullptr; }
+    CWndInfo* GetInfoWindow() override { return nullptr; }
+    CWndJob* GetJobListWindow() override { return nullptr; }
+    CWndProof* GetProofWindow() override { return nullptr; }
+    HFONT GetFont() override;
+    QVgToolTip* GetToolTip() override { return nullptr; }
+    // Sliders, edit fields and the job list: 20000-20002, 20010-20012,
+    // 20200, 32788. 1 when handled.
+    BOOL OnValueCommand(UINT id, int value) override;
+    // The frame editor: 6226 moving, 6227 placed, 32800 new frame.
+    BOOL OnFrameRectCommand(UINT id, const RECT& rect) override;
+    // The frame editor: 6228 rotating, 6229 rotation done.
+    BOOL OnFrameAngleCommand(UINT id, float degrees) override;
+    // 6229 scale settings, 20001 and 20002 the pickers' five values.
+    BOOL OnDataCommand(UINT id, void* data) override;
+    void EnableAll(BOOL enable) override;
+    // Every child window to the current job and the preferences; 1: the
+    // job-related part only.
+    void UpdateAll(BOOL job_only) override;
+    void UpdateScalePanel(BOOL force) override;
+    // The preview rendered again with the current job's tone settings.
+    void ReprocessPreview(BOOL force) override;
+    void TranslateMenu(HMENU menu) override;
+    // Full Control's starting levels for the current job's original.
+    void ResetFullControlLevels();
+    // Automatic levels of one job from the preview; 1 when computed.
+    int AutoAdjustJob(CJob& job);
+    // Automatic levels of every job (1) or the current one (0).
+    void AutoAdjustJobs(BOOL all);
+    // The first text id of a menu command, 0 for none.
+    static int MenuTextIdFromCommand(int command);
+    // The caption text id of a popup by its first command, 0 for none.
+    static int PopupTextIdFromFirstCommand(int command);
+
+    // The refreshes of the child windows that UpdateAll runs in order; each
+    // does nothing for a window that does not exist (child_refresh.cpp).
+    void RefreshToolSelection();
+    void RefreshFilterPopup();
+    void RefreshChannelPopup();
+    void RefreshHighlightValue();
+    void RefreshShadowValue();
+    void RefreshGammaValue();
+    // Line art: the brightness; otherwise the highlight, shadow and gamma.
+    void RefreshLevelValues();
+    void RefreshTransformButtons();
+    // The information window shows the job's frame, the job list its item.
+    void RefreshJobInfo();
+    void RefreshDocumentArea();
+    void RefreshOperatorMode();
+    void RepaintOriginalPopup();
+    void RefreshPreviewDpi();
+    void RedrawPreviewRect();
+    void RefreshPrinterProfilePopup();
+    void RefreshHolderMode();
+    void RefreshCustomResolutionItems();
+    void RefreshRulers();
+    // One frame's outline, turned by degrees (whole degrees, cut).
+    void RedrawFrame(const RECT& frame, float degrees);
+    // 1: every job's frame; 0: the current job's with its rotation.
+    void RedrawFrames(BOOL all);
+    void RefreshScanModeDisplay();
+    void RefreshScanType();
+    void RefreshViewUnit();
+    void RefreshJobListButtons();
+    // The line-art brightness into the panel's first field and slider.
+    void ShowBrightnessValue();
+    void UpdateDescreenControl();
+    // Separation mode, negative job: the job's separation preset; an
+    // inverted job gets its tone settings back and its record rebuilt.
+    void ApplyIpmPreset();
+    // The scanner control panel; null before Enable and after the windows go.
+    QWndControl* GetControlPanel() { return m_panel.get(); }
     // The current job to the defaults of the operator mode, record rebuilt.
     void PrepareCurrentJob();
     // Reset Settings: the operator mode's defaults, no file read.
@@ -61,13 +144,13 @@ public:
     bool IsScannerOpen() const { return m_scanner_open; }
 
     BOOL IsBatchScan() const { return m_scan_type == kScanTypeBatch; }
-    BOOL IsFullControlMode() const { return m_operator_type == kOperatorFullControl; }
-    BOOL IsIpmMode() const { return m_operator_type == kOperatorIpm; }
-    BOOL IsVentoraMatchMode() const { return m_operator_type == kOperatorMatch; }
+    BOOL IsFullControlMode() const override { return m_operator_type == kOperatorFullControl; }
+    BOOL IsIpmMode() const override { return m_operator_type == kOperatorIpm; }
+    BOOL IsVentoraMatchMode() const override { return m_operator_type == kOperatorMatch; }
     void SetIpmHostMode(int mode) { m_ipm_host_mode = mode; }
     int GetIpmHostMode() const { return m_ipm_host_mode; }
     // Also set on the engine's threads.
-    void SetErrorCode(int code) { m_error_code = code; }
+    void SetErrorCode(int code) override { m_error_code = code; }
     int GetErrorCode() const { return m_error_code.load(); }
     bool WindowsExist() const { return m_windows_exist != 0; }
 
@@ -108,19 +191,16 @@ public:
     WindowLayout LayOutWindows(int screen_width, int screen_height) const;
     HWND GetPreviewFrameWindow() const { return m_preview_frame; }
     HWND GetControlPanelWindow() const { return m_control_panel; }
-    HWND GetJobListWindow() const { return m_job_list_window; }
-    HWND GetInfoWindow() const { return m_info_window; }
+    HWND GetJobListWindowHandle() const { return m_job_list_window; }
+    HWND GetInfoWindowHandle() const { return m_info_window; }
 
     // The preview: 24-bit lines at the preview resolution, filled by the
     // engine's preview notification, turned into the raw preview file when
     // it is done.
-    CImageBuffer* GetPreviewImage() { return &m_preview_image; }
+    CImageBuffer* GetPreviewImage(int = 0) override { return &m_preview_image; }
     // The status window the engine's notifications drive, made on first
     // use; null when it cannot be made.
     CDlgStatu* GetStatusWindow();
-    // The preview area at the preview resolution as an engine preview of a
-    // copy of the current job; 1 when the engine took it.
-    int start_preview();
     // From the preview's first band until its end has been handled.
     BOOL IsPreviewRunning() const;
     // The finished preview, on the host's thread: the raw preview file, the
@@ -128,7 +208,7 @@ public:
     void OnPreviewDone();
 
     // A command of one of the data source's windows; 1 when handled.
-    BOOL DispatchCommand(UINT id);
+    BOOL DispatchCommand(UINT id) override;
 
     // Command 32799, "Exit".
     void OnExit();
@@ -137,9 +217,6 @@ public:
     // Command 32771, "Load Settings": a job-list file from the open-file
     // dialog into the job list; 0 when the dialog was cancelled.
     BOOL LoadSettingsFile();
-    // A command that carries a value (20200, the job list's selection, with
-    // the item's index); 1 when handled.
-    BOOL OnValueCommand(UINT id, int value);
     // Command 7046: the current job's scan to a file, on or off.
     void ToggleScanToFile();
     // The job's output file exists, or another scan-to-file job of the
@@ -152,6 +229,61 @@ public:
     static constexpr int kPreviewSizeCustom = 32788;
     static constexpr int kScaleUnitDefault = 32869;
     static constexpr int kFilterUnsharpMedium = 6491;
+
+    // The Preview command: the preview area at the preview resolution as an
+    // engine preview of the current job's original in colour. 1 when the
+    // engine took it and the empty preview image was made; a refusal leaves
+    // the previous preview image and display buffer.
+    int StartPreview();
+
+    // The windows this window drives, reached through their call tables;
+    // a null table skips its calls.
+    const ChildWindows& GetChildWindows() const { return m_child_windows; }
+    void SetChildWindows(const ChildWindows& windows) { m_child_windows = windows; }
+    // The modules not built yet (null: back to the ones that answer 0).
+    void SetDeferredModules(DeferredModuleCalls* modules) {
+        m_modules = modules != nullptr ? modules : &NoDeferredModules();
+    }
+
+    // Job operations. Every job takes the original, the list's jobs their
+    // defaults for it; always 1.
+    int ApplyOriginalToAllJobs(int original);
+    // Separation mode: a job not written as TIFF is, its name's extension
+    // replaced by ".tif"; 1 when the job changed.
+    int ForceTiffOutput(CJob& job) const;
+    int ForceTiffOutputAllJobs();
+    // The preview rectangle kept inside the current job's scan area; 1
+    // when it changed.
+    int SyncPreviewRect();
+    // The resolution that gives the preview rectangle about 12 million
+    // pixels within the scanner's optical resolution, in hundreds.
+    int ComputePreviewDpi() const;
+    // 1 when the stored preview resolution was above that and lowered.
+    int LimitPreviewDpi();
+    // A locked output size follows the frame's proportions; 1 when locked.
+    int SyncScaleToFrame(CJob& job) const;
+    // Command 32773: the current job or all jobs into a job-list file
+    // picked in the save-file dialog.
+    void SaveSettingsFileAs();
+    // Command 32774: the current job from the defaults file.
+    void LoadDefaultSettings();
+    static constexpr int kPreviewSizeMaxArea = 32787;
+
+    // WM_TIMER: the work of the one-shot timer id (control_timers.h), on
+    // the host's thread, then the default handling.
+    void OnTimer(UINT_PTR id) override;
+
+    // Commands that change what is scanned; 1 when handled.
+    // 6930: a new preview, unless Ctrl keeps a holder's preview.
+    BOOL OnPreviewCommand();
+    // 32810 to 32825: the current job's, or every job's, original.
+    BOOL OnOriginalCommand(int original);
+    // 32826 to 32834: the current job's scan mode.
+    BOOL OnScanModeCommand(int mode);
+    // 6940 to 6942.
+    BOOL OnOperatorModeCommand(int mode);
+    // 32804: the current job, when another is left.
+    BOOL OnFrameDelete();
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -174,8 +306,14 @@ private:
     void OnJobDone(int position);
     void DestroyChildWindows();
     void OnPreviewEvent(WPARAM code, LPARAM percent);
-    // The one-shot timers of a preview; false for any other timer.
-    bool OnPreviewTimer(UINT_PTR id);
+    void run_timer(UINT_PTR id, CJob* job);
+    // Timers 100 to 102: a typed value the job could not take, corrected.
+    void FixTypedValue(UINT_PTR id, CJob& job);
+    // Timer 103: the preview into the display buffer, rendered with the
+    // job's tone settings unless a preview still runs.
+    void RenderDisplayBuffer(CJob& job);
+    // The jobs of the batch the engine has finished since the last look.
+    void CatchUpDoneJobs();
     // Film frames found on the preview by the holder of the current job's
     // original; 1 when the job list became one job per frame.
     int DetectFramesOfOriginal();
@@ -208,6 +346,41 @@ private:
     HWND m_control_panel = nullptr;
     HWND m_job_list_window = nullptr;
     HWND m_info_window = nullptr;
+    ChildWindows m_child_windows;
+    DeferredModuleCalls* m_modules = &NoDeferredModules();
+    // What timer 103 hands the image library: the display buffer.
+    ImageDescriptor m_display_image{};
+    // The preview area follows the size id inside the current job's area.
+    void FollowPreviewSize();
     int m_window_width = 360;
     int m_window_height = 470;
+
+    // The value commands' share (value_commands.cpp) and what the refreshes
+    // remember between calls (child_refresh.cpp).
+    void auto_off(CJob& job);
+    void select_job(int index);
+    void arm_timer(UINT_PTR id, UINT delay_ms);
+    void mark_preview_made();
+    CJob* job_of_command();
+    void frame_changed(CJob& job, bool done, UINT rest_ms);
+    void create_control_panel(const RECT& rect);
+    // This window or one of the four it creates.
+    bool owns_window(HWND window) const;
+    // The preview copied into the display buffer and rendered there with
+    // the job's tone settings; false when nothing was rendered.
+    bool render_display_buffer(CJob& job);
+    std::unique_ptr<QWndControl> m_panel;
+    // The window that gets the focus back when the windows are enabled.
+    HWND m_focus_window = nullptr;
+    // A preview exists in the image library; the destructor lets it go.
+    bool m_preview_made = false;
+    HFONT m_dialog_font = nullptr;
+    struct SentToScalePanel {
+        bool first = true;
+        CScaleInfo scale;
+        int resolution = 0;
+        SIZE frame{0, 0};
+    } m_sent_to_scale_panel;
+    bool m_filter_popup_enabled = true;
+    RECT m_sent_document_area{0, 0, 0, 0};
 };

@@ -10,6 +10,7 @@
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
 #include "source/control/frame_close.h"
+#include "source/control/control_panel.h"
 #include "source/twain/protocol/app_startup.h"
 #include "source/twain/protocol/scanner_source.h"
 #include "source/twain/text/localizer.h"
@@ -138,7 +139,7 @@ BOOL QVgVentoraControl::Enable(BOOL show_ui, platform::CWnd*) {
                              WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU |
                                  WS_THICKFRAME | WS_MAXIMIZEBOX);
     control::close_frame_asks_host(m_preview_frame);
-    m_control_panel = create(layout.control, text::kTextTipWindowScanControl, WS_POPUP | WS_VISIBLE | WS_CAPTION);
+    create_control_panel(layout.control);
     m_job_list_window = create(layout.job_list, text::kTextMenuShortcutJobListWnd, WS_POPUP | WS_VISIBLE | WS_CAPTION);
     m_info_window = create(layout.info, text::kTextMenuInfo, WS_POPUP | WS_VISIBLE | WS_CAPTION);
 
@@ -156,6 +157,9 @@ BOOL QVgVentoraControl::Enable(BOOL show_ui, platform::CWnd*) {
 }
 
 void QVgVentoraControl::DestroyChildWindows() {
+    // The panel's object owns its window and controls.
+    m_panel.reset();
+    m_control_panel = nullptr;
     for (HWND* window : {&m_preview_frame, &m_control_panel, &m_job_list_window, &m_info_window}) {
         if (*window != nullptr && platform::IsWindow(*window))
             platform::DestroyWindow(*window);
@@ -167,4 +171,30 @@ BOOL QVgVentoraControl::HideUserInterface() {
     m_windows_exist = 0;
     DestroyChildWindows();
     return 1;
+}
+
+HFONT QVgVentoraControl::GetFont() {
+    if (m_dialog_font == nullptr) {
+        LOGFONTA face{};
+        CLocalizer().GetDialogFont(&face);
+        m_dialog_font = platform::CreateFontIndirectA(&face);
+    }
+    return m_dialog_font;
+}
+
+void QVgVentoraControl::create_control_panel(const RECT& rect) {
+    QWndControl::Links links;
+    links.dialog_font = GetFont();
+    links.tooltip = GetToolTip();
+    links.ipm_host_mode = m_ipm_host_mode;
+    links.high_density_model = [this] { return IsHighDensityModel() != 0; };
+    links.operator_mode = [this] { return GetOperatorType(); };
+    m_panel = std::make_unique<QWndControl>();
+    if (!m_panel->CreatePanel(rect, this, std::move(links))) {
+        m_panel.reset();
+        m_control_panel = nullptr;
+        return;
+    }
+    m_control_panel = m_panel->GetSafeHwnd();
+    m_panel->SetOperatorMode(GetOperatorType());
 }

@@ -48,24 +48,6 @@ const uint8_t* pixel_at(const uint8_t* line, int x, int pixel_type) {
 
 }  // namespace
 
-// The block locked for the span of one operation.
-class CImageBuffer::Lock {
-public:
-    explicit Lock(HGLOBAL block)
-        : m_block(block), m_data(block != nullptr ? static_cast<uint8_t*>(platform::GlobalLock(block)) : nullptr) {}
-    ~Lock() {
-        if (m_data != nullptr)
-            platform::GlobalUnlock(m_block);
-    }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-    uint8_t* data() const { return m_data; }
-
-private:
-    HGLOBAL m_block;
-    uint8_t* m_data;
-};
-
 // The three channel tables, used only when one of them changes anything.
 struct CImageBuffer::Tables {
     const CLkTable* table[3] = {nullptr, nullptr, nullptr};
@@ -175,6 +157,19 @@ bool CImageBuffer::ReadLine(int first, void* destination, int bytes) const {
     if (lock.data() == nullptr)
         return false;
     std::memcpy(destination, lock.data() + start, static_cast<size_t>(count));
+    return true;
+}
+
+bool CImageBuffer::CopyPixels(const CImageBuffer& other) {
+    if (&other == this)
+        return m_data.valid();
+    if (other.m_header.bytes_per_line != m_header.bytes_per_line || other.m_header.lines != m_header.lines)
+        return false;
+    const Lock to(m_data.get());
+    const Lock from(other.m_data.get());
+    if (to.data() == nullptr || from.data() == nullptr)
+        return false;
+    std::memcpy(to.data(), from.data(), static_cast<size_t>(block_bytes()));
     return true;
 }
 

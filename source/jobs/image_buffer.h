@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/win/memory.h"
 #include "platform/win/types.h"
 #include "platform/win/unique_handle.h"
 #include "source/jobs/buffer_file.h"
@@ -43,6 +44,12 @@ public:
     bool WriteLine(int first, const void* source, int bytes);
     bool ReadLine(int first, void* destination, int bytes) const;
     bool CopyFrom(const CImageBuffer& other, int* failure_text = nullptr);
+    // other's pixel bytes into this image's block in one copy, for a
+    // display copy of the same size; false when the sizes differ or either
+    // holds no block.
+    bool CopyPixels(const CImageBuffer& other);
+    // The movable block of the pixels, null for none; lock it to reach them.
+    HGLOBAL GetDataHandle() const { return m_data.get(); }
 
     BufferFileHeader* GetHeader() { return &m_header; }
     const BufferFileHeader* GetHeader() const { return &m_header; }
@@ -96,8 +103,26 @@ public:
     using DisplayCopyProvider = const CImageBuffer* (*)();
     static void SetDisplayCopyProvider(DisplayCopyProvider provider);
 
+    // A movable block locked for as long as this lives; data() is null for
+    // no block.
+    class Lock {
+    public:
+        explicit Lock(HGLOBAL block)
+            : m_block(block), m_data(block != nullptr ? static_cast<uint8_t*>(platform::GlobalLock(block)) : nullptr) {}
+        ~Lock() {
+            if (m_data != nullptr)
+                platform::GlobalUnlock(m_block);
+        }
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+        uint8_t* data() const { return m_data; }
+
+    private:
+        HGLOBAL m_block;
+        uint8_t* m_data;
+    };
+
 private:
-    class Lock;
     enum class Count { kRgb, kLuma };
     struct Tables;
 

@@ -264,6 +264,9 @@ public:
 
     // The record.
     void BuildScanJob(int unused);
+    // The four tone curves (master, red, green, blue) into the record
+    // again, after the levels were set afresh.
+    void write_curves();
     void UpdateFlipRotate(int id);
     void UpdateFilmType();
     void SetOutputBitDepth(ScanJob* record) const;

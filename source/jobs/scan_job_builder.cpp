@@ -230,13 +230,18 @@ void CJob::BuildScanJob(int) {
     r.RotationAngle = as_i16(jobs::truncate_to_int(m_rotation));
     r.OrientationCode = static_cast<uint32_t>(GetRotationCode());
 
-    write_curve(m_red_curve, r.RedCurve, &r.RedCurveCount);
-    write_curve(m_green_curve, r.GreenCurve, &r.GreenCurveCount);
-    write_curve(m_blue_curve, r.BlueCurve, &r.BlueCurveCount);
-    write_curve(m_master_curve, r.MasterCurve, &r.MasterCurveCount);
+    write_curves();
 
     r.AdjustColor = packed_colour(m_adjust);
     r.NeutralizeColor = packed_colour(m_neutralize);
     r.FilterCode = GetFilterCode();
     write_scale_fields();
+}
+
+void CJob::write_curves() {
+    ScanJob& r = *m_scan_job;
+    write_curve(m_red_curve, r.RedCurve, &r.RedCurveCount);
+    write_curve(m_green_curve, r.GreenCurve, &r.GreenCurveCount);
+    write_curve(m_blue_curve, r.BlueCurve, &r.BlueCurveCount);
+    write_curve(m_master_curve, r.MasterCurve, &r.MasterCurveCount);
 }

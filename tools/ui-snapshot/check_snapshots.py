@@ -20,6 +20,8 @@ EXPECTED = {
     "preview_100_inch.png", "preview_400_mm.png",
     "preview_100_inch_palette.png", "preview_400_mm_palette.png",
     "sharing_main_window.png", "sharing_settings_restricted.png", "sharing_manage_error.png",
+    "control_panel_full.png", "control_panel_ipm.png", "control_panel_match.png",
+    "control_panel_line_art.png",
 }
 
 

@@ -14,6 +14,7 @@
 
 #include "menu_samples.h"
 #include "list_samples.h"
+#include "panel_samples.h"
 #include "platform/ui/cfile_dialog.h"
 #include "platform/ui/message_box_window.h"
 #include "platform/ui/message_queue.h"
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
         (void)dialog.DoModal();
         ok = shot && ok;
     }
+    ok = save_panel_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     {
         HWND sample = make_scroll_view_sample();
         ok = save(sample, folder, "scroll_view.png") && ok;

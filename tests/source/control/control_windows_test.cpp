@@ -30,8 +30,8 @@ TEST_F(ControlWindows, EnableWithInterfaceCreatesTheFourWindowsAndDisableRemoves
         {control.GetPreviewFrameWindow(), text::kTextMenuShortcutPreviewWnd,
          WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME | WS_MAXIMIZEBOX},
         {control.GetControlPanelWindow(), text::kTextTipWindowScanControl, WS_POPUP | WS_VISIBLE | WS_CAPTION},
-        {control.GetJobListWindow(), text::kTextMenuShortcutJobListWnd, WS_POPUP | WS_VISIBLE | WS_CAPTION},
-        {control.GetInfoWindow(), text::kTextMenuInfo, WS_POPUP | WS_VISIBLE | WS_CAPTION},
+        {control.GetJobListWindowHandle(), text::kTextMenuShortcutJobListWnd, WS_POPUP | WS_VISIBLE | WS_CAPTION},
+        {control.GetInfoWindowHandle(), text::kTextMenuInfo, WS_POPUP | WS_VISIBLE | WS_CAPTION},
     };
     for (const Wanted& w : wanted) {
         SCOPED_TRACE(w.title);

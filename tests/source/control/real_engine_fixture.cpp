@@ -87,7 +87,7 @@ void RealEngineSource::SetUpWith(const std::string& simulator, const std::functi
 bool RealEngineSource::Preview(const RECT& area, int dpi) {
     Control().SetPreviewRect(area);
     Control().SetPreviewDpi(dpi);
-    if (Control().start_preview() != 1)
+    if (Control().StartPreview() != 1)
         return false;
     const uint64_t deadline = platform::Clock::now_ms() + 60000;
     // Done once its end was handled: the file written, the flag cleared.

@@ -69,7 +69,7 @@ TEST_F(RealOnePlatform, OneManualClockDrivesTheEnginesWaitsAndTheSourcesTimers) 
     platform::ScopedClock clock(platform::ClockMode::Manual);
     Control().SetPreviewRect(kPreviewArea);
     Control().SetPreviewDpi(kPreviewDpi);
-    ASSERT_EQ(Control().start_preview(), 1);
+    ASSERT_EQ(Control().StartPreview(), 1);
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     auto pump_for = [](std::chrono::milliseconds real) {
         const auto until = std::chrono::steady_clock::now() + real;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fake_engine.h"
+#include "open_control_window.h"
 #include "interfaces/engine.h"
 #include "platform/ui/message_queue.h"
 #include "platform/win/clock.h"
@@ -17,7 +18,6 @@
 #include "source/control/ventora_control.h"
 #include "source/jobs/job_context.h"
 #include "source/twain/shell/status_window.h"
-#include "source_fixture.h"
 #include "test_files.h"
 
 namespace twain_test {
@@ -31,20 +31,15 @@ constexpr uint32_t kPixels = 108;
 constexpr uint32_t kLines = 75;
 constexpr uint32_t kRowBytes = kPixels * 3;
 
-class Preview : public SourceFixture {
+class Preview : public OpenControlWindow {
 protected:
     void SetUp() override {
-        SourceFixture::SetUp();
-        RegisterFakes(true, true);
-        world().scanners_listed = 1;
-        Load();
-        ASSERT_EQ(Open(), TWRC_SUCCESS);
+        OpenControlWindow::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         Control().SetPreviewRect(kArea);
         Control().SetPreviewDpi(kDpi);
     }
 
-    QVgVentoraControl& Control() { return *GetControlWindow(); }
-    CJob& Job() { return *Control().GetCurrentJob(); }
     std::string PreviewFile() const { return m_folder->user_path() + "QVgPreview"; }
 
     // Pumps the host's messages until the finished preview has been
@@ -97,7 +92,7 @@ TEST(PreviewGeometry, LinesAreWholeGroupsOfFourPixels) {
 }
 
 TEST_F(Preview, BandsFillTheImageAndTheEndWritesTheRawPreviewFile) {
-    ASSERT_EQ(Control().start_preview(), 1);
+    ASSERT_EQ(Control().StartPreview(), 1);
     ASSERT_TRUE(WaitForPreviewDone());
 
     const FakePreviewLog log = fake_preview_log();
@@ -124,10 +119,13 @@ TEST_F(Preview, BandsFillTheImageAndTheEndWritesTheRawPreviewFile) {
     EXPECT_EQ(header, (std::vector<uint8_t>{kPixels, 0, 0, 0, kLines, 0, 0, 0, kDpi, 0, 24, 3, 8, 1, 0, 0}));
     EXPECT_EQ(std::vector<uint8_t>(file.begin() + 16, file.end()), Scanned());
 
-    // The job points the image library at it, which was asked to refresh.
+    // The job points the image library at it, which was asked to refresh,
+    // and then to render it again into the display buffer with the job's
+    // tone settings.
     EXPECT_STREQ(Job().GetScanJob()->RawFilePath, PreviewFile().c_str());
     EXPECT_EQ(Job().GetScanJob()->RawFilePath, Control().GetEngineInterface()->GetPreviewFilePath());
-    ASSERT_EQ(log.commands, std::vector<int32_t>{QV_CMD_REFRESH_PREVIEW});
+    ASSERT_EQ(log.commands, (std::vector<int32_t>{QV_CMD_REFRESH_PREVIEW, QV_CMD_REFRESH_PREVIEW,
+                                                  QV_CMD_CURVES_TO_PREVIEW}));
     EXPECT_EQ(log.command_files[0], PreviewFile());
     EXPECT_TRUE(jobs::preview_file_written());
     // A flatbed preview is kept as it was scanned, and looks for no frames.
@@ -171,7 +169,7 @@ TEST_F(Preview, TheRequestsSourceFollowsTheOriginalAndTheOperatorMode) {
         Job().SetOriginal(c.original);
         const size_t before = fake_preview_log().commands.size();
         const size_t requests = fake_preview_log().requests.size();
-        ASSERT_EQ(Control().start_preview(), 1);
+        ASSERT_EQ(Control().StartPreview(), 1);
         ASSERT_TRUE(WaitForPreviewDone(before));
         const FakePreviewLog log = fake_preview_log();
         ASSERT_EQ(log.requests.size(), requests + 1);
@@ -184,7 +182,7 @@ TEST_F(Preview, TheRequestsSourceFollowsTheOriginalAndTheOperatorMode) {
 TEST_F(Preview, TheConvertedPreviewReplacesNoMoreThanTheLibraryGave) {
     const size_t short_by = 10;
     fake_preview_script().converted.assign(kRowBytes * kLines - short_by, 0x42);
-    ASSERT_EQ(Control().start_preview(), 1);
+    ASSERT_EQ(Control().StartPreview(), 1);
     ASSERT_TRUE(WaitForPreviewDone());
     const std::vector<uint8_t> image = ImageBytes();
     const std::vector<uint8_t> scanned = Scanned();
@@ -199,7 +197,7 @@ TEST_F(Preview, TheConvertedPreviewReplacesNoMoreThanTheLibraryGave) {
 
 TEST_F(Preview, AnErrorIsStoredShownAndEndsThePreview) {
     fake_preview_script().fail_code = -12;
-    ASSERT_EQ(Control().start_preview(), 1);
+    ASSERT_EQ(Control().StartPreview(), 1);
     ASSERT_TRUE(WaitForPreviewDone());
     // The show-error timer came before the preview's end was handled.
     EXPECT_EQ(Control().GetErrorCode(), -12);
@@ -211,18 +209,20 @@ TEST_F(Preview, AnErrorIsStoredShownAndEndsThePreview) {
     EXPECT_FALSE(Control().GetStatusWindow()->IsWindowVisible());
     // The next preview may start.
     fake_preview_script().fail_code = 0;
-    ASSERT_EQ(Control().start_preview(), 1);
+    ASSERT_EQ(Control().StartPreview(), 1);
     ASSERT_TRUE(WaitForPreviewDone(1));
     EXPECT_EQ(ImageBytes(), Scanned());
 }
 
 TEST_F(Preview, AStopEndsThePreviewWithoutAnError) {
     fake_preview_script().hold_after_first_band = true;
-    ASSERT_EQ(Control().start_preview(), 1);
+    ASSERT_EQ(Control().StartPreview(), 1);
+    // Running from its start, not only from its first band.
+    EXPECT_TRUE(Control().IsPreviewRunning());
     const uint64_t deadline = platform::Clock::now_ms() + 10000;
-    ASSERT_TRUE(platform::run_until([&] { return Control().IsPreviewRunning() != 0; }, deadline));
+    ASSERT_TRUE(platform::run_until([&] { return ImageBytes() == Scanned(5); }, deadline));
     // One preview at a time.
-    EXPECT_EQ(Control().start_preview(), 0);
+    EXPECT_EQ(Control().StartPreview(), 0);
     Control().GetEngineInterface()->StopScan();
     ASSERT_TRUE(WaitForPreviewDone());
     EXPECT_EQ(Control().GetErrorCode(), 0);
@@ -249,7 +249,7 @@ TEST_F(Preview, AFilmHolderPreviewLooksForTheFramesOfItsHolder) {
         list.DeleteAll();
         list.Add(std::make_unique<CJob>());
         Job().SetOriginal(c.original);
-        ASSERT_EQ(Control().start_preview(), 1);
+        ASSERT_EQ(Control().StartPreview(), 1);
         ASSERT_TRUE(WaitForPreviewDone(commands));
         commands = fake_preview_log().commands.size();
         const FakePreviewLog log = fake_preview_log();
@@ -275,18 +275,17 @@ TEST_F(Preview, EmptyBandsAndFramesTooNarrowChangeNothing) {
     // A frame of 3 preview pixels is not previewed: its lines cannot be
     // counted.
     Control().SetPreviewRect(RECT{0, 0, 72, 1200});
-    EXPECT_EQ(Control().start_preview(), 0);
+    EXPECT_EQ(Control().StartPreview(), 0);
     EXPECT_TRUE(fake_preview_log().requests.empty());
 
     // The engine takes the preview and leaves the notices to the test.
     Control().SetPreviewRect(kArea);
     fake_preview_script().plays = false;
-    ASSERT_EQ(Control().start_preview(), 1);
+    ASSERT_EQ(Control().StartPreview(), 1);
     const std::vector<uint8_t> white = ImageBytes();
     const uint8_t band[4] = {1, 2, 3, 4};
     control::PreviewNotify(const_cast<uint8_t*>(band), 0, NOTIFY_PREVIEW_DATA);
     control::PreviewNotify(nullptr, 16, NOTIFY_PREVIEW_DATA);
-    EXPECT_FALSE(Control().IsPreviewRunning());
     EXPECT_EQ(ImageBytes(), white);
     // Less than a line is counted as none and copies nothing.
     control::PreviewNotify(const_cast<uint8_t*>(band), 4, NOTIFY_PREVIEW_DATA);
@@ -299,12 +298,12 @@ TEST_F(Preview, EmptyBandsAndFramesTooNarrowChangeNothing) {
 
 TEST_F(Preview, AnEngineThatRefusesThePreviewIsReported) {
     fake_preview_script().start_status = -12;
-    EXPECT_EQ(Control().start_preview(), 0);
+    EXPECT_EQ(Control().StartPreview(), 0);
     EXPECT_FALSE(platform::responder_log().empty());
     EXPECT_FALSE(control::IsPreviewActive());
     // Nothing waits for it: the next one starts.
     fake_preview_script().start_status = 0;
-    ASSERT_EQ(Control().start_preview(), 1);
+    ASSERT_EQ(Control().StartPreview(), 1);
     ASSERT_TRUE(WaitForPreviewDone());
 }
 

@@ -233,6 +233,13 @@ int32_t fake_process_image(int32_t command, ScanJob* job) {
     std::lock_guard<std::mutex> guard(s.lock);
     s.preview_log.commands.push_back(command);
     s.preview_log.command_files.emplace_back(job != nullptr && job->RawFilePath != nullptr ? job->RawFilePath : "");
+    if (command == QV_CMD_CURVES_TO_PREVIEW && job != nullptr && job->DisplayImage != nullptr) {
+        const ImageDescriptor& display = *job->DisplayImage;
+        s.preview_log.displays.push_back(display);
+        s.preview_log.display_flags.push_back(job->Flags);
+        const size_t shown = display.data != nullptr ? std::min<size_t>(16, static_cast<size_t>(display.bytes_per_line)) : 0;
+        s.preview_log.display_bytes.emplace_back(display.data, display.data + shown);
+    }
     if (command == QV_CMD_REFRESH_PREVIEW && job != nullptr && !s.preview_script.converted.empty()) {
         s.converted = s.preview_script.converted;
         job->Data = s.converted.data();

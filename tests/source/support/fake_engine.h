@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "interfaces/engine.h"
+#include "interfaces/image_library.h"
 #include "platform/win/library.h"
 
 namespace twain_test {
@@ -41,6 +42,11 @@ struct FakePreviewLog {
     std::vector<std::string> command_files;   // the record's RawFilePath at each ("" for none)
     std::vector<std::string> frame_files;     // QVeGenerateScanFrameList's path
     std::vector<int32_t> frame_holders;
+    // At each command 3: the display copy's descriptor and the record's
+    // Flags, and the copy's first bytes.
+    std::vector<ImageDescriptor> displays;
+    std::vector<uint32_t> display_flags;
+    std::vector<std::vector<uint8_t>> display_bytes;
 };
 
 FakeScanScript& fake_scan_script();

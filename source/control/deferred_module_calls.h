@@ -1,0 +1,37 @@
+// The modules the control window hands work to that are not built yet: the
+// chooser dialog, the popup buttons' menus, the separation presets, the
+// colour-match set-up and the dialogs of the job commands. Each call
+// answers 0 (nothing done, nothing found) unless said otherwise, until its
+// module replaces the defaults; tests put a recording stand-in in place.
+#pragma once
+
+class CJob;
+
+class DeferredModuleCalls {
+public:
+    virtual ~DeferredModuleCalls() = default;
+
+    // The chooser dialog; 1 when a scanner was chosen.
+    virtual int RunChooserDialog() { return 0; }
+    // The menu of a popup button; the command picked, 0 for none.
+    virtual int TrackPopupMenu(int /*button_id*/) { return 0; }
+    // The scanner model's separation preset into job, its automatic tone
+    // values reset when reset is set; 1 when one was loaded.
+    virtual int LoadIpmPreset(CJob& /*job*/, int /*reset*/) { return 0; }
+    // The colour-match preview tables for job; 1 when the preview can be
+    // shown matched.
+    virtual int CanColorMatchPreview(CJob& /*job*/) { return 0; }
+    // The colour-match set-up dialog; 1 when confirmed.
+    virtual int RunColorMatchSetup() { return 0; }
+    // The sRGB colour-space profile was found; 1 when it was.
+    virtual int FindSrgbProfile() { return 0; }
+    // The output-file dialog of job; 1 when a new name was confirmed.
+    virtual int ChooseOutputFile(CJob& /*job*/) { return 0; }
+    // Whether a change that resets every job may go on. The dialog can be
+    // told never to ask again; until it exists nobody has been asked, and
+    // the change goes on as it then would.
+    virtual int ConfirmJobsReset() { return 1; }
+};
+
+// The answers of modules that do not exist yet: all 0.
+DeferredModuleCalls& NoDeferredModules();
