@@ -3,6 +3,8 @@
 // window left over, and the system menu commands of the whole window set.
 #include "source/control/ventora_control.h"
 
+#include <strings.h>
+
 #include "platform/ui/window.h"
 #include "source/control/control_panel.h"
 #include "source/twain/shell/status_window.h"
@@ -12,6 +14,14 @@ namespace {
 
 constexpr UINT kDeleteFrame = 32804;
 constexpr UINT kExit = 32799;
+
+// Delete typed into an edit field (the panel's values, a dialog's) edits
+// that text; only elsewhere is it the key that deletes the current frame.
+bool is_edit_field(HWND window) {
+    char name[16] = {};
+    return window != nullptr && platform::GetClassNameA(window, name, sizeof name) > 0 &&
+           strcasecmp(name, "Edit") == 0;
+}
 
 }  // namespace
 
@@ -33,7 +43,8 @@ BOOL QVgVentoraControl::PreTranslateMessage(MSG* message) {
     QVgToolTip* tooltip = GetToolTip();
     if (IsTipEnabled() && tooltip != nullptr && tooltip->GetSafeHwnd() != nullptr)
         tooltip->RelayEvent(message);
-    if (WindowsExist() && message->message == WM_KEYDOWN && message->wParam == VK_DELETE)
+    if (WindowsExist() && message->message == WM_KEYDOWN && message->wParam == VK_DELETE &&
+        !is_edit_field(message->hwnd))
         DispatchCommand(kDeleteFrame);
     if (m_status_window != nullptr && m_status_window->GetSafeHwnd() != nullptr && !IsPreviewRunning() &&
         !IsScanning() && m_status_window->IsWindowVisible())

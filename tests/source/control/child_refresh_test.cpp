@@ -190,6 +190,15 @@ TEST_F(ChildRefresh, TheDeleteKeyDeletesTheFrame) {
     EXPECT_EQ(Control().GetJobList()->GetCount(), 1);
     Filter(Control().GetPreviewFrameWindow(), WM_KEYDOWN, VK_BACK);
     EXPECT_EQ(Control().GetJobList()->GetCount(), 1);
+
+    // In one of the panel's value fields Delete edits the text and the
+    // frame stays.
+    Control().OnFrameRectCommand(32800, RECT{1200, 1200, 2400, 2400});
+    ASSERT_EQ(Control().GetJobList()->GetCount(), 2);
+    const HWND edit = platform::GetDlgItem(Control().GetControlPanelWindow(), 20011);  // highlight
+    ASSERT_NE(edit, nullptr);
+    Filter(edit, WM_KEYDOWN, VK_DELETE);
+    EXPECT_EQ(Control().GetJobList()->GetCount(), 2);
 }
 
 TEST_F(ChildRefresh, TheSystemMenuOfAnyOfTheWindowsActsOnTheWholeSet) {
