@@ -9,26 +9,17 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/messages.h"
+#include "open_control_window.h"
 #include "platform/win/responder.h"
 #include "source/control/ventora_control.h"
 #include "source/jobs/job_persistence.h"
 #include "source/jobs/scanner_model.h"
-#include "source_fixture.h"
 
 namespace twain_test {
 namespace {
 
-class JobOperations : public SourceFixture {
+class JobOperations : public FullControlWindow {
 protected:
-    void SetUp() override {
-        SourceFixture::SetUp();
-        m_folder->write_user_file("Tessaro50.ini", "[Setting]\nControlVersion=1.000000\nOperatorType=6940\n");
-        RegisterFakes();
-        Load();
-        ASSERT_EQ(Open(), TWRC_SUCCESS);
-    }
-    QVgVentoraControl& Control() { return *GetControlWindow(); }
-    CJobList& Jobs() { return *Control().GetJobList(); }
     LRESULT Command(UINT id) { return platform::SendMessageA(Control().GetSafeHwnd(), WM_COMMAND, id, 0); }
     // The next file dialog is confirmed with path and its choice answered.
     void ScriptFileDialog(const std::string& path, int choice) {

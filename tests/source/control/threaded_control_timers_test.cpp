@@ -128,14 +128,7 @@ TEST_F(ControlTimers, AFrameKeptMovingIsLookedAtOnceAfterItsLastMove) {
 
 TEST_F(ControlTimers, TheRenderingTimerRendersOnlyWhenNoPreviewRuns) {
     // A preview image with a display buffer of its size.
-    BufferFileHeader header = buffer_file::empty_header();
-    header.pixel_type = buffer_file::kRgb;
-    header.bits_per_sample = 8;
-    header.origin_unit = 1200;
-    header.bytes_per_line = 12;
-    header.lines = 2;
-    header.x_dpi = header.y_dpi = 50;
-    ASSERT_TRUE(Control().GetPreviewImage()->Create(header));
+    ASSERT_TRUE(Control().GetPreviewImage()->Create(small_rgb_header(12, 2)));
     ASSERT_TRUE(AllocateDisplayBuffer(*Control().GetPreviewImage()));
     const std::vector<uint8_t> pixels(24, 9);
     ASSERT_TRUE(Control().GetPreviewImage()->WriteLine(0, pixels.data(), 24));
