@@ -5,6 +5,7 @@
 #include "source/control/ventora_control.h"
 
 #include "interfaces/image_library.h"
+#include "source/control/control_window_calls.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ constexpr UINT kFilterUnsharpDialog = 32849;
 }  // namespace
 
 BOOL QVgVentoraControl::DispatchCommand(UINT id) {
+    if (GetDisplayBuffer() != nullptr)
+        m_preview_made = true;
     CJob* job = GetCurrentJob();
     if (id == kCommandExit) {
         OnExit();
@@ -91,7 +94,7 @@ BOOL QVgVentoraControl::DispatchCommand(UINT id) {
         return 1;
     }
     if (id == kCommandSettingSaveDefault) {
-        job->Save(GetIniPath(TRUE), JobSectionName());
+        SaveDefaultSettings();
         return 1;
     }
     if (id == kCommandSettingReset) {

@@ -265,6 +265,11 @@ public:
     void SaveSettingsFileAs();
     // Command 32774: the current job from the defaults file.
     void LoadDefaultSettings();
+    // Command 32775: the current job as the defaults.
+    void SaveDefaultSettings();
+    // While the windows exist, their places into the preferences; then
+    // the preferences into section of file.
+    void SaveWindowRects(const std::string& file, const std::string& section);
     static constexpr int kPreviewSizeMaxArea = 32787;
 
     // WM_TIMER: the work of the one-shot timer id (control_timers.h), on

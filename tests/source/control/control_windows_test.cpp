@@ -46,6 +46,32 @@ TEST_F(ControlWindows, EnableWithInterfaceCreatesTheFourWindowsAndDisableRemoves
         EXPECT_FALSE(platform::IsWindow(w.window));
 }
 
+// The windows' places go with the preferences; a minimised window's top is
+// -1, so it is never brought back off the screen.
+TEST_F(ControlWindows, SavedSettingsKeepWhereTheWindowsAre) {
+    RegisterFakes();
+    Load();
+    ASSERT_EQ(Open(), TWRC_SUCCESS);
+    ASSERT_EQ(Enable(1), TWRC_SUCCESS);
+    QVgVentoraControl& control = *GetControlWindow();
+    platform::MoveWindow(control.GetControlPanelWindow(), 40, 50, 200, 300, TRUE);
+    platform::ShowWindow(control.GetInfoWindowHandle(), SW_MINIMIZE);
+    control.SaveSettings(*control.GetCurrentJob());
+    RECT panel{}, info{};
+    platform::GetWindowRect(control.GetControlPanelWindow(), &panel);
+    EXPECT_EQ(control.GetControlWndRect().left, panel.left);
+    EXPECT_EQ(control.GetControlWndRect().top, panel.top);
+    EXPECT_EQ(control.GetControlWndRect().right, panel.right);
+    platform::GetWindowRect(control.GetInfoWindowHandle(), &info);
+    EXPECT_EQ(control.GetPixelInfoWndRect().left, info.left);
+    EXPECT_EQ(control.GetPixelInfoWndRect().top, -1);
+    // As written: a fresh read of the file gives them back.
+    QPreferences read;
+    read.Load(control.GetIniPath(FALSE).c_str(), control.GetSection().c_str(), FALSE);
+    EXPECT_EQ(read.GetControlWndRect().left, panel.left);
+    EXPECT_EQ(read.GetPixelInfoWndRect().top, -1);
+}
+
 TEST_F(ControlWindows, LayoutGrowsThePreviewOnAWiderScreenAndPlacesTheOthersBesideIt) {
     RegisterFakes();
     Load();
