@@ -353,6 +353,11 @@ private:
     DeferredModuleCalls* m_modules = &NoDeferredModules();
     // What timer 103 hands the image library: the display buffer.
     ImageDescriptor m_display_image{};
+    // The last steps of an enable with windows (enable_settling.cpp).
+    void SettleEnabledWindows();
+    // The preview file kept from the last session, when the preferences
+    // keep one, back as the preview; the image library told either way.
+    void RestoreKeptPreview(CJob& job);
     // The preview area follows the size id inside the current job's area.
     void FollowPreviewSize();
     int m_window_width = 360;
