@@ -12,6 +12,7 @@
 #include "platform/ui/message_queue.h"
 #include "platform/ui/timers.h"
 #include "platform/win/clock.h"
+#include "platform/win/responder.h"
 #include "platform/win/thread.h"
 #include "recording_child_windows.h"
 #include "source/control/control_timers.h"
@@ -21,6 +22,8 @@
 
 namespace twain_test {
 namespace {
+
+constexpr uint64_t kShortestDelayMs = 10;
 
 // Records the thread each frame drawing ran on.
 class ThreadRecordingWindows : public RecordingChildWindows {
@@ -163,6 +166,29 @@ TEST_F(ControlTimers, TheRenderingTimerRendersOnlyWhenNoPreviewRuns) {
         EXPECT_EQ(m_windows.count("RefreshJob"), 1);
     }
     control::SetPreviewRunning(false);
+}
+
+// As the preview's notification arms them for a failure: the error first,
+// the end of the preview 100 ms later, as after a normal end.
+TEST_F(ControlTimers, AFailedPreviewShowsItsErrorThenFinishesAsAfterAnEnd) {
+    ASSERT_TRUE(Control().GetPreviewImage()->Create(small_rgb_header(12, 2)));
+    Control().SetErrorCode(-12);
+    control::SetPreviewRunning(true);
+    platform::responder_clear();
+    Arm(control::kTimerPreviewBand, 0);
+    Arm(control::kTimerShowError, 0);
+    Arm(control::kTimerPreviewDone, control::kPreviewDoneDelayMs);
+    // A delay of 0 is the platform's shortest, 10 ms.
+    Advance(kShortestDelayMs);
+    EXPECT_EQ(m_windows.count("RedrawDocRect"), 1);
+    EXPECT_EQ(responder_records(platform::responder_kind::kMessageBox).size(), 1u);
+    EXPECT_TRUE(Control().IsPreviewRunning());
+    EXPECT_EQ(m_windows.count("EnableFrameTimer 1"), 0);
+    Advance(control::kPreviewDoneDelayMs - kShortestDelayMs);
+    EXPECT_FALSE(Control().IsPreviewRunning());
+    EXPECT_EQ(m_windows.count("EnableFrameTimer 1"), 1);
+    EXPECT_EQ(m_windows.count("RebuildThumbnails"), 1);
+    EXPECT_EQ(responder_records(platform::responder_kind::kMessageBox).size(), 1u);
 }
 
 TEST_F(ControlTimers, TimersArmedOnAnotherThreadRunOnTheHostsThread) {
