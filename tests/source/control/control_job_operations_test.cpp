@@ -185,6 +185,40 @@ TEST_F(JobOperations, ALockedOutputSizeKeepsTheFramesProportions) {
     }
 }
 
+// Another scan-to-file job writing the same file takes the name, whatever
+// the letter case or a folder's closing separator; a job not written to a
+// file takes nothing.
+TEST_F(JobOperations, AnOutputNameIsTakenByAnotherJobsFileWhateverItsCase) {
+    const std::string folder = m_folder->scratch_path();  // ends in a separator
+    const std::string bare = folder.substr(0, folder.size() - 1);
+    struct Case {
+        std::string other_folder;
+        const char* other_name;
+        int other_to_file;
+        BOOL taken;
+    };
+    const Case cases[] = {
+        {folder, "Scan.tif", 1, 1},
+        {folder, "SCAN.TIF", 1, 1},
+        {bare, "scan.tif", 1, 1},          // no second separator is added
+        {folder, "scan.tif", 0, 0},        // not written to a file
+        {folder, "scan2.tif", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.other_folder + " " + c.other_name);
+        Jobs().DeleteAll();
+        CJob* job = Jobs().Add(std::make_unique<CJob>());
+        job->SetJobPath(folder);
+        job->SetJobName("scan.tif");
+        CJob* other = Jobs().Add(std::make_unique<CJob>());
+        other->SetJobPath(c.other_folder);
+        other->SetJobName(c.other_name);
+        other->SetScanToFile(c.other_to_file);
+        EXPECT_EQ(Control().IsOutputNameTaken(*job), c.taken);
+        EXPECT_EQ(job->GetFullPath(), folder + "scan.tif");
+    }
+}
+
 // Save all jobs or the current one through the save dialog's choice, then
 // load the file with append (each job takes the current original) and
 // with replace; a file without its count loads nothing and empties nothing.
