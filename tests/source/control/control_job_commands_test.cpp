@@ -160,8 +160,45 @@ TEST_F(JobCommands, AScanModeChangeWarnsAsksAndResetsWhatTheModeCannotHave) {
         if (c.mode_after != 32826)
             EXPECT_EQ(Job().GetBrightness(), 0);
     }
+    // The output-file dialog is not built: cancelled, each change is undone.
+    struct Refusal {
+        const char* what;
+        int format;
+        BOOL to_file;
+        bool file_exists;
+        int box_answer;
+        UINT command;
+        int warning;
+    };
+    const Refusal refusals[] = {
+        {"CIE Lab over a file that exists", 1, 0, true, IDOK, 32829, text::kTextMsgJobNameExist},
+        {"line art into a JPEG file", 5, 1, false, 0, 32831, text::kTextMsgInvalidFileFormat},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        Control().SetOperatorType(r.command == 32829 ? 6942 : 6940);
+        ASSERT_EQ(Job().SetScanMode(32826), 1);
+        Job().SetJobPath(m_folder->scratch_path());
+        Job().SetJobName("taken.tif");
+        Job().SetFileFormat(r.format, 0);
+        Job().SetScanToFile(r.to_file);
+        if (r.file_exists)
+            ASSERT_TRUE(m_folder->write_scratch_file("taken.tif", "kept"));
+        platform::responder_clear();
+        if (r.box_answer != 0)
+            platform::responder_script(platform::responder_kind::kMessageBox, r.box_answer);
+        EXPECT_EQ(Command(r.command), 1);
+        EXPECT_EQ(Job().GetScanMode(), 32826);
+        EXPECT_EQ(Job().IsScanToFile(), r.to_file);
+        const std::vector<std::string> boxes = Boxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back(), TextOrGenericError(r.warning));
+    }
+
     // Line art: no rotation, the normal orientation and the frame tool.
     Control().SetOperatorType(6940);
+    Job().SetScanToFile(0);
+    Job().SetFileFormat(1, 0);
     Job().SetRotation(12.0f);
     Job().SetFlipRotateId(6873);
     m_windows.log.clear();
