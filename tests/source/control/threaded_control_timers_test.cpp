@@ -3,6 +3,8 @@
 // after the last move, the preview rendered again except while it runs,
 // and timers armed on another thread run on the host's.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -189,6 +191,42 @@ TEST_F(ControlTimers, AFailedPreviewShowsItsErrorThenFinishesAsAfterAnEnd) {
     EXPECT_EQ(m_windows.count("EnableFrameTimer 1"), 1);
     EXPECT_EQ(m_windows.count("RebuildThumbnails"), 1);
     EXPECT_EQ(responder_records(platform::responder_kind::kMessageBox).size(), 1u);
+}
+
+// The error box runs a modal loop: a frame timer that falls due while it
+// is open is handled inside it, not after the user closed it.
+TEST_F(ControlTimers, TimersRunInsideTheModalErrorBox) {
+    Control().SetErrorCode(-12);
+    platform::responder_clear();
+    bool drawn_inside = false;
+    // The user takes their time: the clock moves while the box is open,
+    // a bounded number of steps, from a thread of its own.
+    std::atomic<bool> closed{false};
+    std::thread user;
+    platform::ResponderStep step;
+    step.action = [&](HWND) {
+        user = std::thread([&] {
+            for (int i = 0; i < 500 && !closed.load(); ++i) {
+                platform::Clock::advance(kShortestDelayMs);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    };
+    step.until = [&](HWND) {
+        drawn_inside = m_windows.count("DrawFrame") > 0;
+        return drawn_inside;
+    };
+    step.timeout_ms = 2000;
+    platform::responder_script_step(platform::responder_kind::kMessageBox, step);
+    Arm(control::kTimerShowError, 0);
+    Arm(control::kTimerFrame, control::kFrameMoveDelayMs);
+    Advance(kShortestDelayMs);
+    closed = true;
+    if (user.joinable())
+        user.join();
+    EXPECT_TRUE(drawn_inside);
+    EXPECT_EQ(responder_records(platform::responder_kind::kMessageBox).size(), 1u);
+    EXPECT_EQ(m_windows.count("DrawFrame"), 1);
 }
 
 TEST_F(ControlTimers, TimersArmedOnAnotherThreadRunOnTheHostsThread) {
