@@ -41,7 +41,10 @@ BOOL QVgVentoraControl::DispatchCommand(UINT id) {
     if (id == kCommandPreferences)
         return OnPreferences();
     if (id == kCommandSettingLoad) {
-        LoadSettingsFile();
+        if (LoadSettingsFile()) {
+            RefreshJobListButtons();
+            ReprocessPreview(FALSE);
+        }
         return 1;
     }
     if (id == kCommandHighDensity) {
@@ -82,6 +85,7 @@ BOOL QVgVentoraControl::DispatchCommand(UINT id) {
     if (id == kCommandSettingDefault) {
         LoadDefaultSettings();
         m_engine.ProcessImage(QV_CMD_REFRESH_PREVIEW, job->GetScanJob());
+        UpdateAll(TRUE);
         FollowPreviewSize();
         return 1;
     }
