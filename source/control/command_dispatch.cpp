@@ -5,6 +5,7 @@
 #include "source/control/ventora_control.h"
 
 #include "interfaces/image_library.h"
+#include "source/control/control_window_calls.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ constexpr UINT kFilterUnsharpDialog = 32849;
 }  // namespace
 
 BOOL QVgVentoraControl::DispatchCommand(UINT id) {
+    if (GetDisplayBuffer() != nullptr)
+        m_preview_made = true;
     CJob* job = GetCurrentJob();
     if (id == kCommandExit) {
         OnExit();
@@ -38,7 +41,10 @@ BOOL QVgVentoraControl::DispatchCommand(UINT id) {
     if (id == kCommandPreferences)
         return OnPreferences();
     if (id == kCommandSettingLoad) {
-        LoadSettingsFile();
+        if (LoadSettingsFile()) {
+            RefreshJobListButtons();
+            ReprocessPreview(FALSE);
+        }
         return 1;
     }
     if (id == kCommandHighDensity) {
@@ -79,6 +85,7 @@ BOOL QVgVentoraControl::DispatchCommand(UINT id) {
     if (id == kCommandSettingDefault) {
         LoadDefaultSettings();
         m_engine.ProcessImage(QV_CMD_REFRESH_PREVIEW, job->GetScanJob());
+        UpdateAll(TRUE);
         FollowPreviewSize();
         return 1;
     }
@@ -91,7 +98,7 @@ BOOL QVgVentoraControl::DispatchCommand(UINT id) {
         return 1;
     }
     if (id == kCommandSettingSaveDefault) {
-        job->Save(GetIniPath(TRUE), JobSectionName());
+        SaveDefaultSettings();
         return 1;
     }
     if (id == kCommandSettingReset) {

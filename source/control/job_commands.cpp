@@ -32,6 +32,7 @@ BOOL QVgVentoraControl::OnPreviewCommand() {
         return 0;
     // Ctrl+Preview over a holder keeps the preview its frames were found on.
     const bool control_down = (platform::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    m_preview_made = true;
     if (control_down && is_frame_holder(job->GetOriginal()) && !m_preview_image.IsEmpty())
         return 1;
     StartPreview();

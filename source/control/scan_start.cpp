@@ -232,10 +232,3 @@ void QVgVentoraControl::OnImageDelivered() {
         --m_batch_pending;
 }
 
-void QVgVentoraControl::SaveSettings(CJob& job) {
-    // Some hundred keys, and one rewrite of the file for all of them; also
-    // when this runs on the source's own thread, outside any host call.
-    platform::ProfileWriteBurst burst;
-    Save(GetIniPath(FALSE).c_str(), GetSection().c_str());
-    job.Save(GetIniPath(FALSE), JobSectionName());
-}

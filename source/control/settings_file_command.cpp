@@ -50,6 +50,7 @@ BOOL QVgVentoraControl::LoadSettingsFile() {
     LoadJobList(path, replace);
     if (m_child_windows.job_list != nullptr)
         m_child_windows.job_list->RebuildThumbnails();
+    UpdateAll(TRUE);
     return 1;
 }
 

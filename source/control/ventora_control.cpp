@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "interfaces/image_library.h"
 #include "interfaces/status.h"
 #include "platform/ui/messages.h"
 #include "platform/win/system_folder.h"
@@ -89,6 +90,9 @@ QVgVentoraControl::~QVgVentoraControl() {
         m_frame_links.reset();
     }
     DestroyChildWindows();
+    // The image library lets go of the preview it was given.
+    if (m_preview_made && GetCurrentJob() != nullptr)
+        m_engine.ProcessImage(QV_CMD_CLOSE_PREVIEW, GetCurrentJob()->GetScanJob());
     m_host_items.clear();
     m_scan_queue.reset();
     m_job_list.reset();

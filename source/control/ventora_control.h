@@ -267,6 +267,11 @@ public:
     void SaveSettingsFileAs();
     // Command 32774: the current job from the defaults file.
     void LoadDefaultSettings();
+    // Command 32775: the current job as the defaults.
+    void SaveDefaultSettings();
+    // While the windows exist, their places into the preferences; then
+    // the preferences into section of file.
+    void SaveWindowRects(const std::string& file, const std::string& section);
     static constexpr int kPreviewSizeMaxArea = 32787;
 
     // WM_TIMER: the work of the one-shot timer id (control_timers.h), on
@@ -350,6 +355,11 @@ private:
     DeferredModuleCalls* m_modules = &NoDeferredModules();
     // What timer 103 hands the image library: the display buffer.
     ImageDescriptor m_display_image{};
+    // The last steps of an enable with windows (enable_settling.cpp).
+    void SettleEnabledWindows();
+    // The preview file kept from the last session, when the preferences
+    // keep one, back as the preview; the image library told either way.
+    void RestoreKeptPreview(CJob& job);
     // The preview area follows the size id inside the current job's area.
     void FollowPreviewSize();
     int m_window_width = 360;

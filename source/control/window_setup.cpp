@@ -152,6 +152,7 @@ BOOL QVgVentoraControl::Enable(BOOL show_ui, platform::CWnd*) {
             FixScanMode(each);
         }
     }
+    SettleEnabledWindows();
     platform::PumpMessages();
     return 1;
 }

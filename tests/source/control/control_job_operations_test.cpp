@@ -9,26 +9,17 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/messages.h"
+#include "open_control_window.h"
 #include "platform/win/responder.h"
 #include "source/control/ventora_control.h"
 #include "source/jobs/job_persistence.h"
 #include "source/jobs/scanner_model.h"
-#include "source_fixture.h"
 
 namespace twain_test {
 namespace {
 
-class JobOperations : public SourceFixture {
+class JobOperations : public FullControlWindow {
 protected:
-    void SetUp() override {
-        SourceFixture::SetUp();
-        m_folder->write_user_file("Tessaro50.ini", "[Setting]\nControlVersion=1.000000\nOperatorType=6940\n");
-        RegisterFakes();
-        Load();
-        ASSERT_EQ(Open(), TWRC_SUCCESS);
-    }
-    QVgVentoraControl& Control() { return *GetControlWindow(); }
-    CJobList& Jobs() { return *Control().GetJobList(); }
     LRESULT Command(UINT id) { return platform::SendMessageA(Control().GetSafeHwnd(), WM_COMMAND, id, 0); }
     // The next file dialog is confirmed with path and its choice answered.
     void ScriptFileDialog(const std::string& path, int choice) {
@@ -191,6 +182,40 @@ TEST_F(JobOperations, ALockedOutputSizeKeepsTheFramesProportions) {
         EXPECT_EQ(Control().SyncScaleToFrame(job), c.result);
         EXPECT_FLOAT_EQ(job.GetScaleInfo().GetWidth(), c.width_after);
         EXPECT_FLOAT_EQ(job.GetScaleInfo().GetHeight(), c.height_after);
+    }
+}
+
+// Another scan-to-file job writing the same file takes the name, whatever
+// the letter case or a folder's closing separator; a job not written to a
+// file takes nothing.
+TEST_F(JobOperations, AnOutputNameIsTakenByAnotherJobsFileWhateverItsCase) {
+    const std::string folder = m_folder->scratch_path();  // ends in a separator
+    const std::string bare = folder.substr(0, folder.size() - 1);
+    struct Case {
+        std::string other_folder;
+        const char* other_name;
+        int other_to_file;
+        BOOL taken;
+    };
+    const Case cases[] = {
+        {folder, "Scan.tif", 1, 1},
+        {folder, "SCAN.TIF", 1, 1},
+        {bare, "scan.tif", 1, 1},          // no second separator is added
+        {folder, "scan.tif", 0, 0},        // not written to a file
+        {folder, "scan2.tif", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.other_folder + " " + c.other_name);
+        Jobs().DeleteAll();
+        CJob* job = Jobs().Add(std::make_unique<CJob>());
+        job->SetJobPath(folder);
+        job->SetJobName("scan.tif");
+        CJob* other = Jobs().Add(std::make_unique<CJob>());
+        other->SetJobPath(c.other_folder);
+        other->SetJobName(c.other_name);
+        other->SetScanToFile(c.other_to_file);
+        EXPECT_EQ(Control().IsOutputNameTaken(*job), c.taken);
+        EXPECT_EQ(job->GetFullPath(), folder + "scan.tif");
     }
 }
 

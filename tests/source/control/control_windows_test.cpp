@@ -1,8 +1,14 @@
 // The control window's bindings and windows: the four windows an enable with
 // a user interface creates, where they go, and the missing chooser's trace.
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "platform/ui/window.h"
 #include "platform/win/system_info.h"
+#include "source/control/control_window_calls.h"
 #include "source/control/ventora_control.h"
+#include "source/jobs/image_buffer.h"
 #include "source/twain/text/localizer.h"
 #include "source/twain/text/text_ids.h"
 #include "source_fixture.h"
@@ -44,6 +50,85 @@ TEST_F(ControlWindows, EnableWithInterfaceCreatesTheFourWindowsAndDisableRemoves
     ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, nullptr), TWRC_SUCCESS);
     for (const Wanted& w : wanted)
         EXPECT_FALSE(platform::IsWindow(w.window));
+}
+
+// The windows' places go with the preferences; a minimised window's top is
+// -1, so it is never brought back off the screen.
+TEST_F(ControlWindows, SavedSettingsKeepWhereTheWindowsAre) {
+    RegisterFakes();
+    Load();
+    ASSERT_EQ(Open(), TWRC_SUCCESS);
+    ASSERT_EQ(Enable(1), TWRC_SUCCESS);
+    QVgVentoraControl& control = *GetControlWindow();
+    platform::MoveWindow(control.GetControlPanelWindow(), 40, 50, 200, 300, TRUE);
+    platform::ShowWindow(control.GetInfoWindowHandle(), SW_MINIMIZE);
+    control.SaveSettings(*control.GetCurrentJob());
+    RECT panel{}, info{};
+    platform::GetWindowRect(control.GetControlPanelWindow(), &panel);
+    EXPECT_EQ(control.GetControlWndRect().left, panel.left);
+    EXPECT_EQ(control.GetControlWndRect().top, panel.top);
+    EXPECT_EQ(control.GetControlWndRect().right, panel.right);
+    platform::GetWindowRect(control.GetInfoWindowHandle(), &info);
+    EXPECT_EQ(control.GetPixelInfoWndRect().left, info.left);
+    EXPECT_EQ(control.GetPixelInfoWndRect().top, -1);
+    // As written: a fresh read of the file gives them back.
+    QPreferences read;
+    read.Load(control.GetIniPath(FALSE).c_str(), control.GetSection().c_str(), FALSE);
+    EXPECT_EQ(read.GetControlWndRect().left, panel.left);
+    EXPECT_EQ(read.GetPixelInfoWndRect().top, -1);
+}
+
+// An enable brings the preview kept from the last session back when the
+// preferences keep it, and settles the current job for the scanner.
+TEST_F(ControlWindows, EnableRestoresTheKeptPreviewAndSettlesTheJob) {
+    struct Case {
+        int keep;
+        bool file;
+        bool restored;
+    };
+    const Case cases[] = {{1, true, true}, {1, false, false}, {0, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "keep " << c.keep << (c.file ? " with" : " without") << " a file");
+        m_folder->write_user_file("Tessaro50.ini", "[Setting]\nControlVersion=1.000000\nOperatorType=6940\nKeepPreviewImage=" +
+                                                       std::to_string(c.keep) + "\n");
+        RegisterFakes();
+        Load();
+        ASSERT_EQ(Open(), TWRC_SUCCESS);
+        QVgVentoraControl& control = *GetControlWindow();
+        const std::string kept = control.GetPreviewTempPath();
+        std::remove(kept.c_str());
+        BufferFileHeader header = buffer_file::empty_header();
+        header.pixel_type = buffer_file::kRgb;
+        header.bits_per_sample = 8;
+        header.origin_unit = 1200;
+        header.bytes_per_line = 12;
+        header.lines = 3;
+        header.x_dpi = header.y_dpi = 75;
+        if (c.file) {
+            CImageBuffer image;
+            ASSERT_TRUE(image.Create(header));
+            const std::vector<uint8_t> pixels(36, 42);
+            ASSERT_TRUE(image.WriteLine(0, pixels.data(), 36));
+            ASSERT_TRUE(image.SaveFile(kept.c_str(), nullptr));
+        }
+        CJob& job = *control.GetCurrentJob();
+        ASSERT_EQ(job.SetScanMode(32831), 1);
+        job.SetFlipRotateId(6874);
+        job.SetOriginal(32811);  // no transparency unit is ready here
+        ASSERT_EQ(Enable(1), TWRC_SUCCESS);
+        EXPECT_EQ(!control.GetPreviewImage()->IsEmpty(), c.restored);
+        if (c.restored) {
+            std::vector<uint8_t> read(36);
+            ASSERT_TRUE(control.GetPreviewImage()->ReadLine(0, read.data(), 36));
+            EXPECT_EQ(read, std::vector<uint8_t>(36, 42));
+            EXPECT_EQ(control.GetPreviewDpi(), 75);
+            ASSERT_NE(GetDisplayBuffer(), nullptr);
+            EXPECT_EQ(GetDisplayBuffer()->GetLines(), 3);
+        }
+        EXPECT_EQ(control.GetCurrentJob()->GetFlipRotateId(), 6871);
+        EXPECT_EQ(control.GetCurrentJob()->GetOriginal(), 32810);
+        Unload();
+    }
 }
 
 TEST_F(ControlWindows, LayoutGrowsThePreviewOnAWiderScreenAndPlacesTheOthersBesideIt) {

@@ -3,6 +3,8 @@
 // after the last move, the preview rendered again except while it runs,
 // and timers armed on another thread run on the host's.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "platform/ui/message_queue.h"
 #include "platform/ui/timers.h"
 #include "platform/win/clock.h"
+#include "platform/win/responder.h"
 #include "platform/win/thread.h"
 #include "recording_child_windows.h"
 #include "source/control/control_timers.h"
@@ -21,6 +24,8 @@
 
 namespace twain_test {
 namespace {
+
+constexpr uint64_t kShortestDelayMs = 10;
 
 // Records the thread each frame drawing ran on.
 class ThreadRecordingWindows : public RecordingChildWindows {
@@ -128,14 +133,7 @@ TEST_F(ControlTimers, AFrameKeptMovingIsLookedAtOnceAfterItsLastMove) {
 
 TEST_F(ControlTimers, TheRenderingTimerRendersOnlyWhenNoPreviewRuns) {
     // A preview image with a display buffer of its size.
-    BufferFileHeader header = buffer_file::empty_header();
-    header.pixel_type = buffer_file::kRgb;
-    header.bits_per_sample = 8;
-    header.origin_unit = 1200;
-    header.bytes_per_line = 12;
-    header.lines = 2;
-    header.x_dpi = header.y_dpi = 50;
-    ASSERT_TRUE(Control().GetPreviewImage()->Create(header));
+    ASSERT_TRUE(Control().GetPreviewImage()->Create(small_rgb_header(12, 2)));
     ASSERT_TRUE(AllocateDisplayBuffer(*Control().GetPreviewImage()));
     const std::vector<uint8_t> pixels(24, 9);
     ASSERT_TRUE(Control().GetPreviewImage()->WriteLine(0, pixels.data(), 24));
@@ -170,6 +168,65 @@ TEST_F(ControlTimers, TheRenderingTimerRendersOnlyWhenNoPreviewRuns) {
         EXPECT_EQ(m_windows.count("RefreshJob"), 1);
     }
     control::SetPreviewRunning(false);
+}
+
+// As the preview's notification arms them for a failure: the error first,
+// the end of the preview 100 ms later, as after a normal end.
+TEST_F(ControlTimers, AFailedPreviewShowsItsErrorThenFinishesAsAfterAnEnd) {
+    ASSERT_TRUE(Control().GetPreviewImage()->Create(small_rgb_header(12, 2)));
+    Control().SetErrorCode(-12);
+    control::SetPreviewRunning(true);
+    platform::responder_clear();
+    Arm(control::kTimerPreviewBand, 0);
+    Arm(control::kTimerShowError, 0);
+    Arm(control::kTimerPreviewDone, control::kPreviewDoneDelayMs);
+    // A delay of 0 is the platform's shortest, 10 ms.
+    Advance(kShortestDelayMs);
+    EXPECT_EQ(m_windows.count("RedrawDocRect"), 1);
+    EXPECT_EQ(responder_records(platform::responder_kind::kMessageBox).size(), 1u);
+    EXPECT_TRUE(Control().IsPreviewRunning());
+    EXPECT_EQ(m_windows.count("EnableFrameTimer 1"), 0);
+    Advance(control::kPreviewDoneDelayMs - kShortestDelayMs);
+    EXPECT_FALSE(Control().IsPreviewRunning());
+    EXPECT_EQ(m_windows.count("EnableFrameTimer 1"), 1);
+    EXPECT_EQ(m_windows.count("RebuildThumbnails"), 1);
+    EXPECT_EQ(responder_records(platform::responder_kind::kMessageBox).size(), 1u);
+}
+
+// The error box runs a modal loop: a frame timer that falls due while it
+// is open is handled inside it, not after the user closed it.
+TEST_F(ControlTimers, TimersRunInsideTheModalErrorBox) {
+    Control().SetErrorCode(-12);
+    platform::responder_clear();
+    bool drawn_inside = false;
+    // The user takes their time: the clock moves while the box is open,
+    // a bounded number of steps, from a thread of its own.
+    std::atomic<bool> closed{false};
+    std::thread user;
+    platform::ResponderStep step;
+    step.action = [&](HWND) {
+        user = std::thread([&] {
+            for (int i = 0; i < 500 && !closed.load(); ++i) {
+                platform::Clock::advance(kShortestDelayMs);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    };
+    step.until = [&](HWND) {
+        drawn_inside = m_windows.count("DrawFrame") > 0;
+        return drawn_inside;
+    };
+    step.timeout_ms = 2000;
+    platform::responder_script_step(platform::responder_kind::kMessageBox, step);
+    Arm(control::kTimerShowError, 0);
+    Arm(control::kTimerFrame, control::kFrameMoveDelayMs);
+    Advance(kShortestDelayMs);
+    closed = true;
+    if (user.joinable())
+        user.join();
+    EXPECT_TRUE(drawn_inside);
+    EXPECT_EQ(responder_records(platform::responder_kind::kMessageBox).size(), 1u);
+    EXPECT_EQ(m_windows.count("DrawFrame"), 1);
 }
 
 TEST_F(ControlTimers, TimersArmedOnAnotherThreadRunOnTheHostsThread) {
