@@ -58,6 +58,11 @@ public:
     CWndProof* GetProofWindow() override { return nullptr; }
     HFONT GetFont() override;
     QVgToolTip* GetToolTip() override { return nullptr; }
+    // The views read the preferences from this window, which holds them.
+    QPreferences* GetPreferences() override { return this; }
+    // 32851 the control panel, 32852 the job list, 32853 the information
+    // window: whether its window exists and is visible.
+    BOOL IsWindowShown(UINT command) override;
     // Sliders, edit fields and the job list: 20000-20002, 20010-20012,
     // 20200, 32788. 1 when handled.
     BOOL OnValueCommand(UINT id, int value) override;

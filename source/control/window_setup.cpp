@@ -183,6 +183,24 @@ HFONT QVgVentoraControl::GetFont() {
     return m_dialog_font;
 }
 
+BOOL QVgVentoraControl::IsWindowShown(UINT command) {
+    HWND window = nullptr;
+    switch (command) {
+    case 32851:
+        window = m_control_panel;
+        break;
+    case 32852:
+        window = m_job_list_window;
+        break;
+    case 32853:
+        window = m_info_window;
+        break;
+    default:
+        return FALSE;
+    }
+    return window != nullptr && platform::IsWindow(window) && platform::IsWindowVisible(window) ? TRUE : FALSE;
+}
+
 void QVgVentoraControl::create_control_panel(const RECT& rect) {
     QWndControl::Links links;
     links.dialog_font = GetFont();

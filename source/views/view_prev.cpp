@@ -61,6 +61,9 @@ CViewPrev::CViewPrev()
     m_preview_rect_pen.CreatePen(PS_SOLID, 2, 0x000000FF);
     // The zoom tool is this view's own; the base must not zoom on a click.
     set_click_zoom(false);
+    // The bed outside the preview image shows white, not the image
+    // window's red; an owner may still choose another colour.
+    SetBackgroundColor(RGB(255, 255, 255));
 }
 
 CViewPrev::~CViewPrev() {

@@ -79,8 +79,6 @@ public:
         if (!m_view.Create(platform::AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, client, &m_frame, 1))
             return;
         m_view.UpdateDisplayDepth();
-        // The preview frame, the view's owner, shows the bed's margin white.
-        m_view.SetBackgroundColor(RGB(255, 255, 255));
         m_view.SetImage(m_image.get(), 0);
         m_view.SetUnit(unit, 100);
         m_view.SetArea(kBed.left, kBed.top, kBed.right, kBed.bottom);

@@ -175,5 +175,26 @@ TEST_F(ControlWindows, MissingChooserKeepsTheNoScannerMessageAndLogsTheFile) {
     EXPECT_TRUE(shown);
 }
 
+TEST_F(ControlWindows, TheWindowsMenuChecksFollowWhichWindowsAreShown) {
+    RegisterFakes();
+    Load();
+    ASSERT_EQ(Open(), TWRC_SUCCESS);
+    QVgVentoraControl& control = *GetControlWindow();
+    EXPECT_EQ(control.GetPreferences(), static_cast<QPreferences*>(&control));
+    for (UINT command : {32851u, 32852u, 32853u})
+        EXPECT_EQ(control.IsWindowShown(command), FALSE) << "before the windows exist: " << command;
+    ASSERT_EQ(Enable(1), TWRC_SUCCESS);
+    platform::ShowWindow(control.GetJobListWindowHandle(), SW_HIDE);
+    struct Case {
+        UINT command;
+        BOOL shown;
+    };
+    const Case cases[] = {{32851, TRUE}, {32852, FALSE}, {32853, TRUE}, {32854, FALSE}, {32850, FALSE}};
+    for (const Case& c : cases)
+        EXPECT_EQ(control.IsWindowShown(c.command), c.shown) << c.command;
+    ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, nullptr), TWRC_SUCCESS);
+    EXPECT_EQ(control.IsWindowShown(32851), FALSE);
+}
+
 }  // namespace
 }  // namespace twain_test

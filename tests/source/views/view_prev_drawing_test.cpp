@@ -42,7 +42,7 @@ protected:
         m_view->Invalidate(FALSE);
         m_view->UpdateWindow();
     }
-    uint32_t background() const { return 0xFF0000; }  // the view's red without an image
+    uint32_t background() const { return 0xFFFFFF; }  // the view's white without an image
     // 'b' blue, 'y' yellow, '.' anything else, along count pixels from start.
     std::string dashes(const std::vector<uint32_t>& all, POINT start, int dx, int dy, int count) const {
         std::string s;
