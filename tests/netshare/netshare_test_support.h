@@ -162,6 +162,9 @@ enum class Holding {
     Drip,             // sends an open request one byte at a time
 };
 
+// How far apart two client threads may notice two events of the server.
+inline constexpr long kObservationSlackMs = 50;
+
 struct HoldOutcome {
     long held_ms = -1;          // from the connect until the server dropped it; -1 never
     long served_after_ms = -1;  // from that drop until the client behind it had its answer

@@ -221,7 +221,9 @@ TEST_F(Program, AClientThatHoldsTheServerIsDroppedAndTheNextServed) {
                                                     [&] { return m_data_port; });
         EXPECT_GE(outcome.held_ms, 4900);
         EXPECT_LT(outcome.held_ms, 6500);
-        EXPECT_GE(outcome.served_after_ms, 0);
+        // The drop and the answer are seen on two client threads, so the
+        // answer may be noticed a scheduling slice before the drop.
+        EXPECT_GE(outcome.served_after_ms, -kObservationSlackMs);
         EXPECT_LT(outcome.served_after_ms, 1000);
         EXPECT_EQ(outcome.served_status, 0);
         ASSERT_TRUE(running(pid));

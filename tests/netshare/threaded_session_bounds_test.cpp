@@ -75,7 +75,9 @@ TEST_F(SessionBounds, AClientThatDoesNotLogInIsDroppedAndTheNextServedAtOnce) {
         const HoldOutcome outcome = hold_then_serve(port(), c.how, 300, 5000, m_firewire, "Alice", "s3cret!", data_port());
         EXPECT_GE(outcome.held_ms, kLoginMs - 50);
         EXPECT_LT(outcome.held_ms, kLoginMs + 700);
-        EXPECT_GE(outcome.served_after_ms, 0);
+        // The drop and the answer are seen on two client threads, so the
+        // answer may be noticed a scheduling slice before the drop.
+        EXPECT_GE(outcome.served_after_ms, -kObservationSlackMs);
         EXPECT_LT(outcome.served_after_ms, 1000);
         EXPECT_EQ(outcome.served_status, 0);
     }
