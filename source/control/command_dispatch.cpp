@@ -27,6 +27,8 @@ constexpr UINT kCommandFrameDelete = 32804;
 constexpr UINT kResolutionCustomDialog = 6305;
 constexpr UINT kDescreenCustomDialog = 32840;
 constexpr UINT kFilterUnsharpDialog = 32849;
+constexpr UINT kToolFirst = 6820;  // frame tool
+constexpr UINT kToolLast = 6826;
 
 }  // namespace
 
@@ -57,6 +59,14 @@ BOOL QVgVentoraControl::DispatchCommand(UINT id) {
     }
     if (between(id, 1031, 1036)) {
         SetViewUnit(static_cast<int>(id));
+        return 1;
+    }
+    if (between(id, kToolFirst, kToolLast)) {
+        // The preview's tools: the one in use is kept with the preferences
+        // and its button pressed, whichever window chose it.
+        SetToolMode(static_cast<int>(id));
+        if (m_child_windows.preview_frame != nullptr)
+            m_child_windows.preview_frame->SelectTool(static_cast<int>(id));
         return 1;
     }
     if (job == nullptr)

@@ -211,6 +211,19 @@ TEST_F(JobCommands, AScanModeChangeWarnsAsksAndResetsWhatTheModeCannotHave) {
     EXPECT_EQ(m_windows.count("SetScanMode 2"), 1);
 }
 
+TEST_F(JobCommands, AToolCommandIsKeptAndPressesItsButton) {
+    for (UINT tool : {6823u, 6826u, 6820u}) {
+        m_windows.log.clear();
+        EXPECT_EQ(Command(tool), 1);
+        EXPECT_EQ(Control().GetToolCommand(), static_cast<int>(tool));
+        EXPECT_EQ(m_windows.count("SelectTool " + std::to_string(tool)), 1);
+    }
+    // Next to the range: no tool.
+    EXPECT_EQ(Control().GetToolCommand(), 6820);
+    Command(6827);
+    EXPECT_EQ(Control().GetToolCommand(), 6820);
+}
+
 TEST_F(JobCommands, LeavingTheSeparationModeWithANegativeDiscardsThePreview) {
     struct Case {
         int from, to;
