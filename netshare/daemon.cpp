@@ -19,10 +19,13 @@ namespace netshare {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: qvnetworkui [--foreground] [--ui]\n"
+    "usage: qvnetworkui [--foreground] [--ui | --no-ui]\n"
     "Shares the scanners of this computer with data sources on other computers.\n"
-    "  --foreground  stay attached to the terminal; messages also go to it\n"
-    "  --ui          show the tray icon and the windows (stays attached)\n";
+    "With a display that answers (DISPLAY) it shows its tray icon and windows;\n"
+    "otherwise it runs as a daemon detached from the terminal.\n"
+    "  --foreground  no windows; stay attached to the terminal, messages also go to it\n"
+    "  --ui          show the tray icon and the windows (stays attached)\n"
+    "  --no-ui       no windows, even with a display\n";
 
 // Detaches from the terminal: a new session, no controlling terminal, the
 // standard streams on /dev/null. False when a fork fails. Only the final
@@ -56,12 +59,17 @@ bool detach() {
 
 }  // namespace
 
-int run_program(int argc, char** argv, WindowsRunner windows) {
+int run_program(int argc, char** argv, WindowsRunner windows, DisplayProbe display_answers) {
     bool foreground = false;
     bool ui = false;
+    bool no_ui = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--foreground") == 0) {
             foreground = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--no-ui") == 0) {
+            no_ui = true;
             continue;
         }
         if (windows != nullptr && std::strcmp(argv[i], "--ui") == 0) {
@@ -72,6 +80,25 @@ int run_program(int argc, char** argv, WindowsRunner windows) {
         }
         std::fputs(kUsage, std::strcmp(argv[i], "--help") == 0 ? stdout : stderr);
         return std::strcmp(argv[i], "--help") == 0 ? kExitOk : kExitUsage;
+    }
+    if (ui && no_ui) {
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
+    }
+    // Every thread inherits this mask (the display's reader too, started
+    // by the probe below), so the stop signals reach only the wait below.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGTERM);
+    sigaddset(&stop_signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    // Someone at a desktop who starts the program wants its windows; a
+    // terminal's --foreground or a service's --no-ui keeps it headless.
+    if (!ui && !foreground && !no_ui && windows != nullptr && display_answers != nullptr && display_answers()) {
+        ui = true;
+        foreground = true;
     }
 
     const ServerSettings settings = read_server_settings();
@@ -92,14 +119,6 @@ int run_program(int argc, char** argv, WindowsRunner windows) {
             std::fprintf(stderr, "qvnetworkui: %s\n", text.c_str());
     });
 
-    // Every thread inherits this mask, so the stop signals reach only the
-    // wait below.
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGTERM);
-    sigaddset(&stop_signals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-    ::signal(SIGPIPE, SIG_IGN);
 
     int result = kExitOk;
     {

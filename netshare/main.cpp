@@ -3,5 +3,5 @@
 #include "netshare/ui/windows_program.h"
 
 int main(int argc, char** argv) {
-    return netshare::run_program(argc, argv, &netshare::run_windows);
+    return netshare::run_program(argc, argv, &netshare::run_windows, &netshare::display_answers);
 }

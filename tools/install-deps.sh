@@ -6,7 +6,7 @@ packages="cmake g++ clang make ninja-build libgtest-dev libgmock-dev libbenchmar
 liblcms2-dev libpng-dev libfreetype-dev fonts-dejavu-core libssl-dev \
 libtiff-tools libjpeg-turbo-progs python3-pil imagemagick icc-profiles-free \
 libclang-rt-14-dev binutils pkg-config libxcb1-dev libxcb-shm0-dev libxcb-keysyms1-dev \
-xvfb xdotool trayer"
+xvfb xdotool trayer x11-utils"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

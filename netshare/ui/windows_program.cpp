@@ -8,6 +8,7 @@
 #include "netshare/message_log.h"
 #include "netshare/ui/tray_frame.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/presenter.h"
 
 namespace netshare {
 
@@ -41,5 +42,7 @@ int run_windows(NetShareService& service, const sigset_t& stop_signals) {
     signal_watch.join();
     return kExitOk;
 }
+
+bool display_answers() { return platform::start_presenter(); }
 
 }  // namespace netshare

@@ -13,4 +13,9 @@ namespace netshare {
 // signals are blocked in every thread and are waited for here.
 int run_windows(NetShareService& service, const sigset_t& stop_signals);
 
+// Whether the display DISPLAY names answers: the window layer's presenter
+// connects to it now (and then shows the windows there). False with no
+// display, with the headless setting, or when the connection fails.
+bool display_answers();
+
 }  // namespace netshare

@@ -96,6 +96,11 @@ void events_waiting(void*) {
         for (const auto& [hwnd, p] : l.windows)
             if (std::find(threads.begin(), threads.end(), p.thread) == threads.end())
                 threads.push_back(p.thread);
+        // A tray icon's thread may show no window at all, and sleeps in
+        // its wait until the click on the icon wakes it.
+        for (const PresentedTrayIcon& t : l.tray)
+            if (std::find(threads.begin(), threads.end(), t.thread) == threads.end())
+                threads.push_back(t.thread);
     }
     for (DWORD t : threads)
         wake_thread(t);

@@ -57,6 +57,12 @@ bool SystemFolder::copy_library(const std::string& name) {
     return m_folder.copy_in(std::string(VENTORA_SYSTEM_DIR) + name, name);
 }
 
+bool write_program_ports(SystemFolder& folder, uint16_t command_port, uint16_t data_port, uint16_t discovery_port) {
+    return folder.folder().write_file("NetScan.ini", "[NetScan]\nCommandPort=" + std::to_string(command_port) +
+                                                         "\nDataPort=" + std::to_string(data_port) +
+                                                         "\nDiscoveryPort=" + std::to_string(discovery_port) + "\n");
+}
+
 std::vector<ScannerListRecord> local_scanners() {
     std::vector<ScannerListRecord> records;
     (void)netshare::list_local_scanners(&records);

@@ -50,6 +50,9 @@ netshare::ServerSettings loopback_settings();
 // SOCK_DGRAM), for programs that must be told their ports.
 uint16_t free_port(int type);
 
+// Writes NetScan.ini of folder with the three ports the program serves on.
+bool write_program_ports(SystemFolder& folder, uint16_t command_port, uint16_t data_port, uint16_t discovery_port);
+
 // Polls pred every millisecond until it holds or timeout_ms pass.
 bool eventually(const std::function<bool()>& pred, int timeout_ms = 3000);
 

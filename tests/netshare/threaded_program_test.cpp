@@ -56,10 +56,7 @@ protected:
         m_command_port = free_port(SOCK_STREAM);
         m_data_port = free_port(SOCK_STREAM);
         m_discovery_port = free_port(SOCK_DGRAM);
-        ASSERT_TRUE(m_folder.folder().write_file(
-            "NetScan.ini", "[NetScan]\nCommandPort=" + std::to_string(m_command_port) +
-                               "\nDataPort=" + std::to_string(m_data_port) +
-                               "\nDiscoveryPort=" + std::to_string(m_discovery_port) + "\n"));
+        ASSERT_TRUE(write_program_ports(m_folder, m_command_port, m_data_port, m_discovery_port));
         ASSERT_TRUE(write_settings(""));
         ASSERT_TRUE(m_folder.copy_library("qvnetworkui"));
         ASSERT_EQ(::chmod((m_folder.path() + "qvnetworkui").c_str(), 0755), 0);

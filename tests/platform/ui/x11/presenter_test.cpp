@@ -568,18 +568,7 @@ protected:
         return parent;
     }
 
-    bool tray_manager_runs() {
-        xcb_connection_t* c = xcb_connect(m_server.display().c_str(), nullptr);
-        const char name[] = "_NET_SYSTEM_TRAY_S0";
-        xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-        xcb_get_selection_owner_reply_t* o =
-            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, a->atom), nullptr);
-        const bool runs = o != nullptr && o->owner != 0;
-        free(a);
-        free(o);
-        xcb_disconnect(c);
-        return runs;
-    }
+    bool tray_manager_runs() { return x11_test::tray_manager_runs(m_server.display()); }
 
     pid_t m_tray = -1;
     uint32_t root_ = 0;

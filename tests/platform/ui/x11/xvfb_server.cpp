@@ -213,4 +213,21 @@ bool send_close_request(const std::string& display, const std::string& window_id
     return sent;
 }
 
+bool tray_manager_runs(const std::string& display) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c) != 0) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const char name[] = "_NET_SYSTEM_TRAY_S0";
+    xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    xcb_get_selection_owner_reply_t* o =
+        a != nullptr ? xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, a->atom), nullptr) : nullptr;
+    const bool runs = o != nullptr && o->owner != 0;
+    free(a);
+    free(o);
+    xcb_disconnect(c);
+    return runs;
+}
+
 }  // namespace x11_test

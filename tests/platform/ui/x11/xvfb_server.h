@@ -55,4 +55,8 @@ bool screen_part(const std::string& display, int left, int top, int width, int h
 // that decimal id. False when the display or the request failed.
 bool send_close_request(const std::string& display, const std::string& window_id);
 
+// Whether a system tray manager (one owning _NET_SYSTEM_TRAY_S0) runs on
+// the display.
+bool tray_manager_runs(const std::string& display);
+
 }  // namespace x11_test
