@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "source/control/chooser_credentials.h"
 #include "source/control/chooser_dialog.h"
 #include "source/control/chooser_rows.h"
+#include "source/control/ventora_control.h"
 
 namespace twain_test {
 namespace {
@@ -340,6 +342,59 @@ TEST_F(Chooser, RefreshListsAgainOnlyFromTheScannerTab) {
         Run(IDCANCEL);
         EXPECT_EQ(m_host.list_requests, c.requests);
         EXPECT_EQ(m_host.lists_out, 0);
+    }
+}
+
+}  // namespace
+}  // namespace twain_test
+
+namespace twain_test {
+namespace {
+
+// The chooser command of the loaded data source: what the engine answers
+// to the open reaches the user, and the log-in block goes every time.
+class ChooserCommand : public SourceFixture {
+protected:
+    void SetUp() override {
+        SourceFixture::SetUp();
+        RegisterFakes(true, true);
+        world().scanners_listed = 2;
+        Load();
+        ASSERT_EQ(Open(), TWRC_SUCCESS);
+        platform::responder_clear();
+        CredentialAttachment::set_release_observer([this](const CredentialBlock& block) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(&block);
+            m_released.push_back(std::all_of(bytes, bytes + sizeof block, [](unsigned char b) { return b == 0; }));
+        });
+    }
+    void TearDown() override {
+        CredentialAttachment::set_release_observer(nullptr);
+        platform::responder_clear();
+        SourceFixture::TearDown();
+    }
+    std::vector<bool> m_released;
+};
+
+TEST_F(ChooserCommand, ARefusedLogInIsReportedAndTheBlockFreed) {
+    const struct {
+        int status;
+        bool reported;
+    } cases[] = {{0, false}, {-63, true}, {-62, true}, {-64, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        platform::responder_clear();
+        m_released.clear();
+        world().engine_choose_status = c.status;
+        const int calls = world().engine_choose_calls;
+        platform::responder_script(platform::responder_kind::kDialog, IDOK);
+        EXPECT_EQ(platform::SendMessageA(GetControlWindow()->GetSafeHwnd(), WM_COMMAND, 401, 0), 1);
+        EXPECT_GT(world().engine_choose_calls, calls);
+        const auto log = platform::responder_log();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.front().detail, "406");  // the chooser itself
+        EXPECT_EQ(log.size() > 1, c.reported);
+        EXPECT_EQ(m_released, std::vector<bool>{true});
+        EXPECT_EQ(GetControlWindow()->GetChosenScanner().Credentials, nullptr);
     }
 }
 
