@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "platform/ui/gdi.h"
@@ -266,7 +267,10 @@ QVgDlgChooser::QVgDlgChooser(ChooserHost& host, platform::CWnd* parent)
 
 BOOL QVgDlgChooser::OnInitDialog() {
     platform::CDialog::OnInitDialog();
-    const std::string caption = text_of(text::kTextMenuChooser);
+    // The caption shares the menu item's text, whose access-key mark a
+    // caption does not show.
+    std::string caption = text_of(text::kTextMenuChooser);
+    caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
     if (!caption.empty())
         SetWindowText(caption.c_str());
     set_texts(GetSafeHwnd(), {kIdRefresh, kIdOk, kIdCancel});

@@ -194,6 +194,7 @@ TEST_F(Chooser, ListsTheLocalThenTheNetworkScanners) {
         network_rows = Rows(d);
     });
     EXPECT_EQ(Run(IDCANCEL), IDCANCEL);
+    EXPECT_EQ(platform::responder_log().front().caption.find('&'), std::string::npos);
     EXPECT_EQ(local_rows, (std::vector<std::string>{"Lumora 900  ", "Lumora 2400  ", "Tessaro Flat  "}));
     EXPECT_EQ(network_rows, std::vector<std::string>{"Shared One  scanhost"});
     EXPECT_TRUE(m_host.opens.empty());
