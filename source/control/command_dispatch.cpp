@@ -11,6 +11,7 @@ namespace {
 
 bool between(UINT id, UINT low, UINT high) { return id >= low && id <= high; }
 
+constexpr UINT kCommandChooser = 401;
 constexpr UINT kCommandHighDensity = 1042;
 constexpr UINT kCommandPreview = 6930;
 constexpr UINT kCommandScan = 6932;
@@ -42,6 +43,10 @@ BOOL QVgVentoraControl::DispatchCommand(UINT id) {
     }
     if (id == kCommandPreferences)
         return OnPreferences();
+    if (id == kCommandChooser) {
+        RunChooserDialog();
+        return 1;
+    }
     if (id == kCommandSettingLoad) {
         if (LoadSettingsFile()) {
             RefreshJobListButtons();

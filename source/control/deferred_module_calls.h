@@ -6,6 +6,9 @@
 #pragma once
 
 class CJob;
+namespace platform {
+class CWnd;
+}
 
 class DeferredModuleCalls {
 public:
@@ -31,6 +34,8 @@ public:
     // told never to ask again; until it exists nobody has been asked, and
     // the change goes on as it then would.
     virtual int ConfirmJobsReset() { return 1; }
+    // The Scanner Information dialog of the open scanner, modal over parent.
+    virtual void ShowScannerInformation(platform::CWnd* /*parent*/) {}
 };
 
 // The answers of modules that do not exist yet: all 0.

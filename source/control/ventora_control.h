@@ -32,6 +32,8 @@ class QVgVentoraControl : public platform::CFrameWnd,
                           public QPreferences,
                           public ControlWindowCallsBase,
                           private JobRules {
+    friend class ControlChooserHost;
+
 public:
     QVgVentoraControl();
     ~QVgVentoraControl() override;
@@ -219,6 +221,9 @@ public:
     void OnExit();
     // Command 32795: the Preferences dialog; 1 when the user confirmed.
     BOOL OnPreferences();
+    // Command 401: the chooser, then every job fitted to the scanner it
+    // leaves open. 1 when the chooser was confirmed.
+    BOOL RunChooserDialog();
     // Command 32771, "Load Settings": a job-list file from the open-file
     // dialog into the job list; 0 when the dialog was cancelled.
     BOOL LoadSettingsFile();

@@ -22,6 +22,7 @@ EXPECTED = {
     "sharing_main_window.png", "sharing_settings_restricted.png", "sharing_manage_error.png",
     "control_panel_full.png", "control_panel_ipm.png", "control_panel_match.png",
     "control_panel_line_art.png",
+    "chooser_scanners.png", "chooser_user.png",
 }
 
 
