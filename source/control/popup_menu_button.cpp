@@ -96,6 +96,12 @@ LRESULT QWndPopupMenu::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_MOUSEMOVE:
             on_mouse_move(POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))});
             return 0;
+        case WM_MEASUREITEM:
+            measure_item(reinterpret_cast<platform::MEASUREITEMSTRUCT*>(lparam));
+            return TRUE;
+        case WM_DRAWITEM:
+            draw_item(reinterpret_cast<const platform::DRAWITEMSTRUCT*>(lparam));
+            return TRUE;
         case WM_LBUTTONUP:
             platform::ReleaseCapture();
             return 0;
@@ -255,6 +261,7 @@ void QWndPopupMenu::ShowMenu(int x, int y) {
         calls->TranslateMenu(menu);
         calls->PreparePopupMenu(id, menu);
     }
+    make_owner_drawn(menu, 0);
     platform::TrackPopupMenu(menu, 0, std::max(x, 0), std::max(y, 0), 0, GetSafeHwnd(), nullptr);
     // The check is set again by the next preparation.
     CJob* job = calls != nullptr ? calls->GetCurrentJob() : nullptr;
@@ -275,4 +282,118 @@ BOOL QWndPopupMenu::OnCommand(WPARAM wparam, LPARAM lparam) {
         }
     }
     return platform::CWnd::OnCommand(wparam, lparam);
+}
+
+void QWndPopupMenu::make_owner_drawn(HMENU menu, int depth) {
+    if (menu == nullptr || depth > 8)
+        return;
+    for (int i = 0; i < platform::GetMenuItemCount(menu); ++i) {
+        const UINT at = static_cast<UINT>(i);
+        const UINT state = platform::GetMenuState(menu, at, MF_BYPOSITION);
+        HMENU submenu = platform::GetSubMenu(menu, i);
+        if ((state & MF_SEPARATOR) != 0 && submenu == nullptr) {
+            platform::ModifyMenuA(menu, at, MF_BYPOSITION | MF_SEPARATOR | MF_OWNERDRAW, 0, nullptr);
+            continue;
+        }
+        std::string text;
+        if ((state & MF_OWNERDRAW) != 0) {
+            // Shown before (the button's own list): the text is ours already.
+            const auto* kept = reinterpret_cast<const std::string*>(platform::menu_item_data(menu, at, MF_BYPOSITION));
+            if (kept != nullptr)
+                text = *kept;
+        } else {
+            char buffer[256] = {};
+            platform::GetMenuStringA(menu, at, buffer, sizeof buffer, MF_BYPOSITION);
+            text = buffer;
+        }
+        m_texts.push_back(std::make_unique<std::string>(text));
+        const LPCSTR data = reinterpret_cast<LPCSTR>(m_texts.back().get());
+        const UINT keep = state & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+        if (submenu != nullptr) {
+            platform::ModifyMenuA(menu, at, MF_BYPOSITION | MF_POPUP | MF_OWNERDRAW | keep,
+                                  reinterpret_cast<UINT_PTR>(submenu), data);
+            make_owner_drawn(submenu, depth + 1);
+        } else {
+            platform::ModifyMenuA(menu, at, MF_BYPOSITION | MF_OWNERDRAW | keep,
+                                  platform::GetMenuItemID(menu, i), data);
+        }
+    }
+}
+
+void QWndPopupMenu::measure_item(platform::MEASUREITEMSTRUCT* item) {
+    if (item == nullptr)
+        return;
+    const auto* text = reinterpret_cast<const std::string*>(item->itemData);
+    const std::string shown = text != nullptr ? *text : std::string();
+    platform::CClientDC dc(this);
+    const int saved = dc.SaveDC();
+    if (m_font != nullptr)
+        dc.SelectObject(m_font);
+    SIZE size{};
+    platform::GetTextExtentPoint32A(dc.GetSafeHdc(), shown.c_str(), static_cast<int>(shown.size()), &size);
+    dc.RestoreDC(saved);
+    const int check = platform::GetSystemMetrics(SM_CXMENUCHECK);
+    int width = size.cx + 2 * check;
+    if (!m_title_mode) {
+        platform::CRect client;
+        GetClientRect(&client);
+        width = std::max(width, client.Width() - check);
+    }
+    item->itemWidth = static_cast<UINT>(width);
+    item->itemHeight = static_cast<UINT>(size.cy + (text == nullptr ? 10 : 6));
+}
+
+void QWndPopupMenu::draw_item(const platform::DRAWITEMSTRUCT* item) {
+    if (item == nullptr)
+        return;
+    HDC dc = item->hDC;
+    const RECT& r = item->rcItem;
+    const auto* text = reinterpret_cast<const std::string*>(item->itemData);
+    const bool selected = (item->itemState & ODS_SELECTED) != 0;
+    const bool separator = text == nullptr;
+    platform::FillRect(dc, &r, platform::GetSysColorBrush(selected && !separator ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+    if (separator) {
+        const int middle = (r.top + r.bottom) / 2;
+        const RECT black{r.left, middle, r.right, middle + 1};
+        const RECT white{r.left, middle + 1, r.right, middle + 2};
+        platform::FillRect(dc, &black, platform::stock_brush(BLACK_BRUSH));
+        platform::FillRect(dc, &white, platform::stock_brush(WHITE_BRUSH));
+        return;
+    }
+    const int check = platform::GetSystemMetrics(SM_CXMENUCHECK);
+    const int height = r.bottom - r.top;
+    if ((item->itemState & ODS_CHECKED) != 0) {
+        // A tick in the check square at the left edge.
+        HBRUSH tick = platform::CreateSolidBrush(selected ? RGB(0xFF, 0xFF, 0xFF) : kArrowColour);
+        const int x = r.left + check / 4;
+        const int y = r.top + height / 2;
+        for (int i = 0; i < check / 2; ++i) {
+            const int rise = i < check / 6 ? i : check / 3 - i;
+            const RECT dot{x + i, y + rise - 1, x + i + 1, y + rise + 1};
+            platform::FillRect(dc, &dot, tick);
+        }
+        platform::DeleteObject(tick);
+    }
+    std::string shown = *text;
+    const size_t amp = shown.find('&');
+    if (amp != std::string::npos)
+        shown.erase(amp, 1);
+    const int saved = platform::SaveDC(dc);
+    if (m_font != nullptr)
+        platform::SelectObject(dc, m_font);
+    platform::SetBkMode(dc, TRANSPARENT);
+    const int x = r.left + check;
+    const int y = r.top + (height - 20) / 2 + 4;
+    const bool off = (item->itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
+    const int length = static_cast<int>(shown.size());
+    if (off && !selected) {
+        platform::SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
+        platform::TextOutA(dc, x + 1, y + 1, shown.c_str(), length);
+    }
+    if (off)
+        platform::SetTextColor(dc, RGB(0x80, 0x80, 0x80));
+    else if (selected)
+        platform::SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
+    platform::TextOutA(dc, x, y, shown.c_str(), length);
+    platform::RestoreDC(dc, saved);
 }

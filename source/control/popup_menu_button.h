@@ -5,9 +5,12 @@
 // control window's command dispatch.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/afx.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/menu.h"
 
@@ -40,10 +43,16 @@ private:
     void on_mouse_move(POINT at);
     RECT arrow_square() const;
     void prepare_resolution_menu(HMENU list);
+    // Every item becomes owner-drawn in the data source's look; the texts
+    // are kept by the button, one object per item shown.
+    void make_owner_drawn(HMENU menu, int depth);
+    void measure_item(platform::MEASUREITEMSTRUCT* item);
+    void draw_item(const platform::DRAWITEMSTRUCT* item);
 
     bool m_title_mode;
     bool m_hover = false;
     HMENU m_resolution = nullptr;
     HFONT m_font = nullptr;
     std::string m_painted;
+    std::vector<std::unique_ptr<std::string>> m_texts;
 };

@@ -269,9 +269,12 @@ TEST_F(PopupButton, TheResolutionMenuShowsItsCheckAtEachOpening) {
     platform::set_menu_driver([&](HWND popup) {
         HMENU shown = platform::popup_window_menu(popup);
         checked_when_open.push_back((platform::GetMenuState(shown, 6296, MF_BYCOMMAND) & MF_CHECKED) != 0);
-        char text[64] = {};
-        platform::GetMenuStringA(shown, 6307, text, sizeof text, MF_BYCOMMAND);
-        custom_text = text;
+        // Owner-drawn: the button keeps each item's text as its data.
+        const auto* kept = reinterpret_cast<const std::string*>(platform::menu_item_data(shown, 6307, MF_BYCOMMAND));
+        custom_text = kept != nullptr ? *kept : "";
+        EXPECT_NE(platform::GetMenuState(shown, 6307, MF_BYCOMMAND) & MF_OWNERDRAW, 0u);
+        const auto* fixed = reinterpret_cast<const std::string*>(platform::menu_item_data(shown, 6296, MF_BYCOMMAND));
+        EXPECT_EQ(fixed != nullptr ? *fixed : "", "600 " + text_of(text::kTextPopResolutionDpi));
         return false;
     });
     for (int opening = 0; opening < 2; ++opening) {
