@@ -6,6 +6,8 @@
 #include "platform/ui/gdi.h"
 #include "source/control/control_window_calls.h"
 #include "source/control/panel_number_filter.h"
+#include "source/control/popup_menu_button.h"
+#include "source/jobs/scanner_model.h"
 #include "source/twain/text/localizer.h"
 #include "source/twain/text/text_ids.h"
 #include "source/twain/widgets/dlg_template.h"
@@ -85,36 +87,6 @@ constexpr UINT kPrinterIcon = 280;
 constexpr UINT kBrightnessIcon = 148;
 
 bool is_radio(Kind kind) { return kind == Kind::Radio || kind == Kind::FirstRadio; }
-
-// The popup buttons stay plain bordered children until their menus come:
-// white, sunken, with the current choice as their text.
-class PopupButton : public platform::CWnd {
-public:
-    HFONT font = nullptr;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override {
-        if (message != WM_PAINT)
-            return platform::CWnd::WindowProc(message, wparam, lparam);
-        platform::CPaintDC dc(this);
-        platform::CRect client;
-        GetClientRect(&client);
-        platform::FillRect(dc.GetSafeHdc(), &client,
-                           platform::GetSysColorBrush(IsWindowEnabled() ? COLOR_WINDOW : COLOR_BTNFACE));
-        std::string caption;
-        GetWindowText(caption);
-        const int saved = dc.SaveDC();
-        if (font != nullptr)
-            dc.SelectObject(font);
-        dc.SetBkMode(TRANSPARENT);
-        dc.SetTextColor(platform::GetSysColor(IsWindowEnabled() ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-        client.left += 3;
-        platform::DrawTextA(dc.GetSafeHdc(), caption.c_str(), static_cast<int>(caption.size()), &client,
-                            DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-        dc.RestoreDC(saved);
-        return 0;
-    }
-};
 
 std::string format_int(int value) { return std::to_string(value); }
 
@@ -221,8 +193,8 @@ bool QWndControl::create_controls() {
             break;
         }
         case Kind::Popup: {
-            auto button = std::make_unique<PopupButton>();
-            button->font = m_links.dialog_font;
+            auto button = std::make_unique<QWndPopupMenu>(false, CScannerModel().GetOpticalResolution(FALSE));
+            button->SetFont(m_links.dialog_font, FALSE);
             // The printer-profile popup shows in Ventora Match only.
             const DWORD shown = id == 6523 ? 0 : visible;
             made = button->CreateEx(WS_EX_CLIENTEDGE, popup_class, "", WS_CHILD | shown | WS_BORDER, place, this, id);

@@ -74,6 +74,13 @@ public:
         (void)job;
         return -1;
     }
+
+    // Popup buttons: fits a freshly loaded, translated menu to the scanner,
+    // the job and the operator mode before button control_id shows it.
+    virtual void PreparePopupMenu(int control_id, HMENU menu) {
+        (void)control_id;
+        (void)menu;
+    }
 };
 
 // The control window's calls: the installed stand-in, else the control

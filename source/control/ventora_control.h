@@ -82,6 +82,8 @@ public:
     // The preview rendered again with the current job's tone settings.
     void ReprocessPreview(BOOL force) override;
     void TranslateMenu(HMENU menu) override;
+    // Fits a popup button's menu to the scanner, the job and the mode.
+    void PreparePopupMenu(int control_id, HMENU menu) override;
     // Full Control's starting levels for the current job's original.
     void ResetFullControlLevels();
     // Automatic levels of one job from the preview; 1 when computed.

@@ -1,0 +1,291 @@
+// The popup buttons of the control panel tried as a user would: their
+// captions for a job, the cut of an over-long value, the disabled look,
+// hover under injected moves, and a press that opens the menu and sends
+// the responder's choice on.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/input.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_queue.h"
+#include "platform/ui/snapshot.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/window.h"
+#include "platform/win/temp_system_folder.h"
+#include "platform/win/responder.h"
+#include "recording_control_calls.h"
+#include "source/control/popup_menu_button.h"
+#include "source/control/popup_value_caption.h"
+#include "source/control/ventora_control.h"
+#include "source/jobs/job.h"
+#include "source/twain/text/localizer.h"
+#include "source/twain/text/string_table.h"
+#include "source/twain/text/text_ids.h"
+
+namespace twain_test {
+namespace {
+
+std::string command_text(int command) { return CLocalizer().GetText(QVgVentoraControl::MenuTextIdFromCommand(command)); }
+std::string text_of(int id) { return CLocalizer().GetText(id); }
+
+// The control window's part: a job to show, and a dispatch that may refuse.
+class JobCalls : public RecordingControlCalls {
+public:
+    mutable CJob job;
+    bool dispatch_takes = true;
+    bool match = false;
+    std::vector<int> prepared;
+    CJob* GetCurrentJob() const override { return &job; }
+    BOOL IsVentoraMatchMode() const override { return match ? 1 : 0; }
+    BOOL DispatchCommand(UINT id) override {
+        commands.push_back(id);
+        return dispatch_takes ? 1 : 0;
+    }
+    void PreparePopupMenu(int control_id, HMENU) override { prepared.push_back(control_id); }
+};
+
+// The shipped texts, loaded as the data source loads them.
+class LocalisedTexts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_folder = std::make_unique<platform::TempSystemFolder>();
+        ASSERT_TRUE(m_folder->copy_in(std::string(VENTORA_SOURCE_DIR) + "resources/Tessaro50.loc", "Tessaro50.loc"));
+        m_folder->seal();
+        size_t count = 0;
+        const platform::StringResource* table = ventora_string_table(&count);
+        platform::register_string_table(nullptr, table, count);
+        ASSERT_TRUE(CLocalizer().Load());
+    }
+    std::unique_ptr<platform::TempSystemFolder> m_folder;
+};
+
+class PopupValueCaptions : public LocalisedTexts {};
+
+TEST_F(PopupValueCaptions, ShowTheJobsValueOfEachKind) {
+    struct Case {
+        const char* what;
+        int button;
+        int original, mode, filter;
+        bool match;
+        std::string shown;
+    };
+    const std::string dpi = text_of(text::kTextPopResolutionDpi);
+    const Case cases[] = {
+        {"flatbed", 6270, 32810, 32826, 32844, false, command_text(32810)},
+        {"transparency negative", 6270, 32814, 32826, 32844, false,
+         text_of(text::kTextPopOriginalNegative) + "-" + command_text(32814)},
+        {"negative holder", 6270, 32823, 32826, 32844, false,
+         command_text(32823) + "-" + text_of(text::kTextNegativeHolder)},
+        {"scan mode", 6240, 32810, 32830, 32844, false, command_text(32830)},
+        {"filter", 6480, 32810, 32826, 32845, false, command_text(32845)},
+        {"unsharp-mask preset", 6480, 32810, 32826, 6491, false, text_of(text::kTextPopFilterUnsharpMask)},
+        {"unsharp masking", 6480, 32810, 32826, 32849, false, text_of(text::kTextPopFilterUnsharpMask)},
+        {"line art has no filter", 6480, 32810, 32831, 32845, false, command_text(32844)},
+        {"descreen", 6460, 32810, 32826, 32844, false, command_text(32836)},
+        {"printer, sRGB", 6523, 32810, 32828, 32844, true, text_of(text::kTextPopNoPrinter)},
+        {"printer, RGB without profile", 6523, 32810, 32826, 32844, true, text_of(text::kTextGenericRGBDevice)},
+        {"printer outside colour match", 6523, 32810, 32826, 32844, false, ""},
+        {"resolution", 5992, 32810, 32826, 32844, false, "600 " + dpi},
+    };
+    EXPECT_FALSE(command_text(32810).empty());
+    for (const Case& c : cases) {
+        CJob job;
+        job.SetOriginal(c.original);
+        job.SetScanMode(c.mode);
+        job.SetFilterId(c.filter);
+        job.SetDescreenId(32836);
+        job.SetResolutionId(6296);
+        EXPECT_EQ(PopupValueCaption(c.button, job, c.match, 0), c.shown) << c.what;
+    }
+    CJob job;
+    job.SetDescreenId(32842);
+    job.SetCustomDescreenLpi(120, 150, 65);
+    EXPECT_EQ(PopupValueCaption(6460, job, false, 0), "150 " + text_of(text::kTextPopResolutionLpi));
+}
+
+class PopupButton : public LocalisedTexts {
+protected:
+    void SetUp() override {
+        LocalisedTexts::SetUp();
+        platform::reset_input_state();
+        platform::responder_clear();
+        const LPCSTR white = platform::AfxRegisterWndClass(0, nullptr, platform::stock_brush(WHITE_BRUSH), nullptr);
+        ASSERT_TRUE(m_parent.CreateEx(0, white, "panel", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, RECT{100, 100, 400, 200}, nullptr, 0));
+        m_white = white;
+    }
+    void TearDown() override {
+        m_button.reset();
+        m_parent.DestroyWindow();
+        platform::PumpMessages();
+        platform::responder_clear();
+    }
+    QWndPopupMenu& Make(int id, int width = 180, int optical = 1200) {
+        m_button = std::make_unique<QWndPopupMenu>(false, optical);
+        EXPECT_TRUE(m_button->CreateEx(WS_EX_CLIENTEDGE, m_white, "", WS_CHILD | WS_VISIBLE | WS_BORDER,
+                                       RECT{10, 10, 10 + width, 32}, &m_parent, static_cast<UINT>(id)));
+        m_button->UpdateWindow();
+        return *m_button;
+    }
+    // The button's client pixels, rows top first.
+    std::vector<uint32_t> Pixels(RECT* client) {
+        m_parent.UpdateWindow();
+        m_button->Invalidate();
+        m_button->UpdateWindow();
+        int width = 0, height = 0;
+        std::vector<uint32_t> all = platform::window_pixels(m_parent.GetSafeHwnd(), &width, &height);
+        m_button->GetClientRect(client);
+        POINT origin{0, 0};
+        m_button->ClientToScreen(&origin);
+        RECT parent{};
+        m_parent.GetWindowRect(&parent);
+        std::vector<uint32_t> out;
+        for (int y = 0; y < client->bottom; ++y)
+            for (int x = 0; x < client->right; ++x)
+                out.push_back(all[(origin.y - parent.top + y) * width + origin.x - parent.left + x]);
+        return out;
+    }
+    // The pixels of the arrow square at the right end.
+    std::vector<uint32_t> Square() {
+        RECT client{};
+        const std::vector<uint32_t> pixels = Pixels(&client);
+        std::vector<uint32_t> out;
+        for (int y = 0; y < client.bottom; ++y)
+            for (int x = client.right - client.bottom; x < client.right; ++x)
+                out.push_back(pixels[y * client.right + x]);
+        return out;
+    }
+    POINT Centre() const {
+        RECT r{};
+        m_button->GetWindowRect(&r);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+
+    JobCalls m_calls;
+    platform::CWnd m_parent;
+    LPCSTR m_white = nullptr;
+    std::unique_ptr<QWndPopupMenu> m_button;
+};
+
+TEST_F(PopupButton, AnOverLongValueEndsInDotsAndLeavesTheArrowAlone) {
+    m_calls.job.SetOriginal(32810);
+    QWndPopupMenu& button = Make(6270, 180);
+    const std::vector<uint32_t> square_short = Square();
+    EXPECT_EQ(button.PaintedText(), command_text(32810));
+
+    m_calls.job.SetOriginal(32823);  // the longest caption, a holder negative
+    m_button.reset();
+    Make(6270, 60);
+    const std::string painted = m_button->PaintedText();
+    ASSERT_GE(painted.size(), 3u);
+    EXPECT_EQ(painted.substr(painted.size() - 3), "...");
+    m_calls.job.SetOriginal(32810);
+    m_button.reset();
+    Make(6270, 60);
+    const std::vector<uint32_t> square_reference = Square();
+    m_calls.job.SetOriginal(32823);
+    EXPECT_EQ(Square(), square_reference);  // no text pixel reaches the square
+    EXPECT_EQ(square_short.size(), square_reference.size());
+}
+
+TEST_F(PopupButton, ADisabledButtonIsEngravedWithoutArrow) {
+    m_calls.job.SetScanMode(32826);
+    QWndPopupMenu& button = Make(6240);
+    auto count = [](const std::vector<uint32_t>& pixels, uint32_t colour) {
+        size_t n = 0;
+        for (uint32_t p : pixels)
+            n += p == colour;
+        return n;
+    };
+    EXPECT_GT(count(Square(), 0x3C3C3C), 0u);  // the arrow
+    button.EnableWindow(FALSE);
+    RECT client{};
+    const std::vector<uint32_t> all = Pixels(&client);
+    EXPECT_EQ(count(Square(), 0x3C3C3C), 0u);
+    EXPECT_GT(count(all, 0xDCDCDC), 0u);  // the light edge
+    EXPECT_GT(count(all, 0x646464), 0u);  // the dark text
+    EXPECT_EQ(count(all, 0x1E1E1E), 0u);
+}
+
+TEST_F(PopupButton, HoverFollowsThePointer) {
+    QWndPopupMenu& button = Make(6240);
+    const std::vector<uint32_t> plain = Square();
+    const POINT inside = Centre();
+    struct Step {
+        POINT at;
+        bool hover;
+    };
+    const Step steps[] = {{inside, true}, {{inside.x + 3, inside.y}, true}, {{inside.x, 300}, false}, {inside, true},
+                          {{50, 50}, false}};
+    for (const Step& s : steps) {
+        platform::inject_mouse_move(s.at.x, s.at.y);
+        platform::PumpMessages();
+        EXPECT_EQ(button.IsHovered(), s.hover) << s.at.x << "," << s.at.y;
+        EXPECT_EQ(platform::GetCapture() == button.GetSafeHwnd(), s.hover);
+        EXPECT_EQ(Square() != plain, s.hover);
+    }
+}
+
+TEST_F(PopupButton, APressSendsTheChosenCommandOn) {
+    struct Case {
+        int button;
+        bool dispatch_takes;
+        int answer;
+        int filter_after;
+    };
+    const Case cases[] = {
+        {6270, true, 32815, 32844},
+        {6480, true, 32846, 32844},
+        {6480, false, 32846, 32846},  // refused: the filter button keeps it itself
+        {6240, false, 32830, 32844},
+        {6270, true, 0, 32844},       // nothing chosen
+    };
+    for (const Case& c : cases) {
+        m_calls.commands.clear();
+        m_calls.prepared.clear();
+        m_calls.dispatch_takes = c.dispatch_takes;
+        m_calls.job.SetFilterId(32844);
+        Make(c.button);
+        platform::responder_script(platform::responder_kind::kPopupMenu, c.answer);
+        const POINT at = Centre();
+        platform::inject_left_click(at.x, at.y);
+        platform::PumpMessages();
+        EXPECT_EQ(m_calls.prepared, std::vector<int>{c.button});
+        EXPECT_EQ(m_calls.commands, c.answer == 0 ? std::vector<UINT>{} : std::vector<UINT>{UINT(c.answer)});
+        EXPECT_EQ(m_calls.job.GetFilterId(), c.filter_after) << c.button;
+        m_button.reset();
+    }
+}
+
+TEST_F(PopupButton, TheResolutionMenuShowsItsCheckAtEachOpening) {
+    m_calls.job.SetResolutionId(6296);
+    m_calls.job.SetCustomResDpi(450, 900, 1800);
+    QWndPopupMenu& button = Make(5992);
+    std::vector<bool> checked_when_open;
+    std::string custom_text;
+    platform::set_menu_driver([&](HWND popup) {
+        HMENU shown = platform::popup_window_menu(popup);
+        checked_when_open.push_back((platform::GetMenuState(shown, 6296, MF_BYCOMMAND) & MF_CHECKED) != 0);
+        // Owner-drawn: the button keeps each item's text as its data.
+        const auto* kept = reinterpret_cast<const std::string*>(platform::menu_item_data(shown, 6307, MF_BYCOMMAND));
+        custom_text = kept != nullptr ? *kept : "";
+        EXPECT_NE(platform::GetMenuState(shown, 6307, MF_BYCOMMAND) & MF_OWNERDRAW, 0u);
+        const auto* fixed = reinterpret_cast<const std::string*>(platform::menu_item_data(shown, 6296, MF_BYCOMMAND));
+        EXPECT_EQ(fixed != nullptr ? *fixed : "", "600 " + text_of(text::kTextPopResolutionDpi));
+        return false;
+    });
+    for (int opening = 0; opening < 2; ++opening) {
+        button.ShowMenu(-20, 40);
+        EXPECT_EQ(platform::GetMenuState(button.GetMenu(), 6296, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    }
+    platform::set_menu_driver({});
+    EXPECT_EQ(checked_when_open, (std::vector<bool>{true, true}));
+    EXPECT_EQ(custom_text, "900 " + text_of(text::kTextPopResolutionDpi));
+    EXPECT_TRUE(m_calls.prepared.empty());  // the button prepares its own list
+}
+
+}  // namespace
+}  // namespace twain_test
