@@ -313,7 +313,8 @@ TEST_F(Chooser, TheOpenGetsTheLogInCutAndLosesItWiped) {
         EXPECT_EQ(m_host.opens[0].block.UserName[31], '\0');
         EXPECT_EQ(std::string(m_host.opens[0].block.Password), "pw");
         EXPECT_EQ(m_released, std::vector<bool>{true});
-        EXPECT_EQ(m_host.chosen.Credentials, nullptr);
+        const CredentialBlock* attached = m_host.chosen.Credentials;  // packed: by value
+        EXPECT_EQ(attached, nullptr);
     }
 }
 
@@ -395,7 +396,9 @@ TEST_F(ChooserCommand, ARefusedLogInIsReportedAndTheBlockFreed) {
         EXPECT_EQ(log.front().detail, "406");  // the chooser itself
         EXPECT_EQ(log.size() > 1, c.reported);
         EXPECT_EQ(m_released, std::vector<bool>{true});
-        EXPECT_EQ(GetControlWindow()->GetChosenScanner().Credentials, nullptr);
+        // The record is packed: read its pointer by value, never bind to it.
+        const CredentialBlock* attached = GetControlWindow()->GetChosenScanner().Credentials;
+        EXPECT_EQ(attached, nullptr);
     }
 }
 
