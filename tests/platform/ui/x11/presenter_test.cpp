@@ -12,12 +12,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "netshare/loc_text.h"
+#include "netshare/nud_store.h"
+#include "netshare/ui/main_dialog.h"
 #include "platform/ui/cursors.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
@@ -31,6 +37,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/responder.h"
 #include "platform/win/system_info.h"
+#include "source/control/control_panel.h"
 #include "tests/platform/ui/x11/xvfb_server.h"
 
 using namespace platform;
@@ -215,22 +222,137 @@ protected:
     std::vector<HWND> m_windows;
 };
 
+// The sharing program's main window over a private user store, as the
+// program opens it: the default account listed and Share all on.
+struct SharingWindows {
+    SharingWindows() {
+        // Without a scanner library the window says so in a box; answered
+        // here, not left for a person at the display.
+        for (int i = 0; i < 4; ++i)
+            responder_script(responder_kind::kMessageBox, IDOK);
+        netshare::register_program_strings();
+        (void)texts.Load();
+        state.users.push_back(store.default_account());
+        state.share_all = true;
+        netshare::UiLinks links;
+        links.state = &state;
+        links.store = &store;
+        links.exit_allowed = &exit_allowed;
+        main.set_links(links);
+        created = main.Create(netshare::CMainDialog::kTemplateId, nullptr) != FALSE;
+    }
+    ~SharingWindows() {
+        main.settings().DestroyWindow();
+        main.DestroyWindow();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        responder_clear();
+    }
+
+    static std::string private_folder() {
+        char name[] = "/tmp/presenter-sharing-XXXXXX";
+        return ::mkdtemp(name) != nullptr ? std::string(name) + "/" : std::string("/nonexistent/");
+    }
+
+    netshare::CLocText texts;
+    std::string folder = private_folder();
+    netshare::SharedState state;
+    netshare::CNudStore store{folder, "Hoven", "Hoven"};
+    std::atomic<bool> exit_allowed{true};
+    netshare::CMainDialog main{nullptr};
+    bool created = false;
+};
+
+// What one case puts on the display: its window, what changes its
+// picture, and what keeps the window's owner alive until the case ends.
+struct Shown {
+    HWND hwnd = nullptr;
+    std::function<void()> change;
+    std::shared_ptr<void> owner;
+};
+
 TEST_F(Presenter, ShowsWhatTheLayerDrewAfterMappingRepaintAndExpose) {
-    HWND hwnd = make_window("Presented one");
-    const std::string id = x_window_of("Presented one");
-    ASSERT_FALSE(id.empty());
-    EXPECT_EQ(differences_from_screen(hwnd, id), 0u) << "after mapping";
+    struct Case {
+        const char* title;
+        std::function<Shown()> show;
+    };
+    const Case cases[] = {
+        {"Presented one",
+         [&] {
+             Shown s;
+             s.hwnd = make_window("Presented one");
+             s.change = [] { g_fill = RGB(200, 60, 90); };
+             return s;
+         }},
+        // The control panel: popups, sliders and the channel curve in child windows.
+        {"Presented panel",
+         [] {
+             auto panel = std::make_shared<QWndControl>();
+             Shown s;
+             if (!panel->CreatePanel(RECT{60, 40, 299, 409}, nullptr, QWndControl::Links{}))
+                 return s;
+             panel->SetWindowText("Presented panel");
+             panel->SetPopupText(QWndControl::kPopupScanMode, "RGB Color");
+             panel->SetChannelKind(QWndControl::kKindMaster);
+             panel->UpdateWindow();
+             s.hwnd = panel->GetSafeHwnd();
+             s.change = [p = panel.get()] { p->SetGamma(140); };
+             s.owner = panel;
+             return s;
+         }},
+        // The sharing program's main window: its scanner list and status texts.
+        {"Presented sharing",
+         [] {
+             auto windows = std::make_shared<SharingWindows>();
+             Shown s;
+             if (!windows->created)
+                 return s;
+             windows->main.SetWindowText("Presented sharing");
+             windows->main.ShowWindow(SW_SHOW);
+             PumpMessages();
+             s.hwnd = windows->main.GetSafeHwnd();
+             s.change = [w = windows.get()] { w->main.apply_row_status(0, true); };
+             s.owner = windows;
+             return s;
+         }},
+        // Its settings dialog, opened on the Manage page: a tab control and a page in it.
+        {"Presented settings",
+         [] {
+             auto windows = std::make_shared<SharingWindows>();
+             Shown s;
+             netshare::CScannerSettingsDlg& settings = windows->main.settings();
+             settings.SetStartPage(netshare::CScannerSettingsDlg::kStartManage);
+             if (!windows->created ||
+                 settings.ShowOrCreate(netshare::CScannerSettingsDlg::kTemplateId, &windows->main) != 1)
+                 return s;
+             settings.SetWindowText("Presented settings");
+             settings.ShowWindow(SW_SHOW);
+             PumpMessages();
+             s.hwnd = settings.GetSafeHwnd();
+             s.change = [] {};
+             s.owner = windows;
+             return s;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const Shown shown = c.show();
+        ASSERT_NE(shown.hwnd, nullptr);
+        const std::string id = x_window_of(c.title);
+        ASSERT_FALSE(id.empty());
+        EXPECT_EQ(differences_from_screen(shown.hwnd, id), 0u) << "after mapping";
 
-    g_fill = RGB(200, 60, 90);
-    InvalidateRect(hwnd, nullptr, TRUE);
-    UpdateWindow(hwnd);
-    EXPECT_EQ(differences_from_screen(hwnd, id), 0u) << "after a repaint";
+        shown.change();
+        InvalidateRect(shown.hwnd, nullptr, TRUE);
+        UpdateWindow(shown.hwnd);
+        EXPECT_EQ(differences_from_screen(shown.hwnd, id), 0u) << "after a repaint";
 
-    // Unmapped and mapped again behind the layer's back: the display asks
-    // for the pixels, and they come from the surface without a repaint.
-    ASSERT_EQ(xdotool({"windowunmap", "--sync", id}), 0);
-    ASSERT_EQ(xdotool({"windowmap", "--sync", id}), 0);
-    EXPECT_EQ(differences_from_screen(hwnd, id), 0u) << "after an expose";
+        // Unmapped and mapped again behind the layer's back: the display asks
+        // for the pixels, and they come from the surface without a repaint.
+        ASSERT_EQ(xdotool({"windowunmap", "--sync", id}), 0);
+        ASSERT_EQ(xdotool({"windowmap", "--sync", id}), 0);
+        EXPECT_EQ(differences_from_screen(shown.hwnd, id), 0u) << "after an expose";
+    }
 }
 
 TEST_F(Presenter, MovesAndTitlesFollowTheLayer) {
