@@ -4,16 +4,57 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 
+#include "platform/ui/window.h"
 #include "real_scan_fixture.h"
 #include "tests/platform/ui/x11/xvfb_server.h"
 
 namespace {
 
 using acquire_test::ProgramRun;
+
+struct XGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    int right() const { return x + width; }
+    int bottom() const { return y + height; }
+};
+
+// The first visible X window whose name matches pattern, looked for until
+// the deadline; empty when none showed.
+std::string find_window(const std::string& display, const std::string& pattern,
+                        std::chrono::steady_clock::time_point deadline) {
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string out;
+        if (x11_test::run_x_command(display, {"xdotool", "search", "--onlyvisible", "--name", pattern}, &out, 5) == 0 &&
+            !out.empty())
+            return out.substr(0, out.find('\n'));
+    }
+    return {};
+}
+
+// Where X has the window, from xdotool's shell form (X=, Y=, WIDTH=, HEIGHT=).
+bool window_geometry(const std::string& display, const std::string& id, XGeometry* geometry) {
+    std::string out;
+    if (x11_test::run_x_command(display, {"xdotool", "getwindowgeometry", "--shell", id}, &out, 5) != 0)
+        return false;
+    std::map<std::string, int> values;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const auto equals = line.find('=');
+        if (equals != std::string::npos)
+            values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+    }
+    if (values.count("X") == 0 || values.count("WIDTH") == 0)
+        return false;
+    *geometry = XGeometry{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+    return true;
+}
 
 class ShowUi : public acquire_test::RealScan {
 protected:
@@ -64,6 +105,93 @@ TEST_F(ShowUi, ClosingThePreviewFrameEndsTheHostWithZero) {
     const ProgramRun r = acquire_test::finish_program(pid, m_system + "ventora-acquire", m_folder, 60);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(std::filesystem::exists(m_folder + "none.tiff"));
+}
+
+// A window's rectangle as the layer lays it out, and the part of it X
+// shows: a captioned window's frame and caption are the window manager's.
+struct Placed {
+    RECT rect;
+    DWORD style;
+    XGeometry shown() const {
+        RECT insets{0, 0, 0, 0};
+        platform::AdjustWindowRectEx(&insets, style, FALSE, 0);
+        return XGeometry{rect.left - insets.left, rect.top - insets.top,
+                         (rect.right - rect.left) - (insets.right - insets.left),
+                         (rect.bottom - rect.top) - (insets.bottom - insets.top)};
+    }
+};
+
+// Default client sizes grown by one caption (the frame's also by its menu
+// bar) and moved to the origin.
+RECT with_caption(int width, int height, BOOL menu) {
+    RECT r{0, 0, width, height};
+    platform::AdjustWindowRectEx(&r, WS_CAPTION, menu, 1);
+    return RECT{0, 0, r.right - r.left, r.bottom - r.top};
+}
+
+RECT moved(const RECT& r, LONG x, LONG y) { return RECT{x, y, x + (r.right - r.left), y + (r.bottom - r.top)}; }
+
+// A new user's first look on an 800 x 600 screen: the preview frame at the
+// top left, the control panel right of it with the information window
+// beside it (pulled in at the right edge), the job list under the panel at
+// the frame's right edge (lifted at the bottom).
+TEST_F(ShowUi, TheWindowsStandWhereTheyAreLaidOutOnAnEightHundredBySixHundredScreen) {
+    const DWORD plain = WS_POPUP | WS_VISIBLE | WS_CAPTION;
+    const DWORD framed = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU |
+                         WS_THICKFRAME | WS_MAXIMIZEBOX;
+    const RECT preview = with_caption(360, 470, TRUE);
+    const RECT panel = moved(with_caption(233, 340, FALSE), preview.right, 0);
+    const RECT info_size = with_caption(100, 245, FALSE);
+    const RECT jobs_size = with_caption(377, 180, FALSE);
+    const LONG info_width = info_size.right - info_size.left;
+    const LONG jobs_height = jobs_size.bottom - jobs_size.top;
+    struct Expected {
+        const char* name;
+        const char* pattern;
+        Placed at;
+        bool own_height;  // the panel sizes itself to its mode's layout
+    };
+    const Expected windows[] = {
+        {"preview frame", "review Window$", {preview, framed}, false},
+        {"control panel", "^Scan control window$", {panel, plain}, true},
+        {"job list", "Job &?List Window$",
+         {moved(jobs_size, preview.right, std::min<LONG>(panel.bottom, 600 - jobs_height)), plain}, false},
+        {"information window", "^&?Info$",
+         {moved(info_size, std::min<LONG>(panel.right, 800 - info_width), 0), plain}, false},
+    };
+
+    x11_test::XvfbServer server;
+    if (!server.start("800x600x24"))
+        GTEST_SKIP() << "no X server: " << server.why();
+    setenv("DISPLAY", server.display().c_str(), 1);
+    const int pid = acquire_test::start_program(m_system + "ventora-acquire",
+                                                {"--show-ui", "--ui-timeout", "60", "--out", "none.tiff"}, m_folder,
+                                                m_system);
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string frame;
+    for (const Expected& w : windows) {
+        const std::string id = find_window(server.display(), w.pattern, deadline);
+        XGeometry got;
+        EXPECT_TRUE(!id.empty() && window_geometry(server.display(), id, &got)) << "the " << w.name << " never showed";
+        if (id.empty())
+            continue;
+        if (frame.empty())
+            frame = id;
+        const XGeometry want = w.at.shown();
+        EXPECT_EQ(got.x, want.x) << w.name;
+        EXPECT_EQ(got.y, want.y) << w.name;
+        EXPECT_EQ(got.width, want.width) << w.name;
+        if (!w.own_height)
+            EXPECT_EQ(got.height, want.height) << w.name;
+        EXPECT_GE(got.x, 0) << w.name;
+        EXPECT_LE(got.right(), 800) << w.name;
+        EXPECT_LE(got.bottom(), 600) << w.name;
+    }
+
+    EXPECT_TRUE(!frame.empty() && x11_test::send_close_request(server.display(), frame));
+    const ProgramRun r = acquire_test::finish_program(pid, m_system + "ventora-acquire", m_folder, 60);
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 }  // namespace
