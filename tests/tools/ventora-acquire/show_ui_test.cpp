@@ -63,6 +63,14 @@ protected:
         setenv("DISPLAY", "", 1);
         acquire_test::RealScan::TearDown();
     }
+
+    // ventora-acquire --show-ui on the server's display, bounded at 60 s.
+    int start_on(const x11_test::XvfbServer& server) {
+        setenv("DISPLAY", server.display().c_str(), 1);
+        return acquire_test::start_program(m_system + "ventora-acquire",
+                                           {"--show-ui", "--ui-timeout", "60", "--out", "none.tiff"}, m_folder,
+                                           m_system);
+    }
 };
 
 // No one sees headless windows, so no one closes them: the deadline ends
@@ -84,10 +92,7 @@ TEST_F(ShowUi, ClosingThePreviewFrameEndsTheHostWithZero) {
     x11_test::XvfbServer server;
     if (!server.start())
         GTEST_SKIP() << "no X server: " << server.why();
-    setenv("DISPLAY", server.display().c_str(), 1);
-    const int pid = acquire_test::start_program(m_system + "ventora-acquire",
-                                                {"--show-ui", "--ui-timeout", "60", "--out", "none.tiff"}, m_folder,
-                                                m_system);
+    const int pid = start_on(server);
     ASSERT_GT(pid, 0);
     std::string frame;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -163,10 +168,7 @@ TEST_F(ShowUi, TheWindowsStandWhereTheyAreLaidOutOnAnEightHundredBySixHundredScr
     x11_test::XvfbServer server;
     if (!server.start("800x600x24"))
         GTEST_SKIP() << "no X server: " << server.why();
-    setenv("DISPLAY", server.display().c_str(), 1);
-    const int pid = acquire_test::start_program(m_system + "ventora-acquire",
-                                                {"--show-ui", "--ui-timeout", "60", "--out", "none.tiff"}, m_folder,
-                                                m_system);
+    const int pid = start_on(server);
     ASSERT_GT(pid, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::string frame;
