@@ -23,6 +23,7 @@
 
 #include "netshare/loc_text.h"
 #include "netshare/nud_store.h"
+#include "netshare/ui/add_user_dialog.h"
 #include "netshare/ui/main_dialog.h"
 #include "platform/ui/cursors.h"
 #include "platform/ui/gdi.h"
@@ -37,8 +38,10 @@
 #include "platform/win/clock.h"
 #include "platform/win/responder.h"
 #include "platform/win/system_info.h"
+#include "source/control/chooser_dialog.h"
 #include "source/control/control_panel.h"
 #include "tests/platform/ui/x11/xvfb_server.h"
+#include "tests/source/control/listing_chooser_host.h"
 
 using namespace platform;
 
@@ -263,6 +266,11 @@ struct SharingWindows {
     bool created = false;
 };
 
+struct ShownChooser {
+    ListingChooserHost host{{{"Lumora 900", ""}}, {}};
+    QVgDlgChooser dialog{host, nullptr};
+};
+
 // What one case puts on the display: its window, what changes its
 // picture, and what keeps the window's owner alive until the case ends.
 struct Shown {
@@ -333,6 +341,21 @@ TEST_F(Presenter, ShowsWhatTheLayerDrewAfterMappingRepaintAndExpose) {
              s.owner = windows;
              return s;
          }},
+        // The chooser on its scanner page: a tab control, a list view and buttons.
+        {"Presented chooser",
+         [] {
+             auto chooser = std::make_shared<ShownChooser>();
+             Shown s;
+             if (!chooser->dialog.Create(QVgDlgChooser::kTemplateId))
+                 return s;
+             chooser->dialog.SetWindowText("Presented chooser");
+             chooser->dialog.ShowWindow(SW_SHOW);
+             PumpMessages();
+             s.hwnd = chooser->dialog.GetSafeHwnd();
+             s.change = [c = chooser.get()] { c->dialog.ScannerPage()->OnListClick(0); };
+             s.owner = chooser;
+             return s;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -353,6 +376,45 @@ TEST_F(Presenter, ShowsWhatTheLayerDrewAfterMappingRepaintAndExpose) {
         ASSERT_EQ(xdotool({"windowmap", "--sync", id}), 0);
         EXPECT_EQ(differences_from_screen(shown.hwnd, id), 0u) << "after an expose";
     }
+}
+
+// A modal dialog is looked at from inside its own loop, as a person meets
+// it: the sharing program's Add User dialog with a name and a typed
+// password, whose edits show masks only, on the display as drawn.
+TEST_F(Presenter, AModalDialogShowsWhatTheLayerDrewWithItsPasswordMasked) {
+    netshare::register_program_strings();
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Presented host", WS_POPUP, CRect(0, 0, 10, 10), nullptr,
+                              0));
+    netshare::CAddUserDlg dialog(&host);
+    bool looked = false;
+    ResponderStep step;
+    step.action = [&](HWND self) {
+        looked = true;
+        SetWindowTextA(self, "Presented add user");
+        SetDlgItemTextA(self, 1070, "dora");
+        SetDlgItemTextA(self, 1071, "secret-word");
+        SetDlgItemTextA(self, 1072, "secret-word");
+        PumpMessages();
+        const std::string id = x_window_of("Presented add user");
+        ASSERT_FALSE(id.empty());
+        EXPECT_EQ(differences_from_screen(self, id), 0u) << "after mapping";
+        SetDlgItemTextA(self, 1070, "dorothea");
+        UpdateWindow(self);
+        EXPECT_EQ(differences_from_screen(self, id), 0u) << "after a repaint";
+        ASSERT_EQ(xdotool({"windowunmap", "--sync", id}), 0);
+        ASSERT_EQ(xdotool({"windowmap", "--sync", id}), 0);
+        EXPECT_EQ(differences_from_screen(self, id), 0u) << "after an expose";
+        std::string names;
+        x11_test::run_x_command(m_server.display(), {"xprop", "-id", id}, &names);
+        EXPECT_EQ(names.find("secret-word"), std::string::npos) << "a property carries the password";
+    };
+    responder_script_step(responder_kind::kDialog, step);
+    responder_script(responder_kind::kDialog, IDCANCEL);
+    (void)dialog.DoModal();
+    EXPECT_TRUE(looked) << "the dialog never ran";
+    responder_clear();
+    host.DestroyWindow();
 }
 
 TEST_F(Presenter, MovesAndTitlesFollowTheLayer) {
