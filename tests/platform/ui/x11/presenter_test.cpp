@@ -28,6 +28,7 @@
 #include "platform/ui/cursors.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
+#include "platform/ui/message_box_window.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/notify_icon.h"
 #include "platform/ui/paint.h"
@@ -39,6 +40,10 @@
 #include "platform/win/responder.h"
 #include "platform/win/system_info.h"
 #include "source/control/chooser_dialog.h"
+#include "source/twain/shell/about_window.h"
+#include "source/twain/shell/dlg_pref.h"
+#include "source/twain/shell/engine_error_dialog.h"
+#include "source/twain/shell/status_window.h"
 #include "source/control/control_panel.h"
 #include "tests/platform/ui/x11/xvfb_server.h"
 #include "tests/source/control/listing_chooser_host.h"
@@ -203,11 +208,17 @@ protected:
             GetClientRect(hwnd, &cr);
             POINT origin{0, 0};
             ClientToScreen(hwnd, &origin);
-            const int ox = origin.x - wr.left, oy = origin.y - wr.top;
+            int width = cr.right, height = cr.bottom;
+            // A window without a caption shows whole, its border included.
+            int ox = origin.x - wr.left, oy = origin.y - wr.top;
+            if ((GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_CAPTION) != WS_CAPTION) {
+                ox = oy = 0;
+                width = wr.right - wr.left;
+                height = wr.bottom - wr.top;
+            }
             int sw = 0, sh = 0;
             std::vector<uint32_t> shown;
-            if (!x11_test::screenshot(m_server.display(), x_id, &sw, &sh, &shown) || sw != cr.right ||
-                sh != cr.bottom)
+            if (!x11_test::screenshot(m_server.display(), x_id, &sw, &sh, &shown) || sw != width || sh != height)
                 return false;
             diff = 0;
             for (int y = 0; y < sh; ++y)
@@ -341,6 +352,66 @@ TEST_F(Presenter, ShowsWhatTheLayerDrewAfterMappingRepaintAndExpose) {
              s.owner = windows;
              return s;
          }},
+        // The splash and about window: a picture and texts, no caption.
+        {"Presented about",
+         [] {
+             auto about = std::make_shared<CWndAbout>();
+             Shown s;
+             if (!about->Create(nullptr))
+                 return s;
+             about->SetWindowText("Presented about");
+             PumpMessages();
+             s.hwnd = about->GetSafeHwnd();
+             s.change = [] {};
+             s.owner = about;
+             return s;
+         }},
+        // The status window with its progress bar, moved on.
+        {"Presented status",
+         [] {
+             auto status = std::make_shared<CDlgStatu>(nullptr);
+             Shown s;
+             if (!status->Create(CDlgStatu::IDD))
+                 return s;
+             status->SetWindowText("Presented status");
+             status->Show(TRUE);
+             status->SetProgress(40, TRUE);
+             PumpMessages();
+             s.hwnd = status->GetSafeHwnd();
+             s.change = [st = status.get()] { st->SetProgress(75, TRUE); };
+             s.owner = status;
+             return s;
+         }},
+        // The engine error dialog for a device state.
+        {"Presented engine error",
+         [] {
+             auto dialog = std::make_shared<QVgError>(nullptr);
+             Shown s;
+             dialog->SetErrorCode(4);
+             if (!dialog->Create(385))
+                 return s;
+             dialog->SetWindowText("Presented engine error");
+             dialog->ShowWindow(SW_SHOW);
+             PumpMessages();
+             s.hwnd = dialog->GetSafeHwnd();
+             s.change = [] {};
+             s.owner = dialog;
+             return s;
+         }},
+        // A message box with its icon and buttons.
+        {"Presented box",
+         [] {
+             Shown s;
+             s.hwnd = create_message_box_window(nullptr, "The scanner is not ready.", "Presented box",
+                                                MB_OKCANCEL | MB_ICONEXCLAMATION);
+             PumpMessages();
+             s.change = [] {};
+             s.owner = std::shared_ptr<void>(s.hwnd, [](HWND h) {
+                 if (IsWindow(h))
+                     DestroyWindow(h);
+             });
+             return s;
+         }},
         // The chooser on its scanner page: a tab control, a list view and buttons.
         {"Presented chooser",
          [] {
@@ -379,41 +450,65 @@ TEST_F(Presenter, ShowsWhatTheLayerDrewAfterMappingRepaintAndExpose) {
 }
 
 // A modal dialog is looked at from inside its own loop, as a person meets
-// it: the sharing program's Add User dialog with a name and a typed
-// password, whose edits show masks only, on the display as drawn.
-TEST_F(Presenter, AModalDialogShowsWhatTheLayerDrewWithItsPasswordMasked) {
+// it, after mapping, a repaint and an expose: the Preferences dialog, and
+// the sharing program's Add User dialog with a name and a typed password,
+// whose edits show masks only and which no X property carries.
+TEST_F(Presenter, ModalDialogsShowWhatTheLayerDrewFromInsideTheirLoops) {
     netshare::register_program_strings();
     CWnd host;
     ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Presented host", WS_POPUP, CRect(0, 0, 10, 10), nullptr,
                               0));
-    netshare::CAddUserDlg dialog(&host);
-    bool looked = false;
-    ResponderStep step;
-    step.action = [&](HWND self) {
-        looked = true;
-        SetWindowTextA(self, "Presented add user");
-        SetDlgItemTextA(self, 1070, "dora");
-        SetDlgItemTextA(self, 1071, "secret-word");
-        SetDlgItemTextA(self, 1072, "secret-word");
-        PumpMessages();
-        const std::string id = x_window_of("Presented add user");
-        ASSERT_FALSE(id.empty());
-        EXPECT_EQ(differences_from_screen(self, id), 0u) << "after mapping";
-        SetDlgItemTextA(self, 1070, "dorothea");
-        UpdateWindow(self);
-        EXPECT_EQ(differences_from_screen(self, id), 0u) << "after a repaint";
-        ASSERT_EQ(xdotool({"windowunmap", "--sync", id}), 0);
-        ASSERT_EQ(xdotool({"windowmap", "--sync", id}), 0);
-        EXPECT_EQ(differences_from_screen(self, id), 0u) << "after an expose";
-        std::string names;
-        x11_test::run_x_command(m_server.display(), {"xprop", "-id", id}, &names);
-        EXPECT_EQ(names.find("secret-word"), std::string::npos) << "a property carries the password";
+    struct Case {
+        const char* title;
+        std::function<std::unique_ptr<CDialog>()> make;
+        std::function<void(HWND)> fill, change;
     };
-    responder_script_step(responder_kind::kDialog, step);
-    responder_script(responder_kind::kDialog, IDCANCEL);
-    (void)dialog.DoModal();
-    EXPECT_TRUE(looked) << "the dialog never ran";
-    responder_clear();
+    const Case cases[] = {
+        {"Presented preferences",
+         [&] {
+             auto dialog = std::make_unique<CDlgPref>(&host);
+             dialog->SetKeepPreviewImage(1);
+             return std::unique_ptr<CDialog>(std::move(dialog));
+         },
+         [](HWND) {},
+         [](HWND self) { CheckDlgButton(self, CDlgPref::kIdEnableTip, BST_CHECKED); }},
+        {"Presented add user", [&] { return std::unique_ptr<CDialog>(std::make_unique<netshare::CAddUserDlg>(&host)); },
+         [](HWND self) {
+             SetDlgItemTextA(self, 1070, "dora");
+             SetDlgItemTextA(self, 1071, "secret-word");
+             SetDlgItemTextA(self, 1072, "secret-word");
+         },
+         [](HWND self) { SetDlgItemTextA(self, 1070, "dorothea"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::unique_ptr<CDialog> dialog = c.make();
+        bool looked = false;
+        ResponderStep step;
+        step.action = [&](HWND self) {
+            looked = true;
+            SetWindowTextA(self, c.title);
+            c.fill(self);
+            PumpMessages();
+            const std::string id = x_window_of(c.title);
+            ASSERT_FALSE(id.empty());
+            EXPECT_EQ(differences_from_screen(self, id), 0u) << "after mapping";
+            c.change(self);
+            UpdateWindow(self);
+            EXPECT_EQ(differences_from_screen(self, id), 0u) << "after a repaint";
+            ASSERT_EQ(xdotool({"windowunmap", "--sync", id}), 0);
+            ASSERT_EQ(xdotool({"windowmap", "--sync", id}), 0);
+            EXPECT_EQ(differences_from_screen(self, id), 0u) << "after an expose";
+            std::string properties;
+            x11_test::run_x_command(m_server.display(), {"xprop", "-id", id}, &properties);
+            EXPECT_EQ(properties.find("secret-word"), std::string::npos) << "a property carries the password";
+        };
+        responder_script_step(responder_kind::kDialog, step);
+        responder_script(responder_kind::kDialog, IDCANCEL);
+        (void)dialog->DoModal();
+        EXPECT_TRUE(looked) << "the dialog never ran";
+        responder_clear();
+    }
     host.DestroyWindow();
 }
 
