@@ -269,7 +269,7 @@ public:
     int SyncPreviewRect();
     // The resolution that gives the preview rectangle about 12 million
     // pixels within the scanner's optical resolution, in hundreds.
-    int ComputePreviewDpi() const;
+    int ComputePreviewDpi() const override;
     // 1 when the stored preview resolution was above that and lowered.
     int LimitPreviewDpi();
     // A locked output size follows the frame's proportions; 1 when locked.
