@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -222,11 +223,13 @@ protected:
         if (m_server <= 0)
             return;
         ::kill(m_server, SIGTERM);
-        const uint64_t deadline = platform::Clock::now_ms() + 10000;
+        // Wall time: the program's end does not follow the test's clock.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         int status = 0;
-        while (::waitpid(m_server, &status, WNOHANG) == 0 && platform::Clock::now_ms() < deadline)
+        pid_t ended = 0;
+        while ((ended = ::waitpid(m_server, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
             ::usleep(1000);
-        if (::waitpid(m_server, &status, WNOHANG) == 0) {
+        if (ended == 0) {
             ::kill(m_server, SIGKILL);
             ::waitpid(m_server, &status, 0);
         }
