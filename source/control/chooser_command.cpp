@@ -54,10 +54,7 @@ BOOL QVgVentoraControl::RunChooserDialog() {
     ControlChooserHost host(*this);
     QVgDlgChooser dialog(host, this);
     const BOOL confirmed = dialog.DoModal() == IDOK ? 1 : 0;
-    if (m_job_list != nullptr) {
-        for (int i = 0; i < m_job_list->GetCount(); ++i)
-            FitJobFrame(*m_job_list->GetJob(i));
-    }
+    FitAllJobFrames();
     UpdateAll(TRUE);
     EnableAll(TRUE);
     CScannerModel model;

@@ -144,6 +144,9 @@ public:
     int FixOriginal(CJob& job) const;
     int FixScanMode(CJob& job) const;
     int FitJobFrame(CJob& job) const;
+    // Every job's frame fitted into its scan area, as after the scanner
+    // changed; always 1.
+    int FitAllJobFrames();
     int ClampCustomResolutions(CJob& job) const;
     static RECT PreviewRectForSize(int size_id, const RECT& area);
     // A job-list file into the job list, replacing or appending.
