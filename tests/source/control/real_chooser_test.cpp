@@ -154,7 +154,7 @@ protected:
         m_command_port = free_port(SOCK_STREAM);
         const uint16_t data_port = free_port(SOCK_STREAM);
         const uint16_t discovery_port = free_port(SOCK_DGRAM);
-        ASSERT_NE(m_command_port * data_port * discovery_port, 0);
+        ASSERT_TRUE(m_command_port != 0 && data_port != 0 && discovery_port != 0);
         SetUpWith(kTwoScanners, [&] {
             const std::string program = std::string(VENTORA_SYSTEM_DIR) + "qvnetworkui";
             return m_folder->copy_in(program, "qvnetworkui") &&
@@ -181,6 +181,9 @@ protected:
     }
     void TearDown() override {
         CredentialAttachment::set_release_observer(nullptr);
+        // The data source first: a shared scanner is let go while its
+        // server still answers, so the network module can be freed.
+        Unload();
         StopServer();
         platform::responder_clear();
         RealEngineSource::TearDown();
