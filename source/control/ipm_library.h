@@ -20,6 +20,11 @@ inline constexpr uint32_t kScale = 1011;
 // The library or its entry could not be loaded.
 inline constexpr uint32_t kNotLoaded = 0xFFFE;
 
+// The opens not yet closed; below 0 once a close has unloaded the library.
+int use_count();
+// Unloads the library and forgets every open, for tests.
+void reset_for_tests();
+
 }  // namespace ipm_library
 
 // What a caller hands IpmLibCommand for the size query, processing and
