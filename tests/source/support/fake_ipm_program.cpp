@@ -170,16 +170,27 @@ void FakeIpmProgram::answer(const std::string& contents) {
     case Outcome::Hangs:
         return;
     case Outcome::Fails:
+        // Whole or not at all: the data source looks only for the name.
         make_folder(check_path().substr(0, check_path().rfind('/')));
-        write_text(check_path(), contents);
+        if (write_text(check_path() + ".part", contents))
+            std::rename((check_path() + ".part").c_str(), check_path().c_str());
         return;
     case Outcome::Writes:
         break;
     }
+    // Locked before its name appears: made and locked under a name of its
+    // own, then renamed, so nobody meets the result unlocked before it is
+    // complete.
     const std::string path = result_path();
-    HANDLE file = platform::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const std::string staging = path + ".new";
+    HANDLE file = platform::CreateFileA(staging.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return;
+    if (std::rename(staging.c_str(), path.c_str()) != 0) {
+        platform::CloseHandle(file);
+        std::remove(staging.c_str());
+        return;
+    }
     const int parts = m_options.result_parts > 0 ? m_options.result_parts : 1;
     const size_t part = contents.size() / parts + 1;
     for (size_t at = 0; at < contents.size(); at += part) {
