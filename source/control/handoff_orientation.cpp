@@ -1,6 +1,10 @@
 #include "source/control/handoff_orientation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include "source/jobs/scan_frame.h"
 
 HandoffOrientation handoff_orientation(int flip_rotate_id) {
     HandoffOrientation o;
@@ -29,3 +33,27 @@ int handoff_angle_milli(float rotation_degrees, int flip_rotate_id) {
 }
 
 bool handoff_needs_crop(int angle_milli) { return angle_milli % 90000 != 0; }
+
+RECT handoff_crop(const RECT& frame, float rotation_degrees, int flip_rotate_id, int width, int height,
+                  int x_dpi, int y_dpi) {
+    if (!handoff_needs_crop(handoff_angle_milli(rotation_degrees, flip_rotate_id)))
+        return RECT{};
+    const RECT box = rotation_degrees != 0.0f ? CScanFrame(frame, rotation_degrees, 0.0f).GetBoundingRect() : frame;
+    const RECT turned = CScanFrame(box, rotation_degrees, 0.0f).GetBoundingRect();
+    long turned_width = turned.right - turned.left;
+    long turned_height = turned.bottom - turned.top;
+    long frame_width = frame.right - frame.left;
+    long frame_height = frame.bottom - frame.top;
+    if (handoff_orientation(flip_rotate_id).quarter_turn) {
+        std::swap(turned_width, turned_height);
+        std::swap(frame_width, frame_height);
+    }
+    const long dx = std::max((turned_width - frame_width) / 2, 0L);
+    const long dy = std::max((turned_height - frame_height) / 2, 0L);
+    RECT crop{};
+    crop.left = static_cast<LONG>(static_cast<long long>(x_dpi) * dx / 1200);
+    crop.top = static_cast<LONG>(static_cast<long long>(y_dpi) * dy / 1200);
+    crop.right = crop.left + width;
+    crop.bottom = crop.top + height;
+    return crop;
+}

@@ -228,4 +228,22 @@ TEST(HandoffOrientation, AngleOfRotationAndOrientation) {
     EXPECT_FALSE(handoff_orientation(6873).quarter_turn);
 }
 
+TEST(HandoffOrientation, CropOfATurnedFrame) {
+    const RECT frame{2400, 1200, 3600, 1800};  // 1 × 0.5 inch
+    EXPECT_EQ(handoff_crop(frame, 0.0f, 6871, 300, 150, 300, 300).right, 0) << "no turn, no crop";
+    EXPECT_EQ(handoff_crop(frame, 90.0f, 6872, 150, 300, 300, 300).right, 0) << "a quarter turn needs none";
+    // 30 degrees twice: the bounding box of the bounding box is about
+    // 1720 × 1639; on its side against the frame's 600 × 1200 that leaves
+    // about 520 and 260 on each side, at 300 dpi about 130 and 65 pixels.
+    const RECT crop = handoff_crop(frame, 30.0f, 6872, 150, 300, 300, 300);
+    EXPECT_NEAR(crop.left, 130, 2);
+    EXPECT_NEAR(crop.top, 65, 2);
+    EXPECT_EQ(crop.right - crop.left, 150);
+    EXPECT_EQ(crop.bottom - crop.top, 300);
+    // Unturned orientation: the long side stays across.
+    const RECT across = handoff_crop(frame, 30.0f, 6871, 300, 150, 600, 300);
+    EXPECT_NEAR(across.left, 130, 2);  // 260 at 600 dpi
+    EXPECT_NEAR(across.top, 130, 2);
+}
+
 }  // namespace
