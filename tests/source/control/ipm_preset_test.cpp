@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/win/temp_system_folder.h"
 #include "source/control/ipm_preset_reader.h"
 #include "source/jobs/job.h"
+#include "source/jobs/scanner_model.h"
 #include "source/twain/shell/message_boxes.h"
 #include "source/twain/text/localizer.h"
 #include "source/twain/text/text_ids.h"
@@ -256,6 +258,42 @@ TEST_F(IpmPresetTest, LoadReadsThePresetFolder) {
     EXPECT_EQ(LoadIpmPreset(m_job, 1), 1);
     EXPECT_EQ(m_job.GetBrightness(), 33);
     EXPECT_EQ(m_job.GetScanMode(), job_ids::kModeRgb);
+    EXPECT_TRUE(responder_records(platform::responder_kind::kMessageBox).empty());
+}
+
+TEST_F(IpmPresetTest, TheOpenScannersModelNamesThePreset) {
+    struct Case {
+        const char* product;
+        int mode;
+        int original;
+        const char* file;
+        int brightness;
+    };
+    const Case cases[] = {
+        {"Lumora 900", job_ids::kModeRgb, job_ids::kFlatbed, "LM9K_C_R.DAT", 24},
+        {"NELO R-9", job_ids::kModeGrey, job_ids::kNegativeDefault, "R09_G_N.DAT", 9},
+    };
+    ASSERT_TRUE(m_folder->write_scratch_file("kit/IPM.EXE", "program"));
+    const std::string program = "C:" + m_folder->scratch_path() + "kit\\IPM.EXE";
+    ASSERT_TRUE(platform::WriteProfileStringA("dururazi", "ipm_path", program.c_str()));
+    for (const Case& c : cases) {
+        PresetBytes file(true);
+        file.levels(c.brightness, {240, 240, 240, 240}, {3, 3, 3, 3}, {120, 120, 120, 120}).curve_count(0).tail(75);
+        ASSERT_TRUE(m_folder->write_scratch_file(std::string("kit/data/modules/") + c.file, file.text()));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ScannerCapabilities& caps = CScannerModel::state().capabilities;
+        std::memset(caps.ProductId, ' ', sizeof caps.ProductId);
+        std::memcpy(caps.ProductId, c.product, std::strlen(c.product));
+        CJob job;
+        job.SetScanMode(c.mode);
+        job.SetOriginal(c.original);
+        EXPECT_EQ(LoadIpmPreset(job, 1), 1);
+        EXPECT_EQ(job.GetBrightness(), c.brightness);
+        EXPECT_EQ(job.GetScanMode(), c.mode);
+    }
+    CScannerModel::reset_state();
     EXPECT_TRUE(responder_records(platform::responder_kind::kMessageBox).empty());
 }
 
