@@ -174,6 +174,15 @@ TEST_F(IpmLinkTest, RunningNeedsTheMarkerAndAWindowOfEitherTitle) {
     }
 }
 
+TEST_F(IpmLinkTest, ADururaziHostIsTheRunningProgram) {
+    set_identity(m_app, "dururazi", "Separation", "IPM");
+    RegisterFakes();
+    Load();
+    ASSERT_EQ(Open(), TWRC_SUCCESS);
+    EXPECT_FALSE(CIpmLink::IsInstalled());
+    EXPECT_TRUE(CIpmLink::IsRunning());
+}
+
 TEST_F(IpmLinkTest, LaunchWaitsForTheProgramToAppear) {
     RegisterFakes();
     Load();
