@@ -28,15 +28,21 @@ std::string lower(std::string s) {
     return s;
 }
 
-// Moves a manual clock on while the test's thread waits on it, until the
-// wait is over; the wait under test has its own deadline on this clock.
+// Moves a manual clock on, one launch step at a time, while the test's
+// thread waits on it: each step waits (up to a second of real time) until
+// the launching thread has seen the step, so the clock never runs far
+// ahead of it however slow the machine is.
 class ClockDriver {
 public:
-    ClockDriver()
-        : m_thread([this] {
+    explicit ClockDriver(const fake_ipm::FakeIpmProgram& program)
+        : m_thread([this, &program] {
               while (!m_done.load()) {
-                  platform::Clock::advance(100);
-                  std::this_thread::sleep_for(std::chrono::microseconds(300));
+                  const int seen = program.launch_ticks();
+                  platform::Clock::advance(400);
+                  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+                  while (!m_done.load() && program.launch_ticks() == seen &&
+                         std::chrono::steady_clock::now() < limit)
+                      std::this_thread::sleep_for(std::chrono::microseconds(100));
               }
           }) {}
     ~ClockDriver() {
@@ -194,7 +200,7 @@ TEST_F(IpmLinkTest, LaunchWaitsForTheProgramToAppear) {
     bool launched = false;
     uint64_t ended = 0;
     {
-        ClockDriver driver;
+        ClockDriver driver(program);
         launched = CIpmLink::Launch();
         ended = platform::Clock::now_ms();
     }
@@ -224,15 +230,13 @@ TEST_F(IpmLinkTest, LaunchGivesUpAfterFortySeconds) {
     bool launched = true;
     uint64_t ended = 0;
     {
-        ClockDriver driver;
+        ClockDriver driver(program);
         launched = CIpmLink::Launch();
         ended = platform::Clock::now_ms();
     }
     EXPECT_FALSE(launched);
     EXPECT_GE(ended - start, 40000u);
-    // The driver keeps time going while this thread waits for the processor,
-    // so only a wait that went on well past its 40 s counts.
-    EXPECT_LT(ended - start, 60000u);
+    EXPECT_LT(ended - start, 41000u);
     EXPECT_FALSE(program.running());
 }
 

@@ -135,6 +135,7 @@ void FakeIpmProgram::on_launch_tick(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 void FakeIpmProgram::launch_tick() {
+    ++m_ticks;
     bool launched = false;
     for (const platform::ResponderRecord& r : platform::responder_log())
         launched |= r.kind == platform::responder_kind::kWinExec && r.text == ipm_path();

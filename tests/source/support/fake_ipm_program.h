@@ -64,6 +64,9 @@ public:
     bool running() const { return m_window != nullptr; }
     int handoffs_taken() const { return m_taken.load(); }
     int results_written() const { return m_written.load(); }
+    // The launch steps the program has looked at since answer_launch, so a
+    // test can move a manual clock on in step with the launching thread.
+    int launch_ticks() const { return m_ticks.load(); }
 
 private:
     static void on_launch_tick(HWND, UINT, UINT_PTR, DWORD);
@@ -77,6 +80,7 @@ private:
     UINT_PTR m_launch_timer = 0;
     int m_launch_steps = -1;
     int m_steps_seen = 0;
+    std::atomic<int> m_ticks{0};
     std::atomic<int> m_taken{0};
     std::atomic<int> m_written{0};
     std::mutex m_mutex;
