@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "source/control/ipm_link.h"
 #include "source/control/ipm_scanner_description.h"
 #include "source/jobs/job.h"
+#include "source/twain/protocol/app_startup.h"
+#include "source/twain/protocol/scanner_source.h"
 
 namespace {
 
@@ -141,6 +144,12 @@ std::vector<uint8_t> block3(const SeparationJobRecord& r) {
 }
 
 }  // namespace binu
+
+void SeparationToneParameters(int scan_mode, int out[4]) {
+    const twain::CScannerSource* source = GetScannerSource();
+    const bool dururazi = source != nullptr && source->GetHostKind() == twain::kHostDururazi;
+    binu::tone_parameters(dururazi, scan_mode, CIpmLink::IsVersionAtLeast(4, 2), out);
+}
 
 int BuildBinuBlock1(const SeparationJobRecord& record, int dururazi_host) {
     return keep(1, binu::block1(record, dururazi_host != 0));

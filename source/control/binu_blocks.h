@@ -51,6 +51,10 @@ std::vector<uint8_t> block3(const SeparationJobRecord& record);
 // Each rebuilds its block for the next hand-off and returns the length
 // after the length word; 0 leaves no block, and the writer gets no command
 // for it. BinuBlock gives the block (1 to 3) as built, null when there is none.
+// The tone values of a hand-off of a job in scan_mode, for the host that
+// drives the data source and the installed program's version.
+void SeparationToneParameters(int scan_mode, int out[4]);
+
 int BuildBinuBlock1(const SeparationJobRecord& record, int dururazi_host);
 int BuildBinuBlock2(const SeparationJobRecord& record);
 int BuildBinuBlock3(const SeparationJobRecord& record);

@@ -17,6 +17,8 @@
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
 #include "platform/win/responder.h"
+#include "source/control/binu_blocks.h"
+#include "source/jobs/job.h"
 #include "source/twain/text/localizer.h"
 #include "source_fixture.h"
 
@@ -187,6 +189,34 @@ TEST_F(IpmLinkTest, ADururaziHostIsTheRunningProgram) {
     ASSERT_EQ(Open(), TWRC_SUCCESS);
     EXPECT_FALSE(CIpmLink::IsInstalled());
     EXPECT_TRUE(CIpmLink::IsRunning());
+}
+
+TEST_F(IpmLinkTest, ADururaziHostsColourToGreyJobsOnANewProgramLeaveTheTonesUnset) {
+    struct Case {
+        const char* manufacturer;
+        const char* version;
+        int mode;
+        int first;
+    };
+    const Case cases[] = {
+        {"dururazi", "4.2", job_ids::kModeColorToGrey, -1000}, {"dururazi", "4.10", job_ids::kModeColorToGrey, -1000},
+        {"dururazi", "4.1", job_ids::kModeColorToGrey, 655},   {"dururazi", "4.2", job_ids::kModeRgb, 655},
+        {"Other Maker", "4.2", job_ids::kModeColorToGrey, 655},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.manufacturer << " " << c.version << " " << c.mode);
+        set_identity(m_app, c.manufacturer, "Separation", "IPM");
+        RegisterFakes();
+        Load();
+        ASSERT_EQ(Open(), TWRC_SUCCESS);
+        ASSERT_TRUE(platform::WriteProfileStringA("dururazi", "ipm_version", c.version));
+        int tones[4];
+        SeparationToneParameters(c.mode, tones);
+        const std::vector<int> want =
+            c.first == -1000 ? std::vector<int>{-1000, -1000, -1000, -1000} : std::vector<int>{655, 305, 605, 302};
+        EXPECT_EQ(std::vector<int>(tones, tones + 4), want);
+        Unload();
+    }
 }
 
 TEST_F(IpmLinkTest, LaunchWaitsForTheProgramToAppear) {
