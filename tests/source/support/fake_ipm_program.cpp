@@ -153,6 +153,11 @@ void FakeIpmProgram::launch_tick() {
 // it opens exclusively, and the program takes it out of the inbox.
 bool FakeIpmProgram::take_handoff(std::string* contents) {
     const std::string path = handoff_path();
+    // A file still empty may be one the data source has just made and not
+    // yet locked; opening it then would take the lock from under it.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || info.st_size == 0)
+        return false;
     HANDLE file = platform::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
