@@ -8,7 +8,7 @@ import tempfile
 from PIL import Image
 
 EXPECTED = {
-    "about.png", "status_40.png", "message_box_error.png", "message_box_question.png",
+    "about.png", "status_40.png", "ipm_launch.png", "message_box_error.png", "message_box_question.png",
     "message_box_warning.png", "message_box_information.png", "engine_error_4.png",
     "menu_bar.png", "popup_menu.png",
     "list_box.png", "combo_box_open.png", "list_view.png",

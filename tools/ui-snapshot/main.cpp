@@ -1,9 +1,10 @@
 // ui-snapshot: writes a PNG of each of the data source's own windows into a
 // folder, for people to look at: the about window, the status window at
-// 40 %, a message box of each icon kind, the engine error dialog for a
-// device state, a menu bar, an owner-drawn popup menu, the list
-// controls, a save dialog with a child template, a dialog whose view
-// scrolls with its own scroll bars, the preview's magnifier and its rulers
+// 40 % and at the separation program's launch, a message box of each icon
+// kind, the engine error dialog for a device state, a menu bar, an
+// owner-drawn popup menu, the list controls, a save dialog with a child
+// template, a dialog whose view scrolls with its own scroll bars, the
+// preview's magnifier and its rulers
 // in inch and mm, the preview view with its frames; then the sharing
 // program's settings pages and user dialogs, its main window and its
 // settings dialog. Each line of the output names a file
@@ -29,6 +30,7 @@
 #include "source/twain/shell/message_boxes.h"
 #include "source/twain/shell/status_window.h"
 #include "source/twain/text/localizer.h"
+#include "source/twain/text/text_ids.h"
 #include "scroll_view_sample.h"
 #include "preview_samples.h"
 #include "view_samples.h"
@@ -97,6 +99,16 @@ int main(int argc, char** argv) {
         status.Show(TRUE);
         status.SetProgress(40, TRUE);
         ok = save(status.GetSafeHwnd(), folder, "status_40.png") && ok;
+    }
+    {
+        // The separation program's launch at its twelfth step, as the
+        // data source shows it while it waits for the program.
+        CDlgStatu launch(nullptr);
+        ok = launch.Create(CDlgStatu::IDD) && ok;
+        launch.Show(TRUE);
+        launch.SetMessageId(text::kTextLaunchIPM);
+        launch.SetProgress(12, FALSE);
+        ok = save(launch.GetSafeHwnd(), folder, "ipm_launch.png") && ok;
     }
     const BoxSample boxes[] = {
         {"message_box_error.png", MB_OK | MB_ICONHAND, EngineErrorTextId(-2)},
