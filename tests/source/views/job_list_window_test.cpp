@@ -400,12 +400,43 @@ TEST_F(JobListWindow, RenderingAJobMovesTheImageLibraryOnlyOnceAPreviewFileExist
     EXPECT_EQ(fours(), 0);
     EXPECT_NE(item(0).thumbnail(), nullptr);
     jobs::set_preview_file_written();
+    control.commands.clear();
     item(0).RenderThumbnail();
+    // The library follows this job first, then the job's picture is
+    // rendered into the display buffer with its settings.
+    ASSERT_GE(control.commands.size(), 2u);
+    EXPECT_EQ(control.commands[0], 4);
+    EXPECT_EQ(control.commands[1], 3);
     EXPECT_EQ(fours(), 1);
+    EXPECT_NE(item(0).thumbnail(), nullptr);
     // Without a preview image the stored picture goes and nothing is drawn.
     control.preview = nullptr;
     item(0).RenderThumbnail();
     EXPECT_EQ(item(0).thumbnail(), nullptr);
+}
+
+TEST_F(JobListWindow, ThumbnailsAreRebuiltUnderAStatusWindowInListOrder) {
+    give_preview();
+    open(3);
+    jobs::set_preview_file_written();
+    std::vector<const ScanJob*> order;
+    std::vector<bool> status_shown;
+    control.on_process = [&](ScanJob* record) {
+        if (control.commands.back() != 4)
+            return;
+        order.push_back(record);
+        const HWND status = platform::FindWindowA("#32770", nullptr);
+        status_shown.push_back(status != nullptr && platform::IsWindowVisible(status));
+    };
+    window->RebuildThumbnails();
+    ASSERT_EQ(order.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(order[static_cast<size_t>(i)], control.jobs.GetJob(i)->GetScanJob());
+        EXPECT_TRUE(status_shown[static_cast<size_t>(i)]);
+    }
+    EXPECT_EQ(platform::FindWindowA("#32770", nullptr), nullptr);
+    EXPECT_TRUE(window->AreThumbnailsReady());
+    control.on_process = nullptr;
 }
 
 TEST_F(JobListWindow, AJobBorrowsTheCurrentJobsPreviewAndFreesNeitherPointer) {
