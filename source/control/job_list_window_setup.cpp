@@ -8,6 +8,12 @@
 #include "source/twain/text/text_ids.h"
 #include "source/views/wnd_job.h"
 
+namespace {
+
+constexpr UINT kJobListIcon = 332;
+
+}  // namespace
+
 void QVgVentoraControl::JobListWindowDeleter::operator()(CWndJob* window) const { delete window; }
 
 void QVgVentoraControl::create_job_list_window(const RECT& rect) {
@@ -24,10 +30,8 @@ void QVgVentoraControl::create_job_list_window(const RECT& rect) {
     m_job_window = std::move(window);
     m_job_list_window = m_job_window->GetSafeHwnd();
     m_child_windows.job_list = m_job_window.get();
-}
-
-void QVgVentoraControl::fill_job_list_window() {
-    if (m_job_window != nullptr && m_job_list != nullptr)
+    m_job_window->SetIcon(platform::LoadIconA(platform::AfxGetInstanceHandle(), MAKEINTRESOURCEA(kJobListIcon)), TRUE);
+    if (m_job_list != nullptr)
         m_job_window->AddAllJobs(*m_job_list);
 }
 

@@ -413,8 +413,7 @@ private:
         void operator()(CWndJob* window) const;
     };
     std::unique_ptr<CWndJob, JobListWindowDeleter> m_job_window;
+    // Made with every job of the list as an item.
     void create_job_list_window(const RECT& rect);
-    // Every job of the list into the job list window.
-    void fill_job_list_window();
     void destroy_job_list_window();
 };

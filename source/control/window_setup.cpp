@@ -153,7 +153,6 @@ BOOL QVgVentoraControl::Enable(BOOL show_ui, platform::CWnd*) {
             FixScanMode(each);
         }
     }
-    fill_job_list_window();
     SettleEnabledWindows();
     platform::PumpMessages();
     return 1;

@@ -54,5 +54,39 @@ TEST_F(JobListWindowSetup, EnableMakesTheJobListWindowThatTheControlWindowDrives
     platform::reset_input_state();
 }
 
+// A job-list file replaces or joins the jobs: the items follow, and none
+// is left showing a job the file replaced.
+TEST_F(JobListWindowSetup, LoadedJobListsReplaceOrJoinTheItems) {
+    ASSERT_EQ(Enable(1), TWRC_SUCCESS);
+    auto* window = dynamic_cast<CWndJob*>(Control().GetChildWindows().job_list);
+    ASSERT_NE(window, nullptr);
+    m_folder->write_scratch_file("two.twn",
+                                 "[JobListInfo]\nJobCount=2\n"
+                                 "[JobSection0]\nJobVersion=1.0\nBrightness=1\n"
+                                 "[JobSection1]\nJobVersion=1.0\nBrightness=2\n");
+    const std::string file = m_folder->scratch_path() + "two.twn";
+    auto items_match_jobs = [&] {
+        CWndList& list = *window->item_list();
+        if (list.GetCount() != Jobs().GetCount())
+            return false;
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (list.GetItem(i)->GetJob() != Jobs().GetJob(i) || list.GetItem(i)->GetNumber() != i + 1)
+                return false;
+        return true;
+    };
+    const int before = Jobs().GetCount();
+    Control().LoadJobList(file, FALSE);
+    EXPECT_EQ(Jobs().GetCount(), before + 2);
+    EXPECT_TRUE(items_match_jobs());
+    Control().LoadJobList(file, TRUE);
+    EXPECT_EQ(Jobs().GetCount(), 2);
+    EXPECT_TRUE(items_match_jobs());
+    window->RebuildThumbnails();
+    window->RefreshAllJobs(TRUE);
+    // A file without jobs leaves list and items alone.
+    Control().LoadJobList(m_folder->scratch_path() + "missing.twn", TRUE);
+    EXPECT_TRUE(items_match_jobs());
+}
+
 }  // namespace
 }  // namespace twain_test
