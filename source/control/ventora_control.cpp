@@ -301,7 +301,16 @@ void QVgVentoraControl::LoadJobList(const std::string& file, BOOL replace) {
                         (replace ? 0 : static_cast<size_t>(std::min(m_job_list->GetCount(), kMaxBatchJobs)));
     if (jobs.size() > room)
         jobs.resize(room);
-    AddLoadedJobs(*m_job_list, std::move(jobs), replace, *this);
+    // The job list window follows the list: its items go before the jobs
+    // they show are deleted, and each loaded job gets one.
+    JobListWindowCalls* window = m_child_windows.job_list;
+    const bool loads_any = std::any_of(jobs.begin(), jobs.end(), [](const auto& job) { return job != nullptr; });
+    if (window != nullptr && replace && loads_any)
+        window->RemoveAllJobs();
+    const int added = AddLoadedJobs(*m_job_list, std::move(jobs), replace, *this);
+    if (window != nullptr)
+        for (int i = m_job_list->GetCount() - added; i < m_job_list->GetCount(); ++i)
+            window->AddJob(*m_job_list->GetJob(i));
 }
 
 void QVgVentoraControl::FindFirstScanner() {

@@ -408,4 +408,15 @@ private:
     } m_sent_to_scale_panel;
     bool m_filter_popup_enabled = true;
     RECT m_sent_document_area{0, 0, 0, 0};
+
+    // The job list window, made at an enable with a user interface and
+    // registered as the job list's calls while it lives
+    // (job_list_window_setup.cpp).
+    struct JobListWindowDeleter {
+        void operator()(CWndJob* window) const;
+    };
+    std::unique_ptr<CWndJob, JobListWindowDeleter> m_job_window;
+    // Made with every job of the list as an item.
+    void create_job_list_window(const RECT& rect);
+    void destroy_job_list_window();
 };

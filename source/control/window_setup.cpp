@@ -1,7 +1,8 @@
 // Enable: with a user interface the four windows of the data source are laid
 // out and created; without one the current job is prepared for an
-// unattended scan and started at once. The windows are plain top-level
-// windows with their titles, styles and places; their contents come later.
+// unattended scan and started at once. The control panel and the job list
+// window are whole; the others are plain top-level windows with their
+// titles, styles and places, their contents still to come.
 #include "source/control/ventora_control.h"
 
 #include <algorithm>
@@ -140,7 +141,7 @@ BOOL QVgVentoraControl::Enable(BOOL show_ui, platform::CWnd*) {
                                  WS_THICKFRAME | WS_MAXIMIZEBOX);
     control::close_frame_asks_host(m_preview_frame);
     create_control_panel(layout.control);
-    m_job_list_window = create(layout.job_list, text::kTextMenuShortcutJobListWnd, WS_POPUP | WS_VISIBLE | WS_CAPTION);
+    create_job_list_window(layout.job_list);
     m_info_window = create(layout.info, text::kTextMenuInfo, WS_POPUP | WS_VISIBLE | WS_CAPTION);
 
     LoadJobList(GetIniPath(FALSE), FALSE);
@@ -158,6 +159,7 @@ BOOL QVgVentoraControl::Enable(BOOL show_ui, platform::CWnd*) {
 }
 
 void QVgVentoraControl::DestroyChildWindows() {
+    destroy_job_list_window();
     // The panel's object owns its window and controls.
     m_panel.reset();
     m_control_panel = nullptr;

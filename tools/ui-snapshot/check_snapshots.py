@@ -24,6 +24,7 @@ EXPECTED = {
     "control_panel_line_art.png",
     "chooser_scanners.png", "chooser_user.png",
     "preview_dpi_dialog.png", "preview_size_dialog.png",
+    "job_list.png",
 }
 
 

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "menu_samples.h"
+#include "job_list_samples.h"
 #include "list_samples.h"
 #include "chooser_samples.h"
 #include "preview_dialog_samples.h"
@@ -156,6 +157,8 @@ int main(int argc, char** argv) {
         ok = shot && ok;
     }
     ok = save_panel_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
+    // The job list window with its thumbnails.
+    ok = save_job_list_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     {
         HWND sample = make_scroll_view_sample();
         ok = save(sample, folder, "scroll_view.png") && ok;
