@@ -75,7 +75,7 @@ int QVgVentoraControl::dispatch_dialog_command(UINT id) {
     case kResolutionDialog:
         job->BuildScanJob(0);
         RefreshCustomResolutionItems();
-        RefreshRulers();
+        RefreshViewUnit();
         UpdateScalePanel(FALSE);
         RefreshJobInfo();
         break;

@@ -3,6 +3,7 @@
 // dialog changes, and that a cancelled one changes nothing at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
@@ -259,6 +260,47 @@ TEST_F(DialogCommands, ConfirmedDescreenResolutionAndOrientationReachJobAndRecor
     EXPECT_EQ(Job().GetFlipRotateId(), 6876);
     EXPECT_EQ(Job().GetScanJob()->Orientation, static_cast<uint32_t>(Job().GetRotationCode()));
     EXPECT_EQ(m_windows.count("UpdateTransformButtons"), 1);
+}
+
+TEST_F(DialogCommands, AConfirmedDialogBringsTheWindowsThatShowItUpToDate) {
+    auto& d = m_dialogs;
+    const struct {
+        const char* what;
+        UINT command;
+        std::function<void()> confirm;
+        std::vector<std::string> shown;  // in this order, among the windows' calls
+    } cases[] = {
+        {"custom resolution", 6305, [&] { d.resolution.Answer(IDOK, [](auto& v) { v.values = {321, 654, 987}; }); },
+         {"SetUnit 1031", "SetResolution 654", "ShowFrameInfo", "RefreshJob"}},
+        {"rotate and flip", 6870, [&] { d.rotate_flip.Answer(IDOK, [](auto& v) { v.orientation_id = 6872; }); },
+         {"RefreshJob", "UpdateTransformButtons"}},
+        {"preview size", 32788, [&] { d.preview_size.Answer(IDOK, [](auto& v) { v.current = SIZE{1200, 1200}; }); },
+         {"Redraw"}},
+        {"special scan mode", 32835, [&] { d.scan_mode.Answer(IDOK, [](auto& v) { v.mode = 6249; }); },
+         {"SetScanMode 1", "RefreshJob"}},
+        {"output file", 32802, [&] { d.output_file.Answer(IDOK, [](auto& v) { v.path = "/out/x.tif"; }); },
+         {"RefreshJob", "ShowFrameInfo", "RefreshJob"}},
+        {"new frame", 32800, [&] { d.new_frame.Answer(IDOK, [](auto& v) { v.frame = RECT{0, 0, 1200, 1200}; }); },
+         {"ShowFrameInfo", "AddJob", "SelectJob 1", "InvalidateAllFrames"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (Jobs().GetCount() > 1)
+            Jobs().RemoveCurrent();
+        GiveJobDistinctValues();
+        Job().SetResolutionId(6307);
+        Control().SetViewUnit(1031);
+        m_windows.log.clear();
+        c.confirm();
+        Control().DispatchCommand(c.command);
+        // The calls named come in this order; others may come between.
+        auto at = m_windows.log.begin();
+        for (const std::string& call : c.shown) {
+            at = std::find(at, m_windows.log.end(), call);
+            ASSERT_NE(at, m_windows.log.end()) << call;
+            ++at;
+        }
+    }
 }
 
 TEST_F(DialogCommands, OnlyTheCustomUnsharpFilterTakesTheStrength) {

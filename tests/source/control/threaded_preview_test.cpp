@@ -14,6 +14,7 @@
 #include "platform/ui/message_queue.h"
 #include "platform/win/clock.h"
 #include "platform/win/responder.h"
+#include "recording_setting_dialogs.h"
 #include "source/control/preview_notify.h"
 #include "source/control/ventora_control.h"
 #include "source/jobs/job_context.h"
@@ -269,6 +270,38 @@ TEST_F(Preview, AFilmHolderPreviewLooksForTheFramesOfItsHolder) {
         EXPECT_EQ(list.GetJob(1)->GetOriginal(), c.original);
         EXPECT_EQ(Control().GetCurrentJob(), list.GetJob(1));
     }
+}
+
+TEST_F(Preview, AHolderWithoutFramesIsWarnedOfByItsKind) {
+    const struct {
+        int original;
+        int warned_kind;  // 0: no warning
+    } cases[] = {{32810, 0}, {32819, 1}, {32818, 2}, {32820, 3}, {32823, 4}};
+    RecordingSettingDialogs dialogs;
+    Control().SetSettingDialogs(&dialogs);
+    fake_preview_script().frames.clear();
+    size_t commands = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.original);
+        dialogs.no_frame = ScriptedDialog<int>{};
+        CJobList& list = *Control().GetJobList();
+        list.DeleteAll();
+        list.Add(std::make_unique<CJob>());
+        Job().SetOriginal(c.original);
+        ASSERT_EQ(Control().StartPreview(), 1);
+        ASSERT_TRUE(WaitForPreviewDone(commands));
+        commands = fake_preview_log().commands.size();
+        EXPECT_EQ(list.GetCount(), 1);
+        if (c.warned_kind == 0) {
+            EXPECT_TRUE(dialogs.no_frame.given.empty());
+            continue;
+        }
+        ASSERT_EQ(dialogs.no_frame.given.size(), 1u);
+        EXPECT_EQ(dialogs.no_frame.given[0], c.warned_kind);
+        // Without a preview frame the control window owns the warning.
+        EXPECT_EQ(dialogs.no_frame.parents[0], static_cast<platform::CWnd*>(&Control()));
+    }
+    Control().SetSettingDialogs(nullptr);
 }
 
 TEST_F(Preview, EmptyBandsAndFramesTooNarrowChangeNothing) {
