@@ -51,6 +51,19 @@ protected:
         return fake_preview_log().commands.size() > commands_before && join_fake_engine(5000);
     }
 
+    // One job of original, previewed to the end; commands counts the
+    // image library's commands so far, so each preview waits for its own.
+    bool PreviewOneJobOf(int original, size_t* commands) {
+        CJobList& list = *Control().GetJobList();
+        list.DeleteAll();
+        list.Add(std::make_unique<CJob>());
+        Job().SetOriginal(original);
+        if (Control().StartPreview() != 1 || !WaitForPreviewDone(*commands))
+            return false;
+        *commands = fake_preview_log().commands.size();
+        return true;
+    }
+
     // The preview image's bytes, line after line.
     std::vector<uint8_t> ImageBytes() {
         CImageBuffer& image = *Control().GetPreviewImage();
@@ -246,13 +259,8 @@ TEST_F(Preview, AFilmHolderPreviewLooksForTheFramesOfItsHolder) {
     size_t commands = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.original);
+        ASSERT_TRUE(PreviewOneJobOf(c.original, &commands));
         CJobList& list = *Control().GetJobList();
-        list.DeleteAll();
-        list.Add(std::make_unique<CJob>());
-        Job().SetOriginal(c.original);
-        ASSERT_EQ(Control().StartPreview(), 1);
-        ASSERT_TRUE(WaitForPreviewDone(commands));
-        commands = fake_preview_log().commands.size();
         const FakePreviewLog log = fake_preview_log();
         if (c.holder == 0) {
             // The flatbed comes first: nothing has looked for frames yet.
@@ -284,14 +292,8 @@ TEST_F(Preview, AHolderWithoutFramesIsWarnedOfByItsKind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.original);
         dialogs.no_frame = ScriptedDialog<int>{};
-        CJobList& list = *Control().GetJobList();
-        list.DeleteAll();
-        list.Add(std::make_unique<CJob>());
-        Job().SetOriginal(c.original);
-        ASSERT_EQ(Control().StartPreview(), 1);
-        ASSERT_TRUE(WaitForPreviewDone(commands));
-        commands = fake_preview_log().commands.size();
-        EXPECT_EQ(list.GetCount(), 1);
+        ASSERT_TRUE(PreviewOneJobOf(c.original, &commands));
+        EXPECT_EQ(Control().GetJobList()->GetCount(), 1);
         if (c.warned_kind == 0) {
             EXPECT_TRUE(dialogs.no_frame.given.empty());
             continue;
