@@ -40,7 +40,7 @@ public:
         m_control.m_scanner_open = false;
     }
     void ShowScannerInformation(platform::CWnd* parent) override {
-        m_control.m_modules->ShowScannerInformation(parent);
+        m_control.ShowScannerInfo(parent);
     }
     std::string PreferencesPath() override { return m_control.GetIniPath(FALSE); }
     std::string PreferencesSection() override { return m_control.GetSection(); }

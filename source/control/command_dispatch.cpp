@@ -74,6 +74,8 @@ BOOL QVgVentoraControl::DispatchCommand(UINT id) {
             m_child_windows.preview_frame->SelectTool(static_cast<int>(id));
         return 1;
     }
+    if (const int dialog = dispatch_dialog_command(id); dialog >= 0)
+        return dialog;
     if (job == nullptr)
         return 0;
     if (id == kCommandScan) {

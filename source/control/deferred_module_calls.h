@@ -1,8 +1,8 @@
 // The modules the control window hands work to that are not built yet: the
-// chooser dialog, the popup buttons' menus, the separation presets, the
-// colour-match set-up and the dialogs of the job commands. Each call
-// answers 0 (nothing done, nothing found) unless said otherwise, until its
-// module replaces the defaults; tests put a recording stand-in in place.
+// chooser dialog, the popup buttons' menus, the separation presets and the
+// colour-match set-up. Each call answers 0 (nothing done, nothing found)
+// until its module replaces the defaults; tests put a recording stand-in
+// in place.
 #pragma once
 
 class CJob;
@@ -28,14 +28,6 @@ public:
     virtual int RunColorMatchSetup() { return 0; }
     // The sRGB colour-space profile was found; 1 when it was.
     virtual int FindSrgbProfile() { return 0; }
-    // The output-file dialog of job; 1 when a new name was confirmed.
-    virtual int ChooseOutputFile(CJob& /*job*/) { return 0; }
-    // Whether a change that resets every job may go on. The dialog can be
-    // told never to ask again; until it exists nobody has been asked, and
-    // the change goes on as it then would.
-    virtual int ConfirmJobsReset() { return 1; }
-    // The Scanner Information dialog of the open scanner, modal over parent.
-    virtual void ShowScannerInformation(platform::CWnd* /*parent*/) {}
 };
 
 // The answers of modules that do not exist yet: all 0.

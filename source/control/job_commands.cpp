@@ -61,7 +61,7 @@ BOOL QVgVentoraControl::OnOriginalCommand(int original) {
         return 0;
     }
     const int count = m_job_list->GetCount();
-    if (count > 1 && !m_modules->ConfirmJobsReset())
+    if (count > 1 && !ConfirmJobsReset(dialog_parent()))
         return 0;
     // A holder is previewed whole: its frames are found on that preview.
     if (is_frame_holder(original)) {
@@ -143,7 +143,7 @@ BOOL QVgVentoraControl::OnScanModeCommand(int mode) {
             return undo();
         if (IsOutputNameTaken(*job)) {
             ShowWarning(text::kTextMsgJobNameExist);
-            if (!m_modules->ChooseOutputFile(*job))
+            if (!ChooseOutputFile(dialog_parent(), *job))
                 return undo();
         }
         job->SetScanToFile(1);
@@ -151,7 +151,7 @@ BOOL QVgVentoraControl::OnScanModeCommand(int mode) {
     }
     if (job->IsScanToFile() && !IsFileFormatAllowed(mode, job->GetFileFormat(), job->IsMoreBits())) {
         ShowWarning(text::kTextMsgInvalidFileFormat);
-        if (!m_modules->ChooseOutputFile(*job))
+        if (!ChooseOutputFile(dialog_parent(), *job))
             return undo();
     }
     if (job->IsLineArtMode()) {

@@ -23,15 +23,19 @@ BOOL QVgVentoraControl::IsOutputNameTaken(const CJob& job) const {
     const std::string path = job.GetFullPath();
     if (platform::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
         return 1;
+    return another_job_writes(job, path) ? 1 : 0;
+}
+
+bool QVgVentoraControl::another_job_writes(const CJob& job, const std::string& path) const {
     if (m_job_list == nullptr)
-        return 0;
+        return false;
     const std::string wanted = upper(path);
     for (int i = 0; i < m_job_list->GetCount(); ++i) {
         const CJob* other = m_job_list->GetJob(i);
         if (other != &job && other->IsScanToFile() && upper(other->GetFullPath()) == wanted)
-            return 1;
+            return true;
     }
-    return 0;
+    return false;
 }
 
 void QVgVentoraControl::ToggleScanToFile() {

@@ -165,5 +165,7 @@ int QVgVentoraControl::DetectFramesOfOriginal() {
     if (found == 0 && (kind == holder_types::kNegativeHolder || kind == holder_types::kStripHolder) &&
         CScannerModel().GetModelId() == kModelRetryingFrames)
         found = DetectFrames(kind);
+    if (found == 0)
+        NoFrameWarning(kind, dialog_parent());
     return found;
 }

@@ -17,6 +17,7 @@
 #include "source/control/deferred_module_calls.h"
 #include "source/control/engine_interface.h"
 #include "source/control/scan_batch_run.h"
+#include "source/control/setting_dialog_calls.h"
 #include "source/jobs/film_frames.h"
 #include "source/jobs/image_buffer.h"
 #include "source/jobs/job_list.h"
@@ -305,6 +306,35 @@ public:
     // 32804: the current job, when another is left.
     BOOL OnFrameDelete();
 
+    // The adjustment and scan-setting dialogs (null: back to the ones that
+    // answer Cancel).
+    void SetSettingDialogs(SettingDialogCalls* dialogs) {
+        m_setting_dialogs = dialogs != nullptr ? dialogs : &NoSettingDialogs();
+    }
+    // The dialog commands. Each shows its dialog modally over parent; those
+    // that answer give 1 when the user confirmed. A cancelled dialog changes
+    // no job, preference or record field.
+    int CustomDescreenDialog(platform::CWnd* parent);
+    int CustomResolutionDialog(platform::CWnd* parent);
+    int UnsharpMaskDialog(platform::CWnd* parent);
+    void RotateFlipDialog(platform::CWnd* parent);
+    // 1: a change that resets every job may go on.
+    int ConfirmJobsReset(platform::CWnd* parent);
+    void JobInfoDialog(platform::CWnd* parent);
+    // A new job with the frame typed in.
+    void NewFrameDialog(platform::CWnd* parent);
+    // No film frame was found on a holder of holder_kind.
+    void NoFrameWarning(int holder_kind, platform::CWnd* parent);
+    int PreviewSizeDialog(platform::CWnd* parent);
+    int SpecialScanModeDialog(platform::CWnd* parent);
+    // The open scanner's information; the texts are the current job's, or
+    // the flatbed's without a job.
+    void ShowScannerInfo(platform::CWnd* parent);
+    ScannerInfoDialogValues ScannerInfoTexts() const;
+    // The job's output folder, name and file format; 1 when a name no other
+    // scan-to-file job writes was confirmed.
+    int ChooseOutputFile(platform::CWnd* parent, CJob& job);
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
@@ -419,4 +449,13 @@ private:
     // Made with every job of the list as an item.
     void create_job_list_window(const RECT& rect);
     void destroy_job_list_window();
+    SettingDialogCalls* m_setting_dialogs = &NoSettingDialogs();
+    // The preview frame window, or this window while there is none.
+    platform::CWnd* dialog_parent();
+    // The dialog commands' share of DispatchCommand: -1 for an id that is
+    // not one of them, else the command's result.
+    int dispatch_dialog_command(UINT id);
+    // Another scan-to-file job of the list writes path (compared without
+    // regard to case).
+    bool another_job_writes(const CJob& job, const std::string& path) const;
 };

@@ -12,6 +12,7 @@
 #include "open_control_window.h"
 #include "platform/win/responder.h"
 #include "recording_child_windows.h"
+#include "recording_setting_dialogs.h"
 #include "source/control/control_window_calls.h"
 #include "source/control/preview_notify.h"
 #include "source/control/ventora_control.h"
@@ -26,13 +27,7 @@ namespace {
 // The modules not built yet, answering as a test says and counting asks.
 class ScriptedModules : public DeferredModuleCalls {
 public:
-    int confirm = 1;
     int srgb_found = 0;
-    int confirms_asked = 0;
-    int ConfirmJobsReset() override {
-        ++confirms_asked;
-        return confirm;
-    }
     int FindSrgbProfile() override { return srgb_found; }
 };
 
@@ -43,11 +38,13 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(CLocalizer().Load());
         Control().SetDeferredModules(&m_modules);
+        Control().SetSettingDialogs(&m_dialogs);
         Control().SetChildWindows(m_windows.windows());
     }
     void TearDown() override {
         if (GetControlWindow() != nullptr) {
             Control().SetDeferredModules(nullptr);
+            Control().SetSettingDialogs(nullptr);
             Control().SetChildWindows(ChildWindows{});
         }
         platform::set_key_state(VK_CONTROL, false);
@@ -66,6 +63,7 @@ protected:
     }
 
     ScriptedModules m_modules;
+    RecordingSettingDialogs m_dialogs;
     RecordingChildWindows m_windows;
 };
 
@@ -95,13 +93,13 @@ TEST_F(JobCommands, ANewOriginalNeedsAReadyUnitAndForSeveralJobsAConfirmation) {
         Jobs().DeleteAll();
         for (int i = 0; i < c.jobs; ++i)
             Jobs().Add(std::make_unique<CJob>());
-        m_modules.confirm = c.confirm;
-        m_modules.confirms_asked = 0;
+        m_dialogs.jobs_reset = ScriptedDialog<NoValues>{};
+        m_dialogs.jobs_reset.Answer(c.confirm != 0 ? IDOK : IDCANCEL);
         platform::responder_clear();
         EXPECT_EQ(Command(c.command), c.result);
         for (int i = 0; i < c.jobs; ++i)
             EXPECT_EQ(Jobs().GetJob(i)->GetOriginal(), c.original_after);
-        EXPECT_EQ(m_modules.confirms_asked, c.confirms_asked);
+        EXPECT_EQ(static_cast<int>(m_dialogs.jobs_reset.given.size()), c.confirms_asked);
         const std::vector<std::string> boxes = Boxes();
         ASSERT_EQ(boxes.size(), c.warning != 0 ? 1u : 0u);
         if (c.warning != 0)

@@ -14,6 +14,7 @@
 #include "platform/ui/message_queue.h"
 #include "platform/win/clock.h"
 #include "platform/win/responder.h"
+#include "recording_setting_dialogs.h"
 #include "source/control/preview_notify.h"
 #include "source/control/ventora_control.h"
 #include "source/jobs/job_context.h"
@@ -48,6 +49,19 @@ protected:
         const uint64_t deadline = platform::Clock::now_ms() + 10000;
         platform::run_until([&] { return fake_preview_log().commands.size() > commands_before; }, deadline);
         return fake_preview_log().commands.size() > commands_before && join_fake_engine(5000);
+    }
+
+    // One job of original, previewed to the end; commands counts the
+    // image library's commands so far, so each preview waits for its own.
+    bool PreviewOneJobOf(int original, size_t* commands) {
+        CJobList& list = *Control().GetJobList();
+        list.DeleteAll();
+        list.Add(std::make_unique<CJob>());
+        Job().SetOriginal(original);
+        if (Control().StartPreview() != 1 || !WaitForPreviewDone(*commands))
+            return false;
+        *commands = fake_preview_log().commands.size();
+        return true;
     }
 
     // The preview image's bytes, line after line.
@@ -245,13 +259,8 @@ TEST_F(Preview, AFilmHolderPreviewLooksForTheFramesOfItsHolder) {
     size_t commands = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.original);
+        ASSERT_TRUE(PreviewOneJobOf(c.original, &commands));
         CJobList& list = *Control().GetJobList();
-        list.DeleteAll();
-        list.Add(std::make_unique<CJob>());
-        Job().SetOriginal(c.original);
-        ASSERT_EQ(Control().StartPreview(), 1);
-        ASSERT_TRUE(WaitForPreviewDone(commands));
-        commands = fake_preview_log().commands.size();
         const FakePreviewLog log = fake_preview_log();
         if (c.holder == 0) {
             // The flatbed comes first: nothing has looked for frames yet.
@@ -269,6 +278,32 @@ TEST_F(Preview, AFilmHolderPreviewLooksForTheFramesOfItsHolder) {
         EXPECT_EQ(list.GetJob(1)->GetOriginal(), c.original);
         EXPECT_EQ(Control().GetCurrentJob(), list.GetJob(1));
     }
+}
+
+TEST_F(Preview, AHolderWithoutFramesIsWarnedOfByItsKind) {
+    const struct {
+        int original;
+        int warned_kind;  // 0: no warning
+    } cases[] = {{32810, 0}, {32819, 1}, {32818, 2}, {32820, 3}, {32823, 4}};
+    RecordingSettingDialogs dialogs;
+    Control().SetSettingDialogs(&dialogs);
+    fake_preview_script().frames.clear();
+    size_t commands = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.original);
+        dialogs.no_frame = ScriptedDialog<int>{};
+        ASSERT_TRUE(PreviewOneJobOf(c.original, &commands));
+        EXPECT_EQ(Control().GetJobList()->GetCount(), 1);
+        if (c.warned_kind == 0) {
+            EXPECT_TRUE(dialogs.no_frame.given.empty());
+            continue;
+        }
+        ASSERT_EQ(dialogs.no_frame.given.size(), 1u);
+        EXPECT_EQ(dialogs.no_frame.given[0], c.warned_kind);
+        // Without a preview frame the control window owns the warning.
+        EXPECT_EQ(dialogs.no_frame.parents[0], static_cast<platform::CWnd*>(&Control()));
+    }
+    Control().SetSettingDialogs(nullptr);
 }
 
 TEST_F(Preview, EmptyBandsAndFramesTooNarrowChangeNothing) {

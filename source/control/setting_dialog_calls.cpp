@@ -1,0 +1,6 @@
+#include "source/control/setting_dialog_calls.h"
+
+SettingDialogCalls& NoSettingDialogs() {
+    static SettingDialogCalls none;
+    return none;
+}
