@@ -74,6 +74,8 @@ BOOL QVgVentoraControl::DispatchCommand(UINT id) {
             m_child_windows.preview_frame->SelectTool(static_cast<int>(id));
         return 1;
     }
+    if (const int handled = DispatchWindowCommand(id); handled >= 0)
+        return handled;
     if (job == nullptr)
         return 0;
     if (id == kCommandScan) {

@@ -56,7 +56,10 @@ TEST_F(InterfaceThread, TheWindowsRunElsewhereAndComeBackAtEveryEnd) {
         switch (c.end) {
         case End::kDisable:
             EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
-            EXPECT_FALSE(platform::IsWindow(frame));
+            // Hidden and kept until the source is unloaded, back on the
+            // host's thread with the control window.
+            EXPECT_FALSE(platform::IsWindowVisible(frame));
+            EXPECT_EQ(platform::GetWindowThreadProcessId(frame, nullptr), self);
             EXPECT_EQ(platform::GetWindowThreadProcessId(control_window, nullptr), self);
             {
                 TW_IDENTITY given = m_given;
