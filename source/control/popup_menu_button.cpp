@@ -10,6 +10,7 @@
 #include "platform/ui/gdi_wrappers.h"
 #include "platform/ui/input.h"
 #include "platform/ui/window.h"
+#include "source/control/child_window_calls.h"
 #include "source/control/control_window_calls.h"
 #include "source/control/popup_caption.h"
 #include "source/control/popup_value_caption.h"
@@ -190,7 +191,9 @@ void QWndPopupMenu::paint() {
         ControlWindowCallsBase* calls = ControlWindowCalls();
         CJob* job = calls != nullptr ? calls->GetCurrentJob() : nullptr;
         if (job != nullptr) {
-            text = PopupValueCaption(GetDlgCtrlID(), *job, calls->IsVentoraMatchMode() != 0, 0);
+            ScalePanelCalls* scale = calls->GetScalePanel();
+            const int unit = scale != nullptr ? scale->GetUnitCommand() : 0;
+            text = PopupValueCaption(GetDlgCtrlID(), *job, calls->IsVentoraMatchMode() != 0, unit);
         } else {
             // Before a job exists the owner's text stands in.
             char own[128] = {};
@@ -292,6 +295,12 @@ BOOL QWndPopupMenu::OnCommand(WPARAM wparam, LPARAM lparam) {
         CJob* job = calls->GetCurrentJob();
         if (GetDlgCtrlID() == kFilterButton && job != nullptr) {
             job->SetFilterId(static_cast<int>(command));
+            return TRUE;
+        }
+        // The output-size panel keeps its own unit.
+        ScalePanelCalls* scale = calls->GetScalePanel();
+        if (GetDlgCtrlID() == kUnitButton && scale != nullptr) {
+            scale->SetUnitCommand(static_cast<int>(command));
             return TRUE;
         }
     }

@@ -331,6 +331,10 @@ public:
     // The separation library's processing and scaling of an image; 1 done.
     int IpmProcessImage(uint8_t* data, const BufferFileHeader* header, int first, int second);
     int IpmProcessImageToRect(uint8_t* data, const BufferFileHeader* header, float scale, RECT* rect);
+    ScalePanelCalls* GetScalePanel() override { return m_child_windows.scale_panel(); }
+    // TranslateMenu with its answer: 1, or 0 at the first popup item that
+    // opens no submenu (the items before it are translated).
+    static int TranslateMenuItems(HMENU menu);
     // Surplus device entries of the IEEE-1394 branch removed; 0 on a
     // system that keeps none.
     int CleanSbp2Registry();

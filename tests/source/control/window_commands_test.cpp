@@ -7,6 +7,9 @@
 #include <functional>
 
 #include "enabled_control_window.h"
+#include "platform/ui/input.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
 #include "platform/win/responder.h"
 #include "source/jobs/buffer_file.h"
@@ -198,6 +201,42 @@ TEST_F(WindowCommands, AProofNeedsAFrameInsideThePreview) {
         Control().EnableAll(TRUE);
     }
     Control().SetProofOpener(nullptr);
+}
+
+// The control panel's scan-mode button on the real control window: the menu
+// it shows is prepared for the job (its mode checked, each mode grayed as
+// the rules say) and the item chosen in it changes the job.
+TEST_F(WindowCommands, APanelButtonShowsItsMenuPreparedForTheJobAndSendsTheChoice) {
+    Control().SetOperatorType(6940);
+    Job().SetScanMode(job_ids::kModeRgb);
+    const HWND button = platform::GetDlgItem(Control().GetControlPanelWindow(), 6240);
+    ASSERT_NE(button, nullptr);
+    RECT r{};
+    platform::GetWindowRect(button, &r);
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+
+    std::vector<std::pair<int, UINT>> states;
+    platform::set_menu_driver([&](HWND popup) {
+        HMENU shown = platform::popup_window_menu(popup);
+        for (int id : {32826, 32830, 32831})
+            states.emplace_back(id, platform::GetMenuState(shown, static_cast<UINT>(id), MF_BYCOMMAND));
+        return false;
+    });
+    platform::inject_left_click(at.x, at.y);
+    platform::PumpMessages();
+    platform::set_menu_driver({});
+    ASSERT_EQ(states.size(), 3u);
+    for (const auto& [id, state] : states) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ((state & MF_CHECKED) != 0, id == job_ids::kModeRgb);
+        EXPECT_EQ((state & MF_GRAYED) == 0, Control().IsScanModeAllowed(id) != 0);
+    }
+    EXPECT_EQ(Job().GetScanMode(), job_ids::kModeRgb);  // nothing chosen
+
+    platform::responder_script(platform::responder_kind::kPopupMenu, job_ids::kModeGrey);
+    platform::inject_left_click(at.x, at.y);
+    platform::PumpMessages();
+    EXPECT_EQ(Job().GetScanMode(), job_ids::kModeGrey);
 }
 
 }  // namespace
