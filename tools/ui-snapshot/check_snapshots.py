@@ -23,6 +23,10 @@ EXPECTED = {
     "control_panel_full.png", "control_panel_ipm.png", "control_panel_match.png",
     "control_panel_line_art.png",
     "chooser_scanners.png", "chooser_user.png",
+    # The popup menu buttons and the menus they open.
+    "popup_button_value.png", "popup_button_hover.png", "popup_button_disabled.png",
+    "popup_button_long_value.png", "popup_button_title.png",
+    "popup_menu_scan_mode_prepared.png", "popup_menu_resolution_checked.png",
 }
 
 
