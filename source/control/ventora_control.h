@@ -320,6 +320,9 @@ public:
     // The preview frame, or this window when there is none: the usual
     // parent of dialogs.
     platform::CWnd* GetPreviewFrameOrSelf();
+    // Stores image as the preview and hands back the previous one, which the
+    // caller then owns; the preview image object itself stays in place.
+    std::unique_ptr<CImageBuffer> SwapPreviewImage(std::unique_ptr<CImageBuffer> image);
     // The preview frame's default width and height.
     SIZE GetWindowSize() const { return SIZE{m_window_width, m_window_height}; }
     // Arms one of this window's one-shot timers (control_timers.h).

@@ -1,6 +1,6 @@
 // Small services of the control window that other windows call: the display
-// tables of a job, the separation library's image calls, and the clean-up of
-// surplus IEEE-1394 device entries in the registry.
+// tables of a job, the separation library's image calls, the clean-up of
+// surplus IEEE-1394 device entries in the registry, and the preview swap.
 #include "source/control/ventora_control.h"
 
 #include <string>
@@ -148,4 +148,12 @@ int QVgVentoraControl::CleanSbp2Registry() {
     for (const std::string& device : devices)
         remove_surplus_entries(std::string(kSbp2Branch) + "\\" + device, chosen);
     return 1;
+}
+
+std::unique_ptr<CImageBuffer> QVgVentoraControl::SwapPreviewImage(std::unique_ptr<CImageBuffer> image) {
+    if (image == nullptr)
+        image = std::make_unique<CImageBuffer>();
+    // The windows hold the preview by address, so its contents move instead.
+    m_preview_image.swap_contents(*image);
+    return image;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/cursors.h"
 #include "platform/ui/input.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_queue.h"
@@ -288,6 +289,17 @@ TEST_F(PopupButton, TheResolutionMenuShowsItsCheckAtEachOpening) {
     EXPECT_EQ(checked_when_open, (std::vector<bool>{true, true}));
     EXPECT_EQ(custom_text, "900 " + text_of(text::kTextPopResolutionDpi));
     EXPECT_TRUE(m_calls.prepared.empty());  // the button prepares its own list
+}
+
+TEST_F(PopupButton, ThePointerOverAButtonIsTheButtonsOwn) {
+    Make(6270);
+    const HCURSOR own = platform::LoadCursorA(platform::AfxGetInstanceHandle(), MAKEINTRESOURCEA(319));
+    ASSERT_NE(own, nullptr);
+    platform::SetCursor(nullptr);
+    EXPECT_EQ(platform::SendMessageA(m_button->GetSafeHwnd(), WM_SETCURSOR,
+                                     reinterpret_cast<WPARAM>(m_button->GetSafeHwnd()), HTCLIENT),
+              TRUE);
+    EXPECT_EQ(platform::GetCursor(), own);
 }
 
 TEST_F(PopupButton, TheUnitButtonShowsAndSetsTheOutputPanelsUnit) {

@@ -4,6 +4,7 @@
 // IEEE-1394 device entries.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,39 @@ TEST_F(WindowServices, SurplusDeviceEntriesGoButTheChosenScannersStays) {
     for (const char* key : {devices[0], devices[1], "Enum\\SBP2"})
         EXPECT_EQ(platform::RegDeleteKeyA(HKEY_LOCAL_MACHINE, key), ERROR_SUCCESS);
     EXPECT_EQ(Control().CleanSbp2Registry(), 1);
+}
+
+TEST_F(WindowServices, ASwappedPreviewHandsBackTheOldOneInPlace) {
+    CImageBuffer* preview = Control().GetPreviewImage();
+    ASSERT_TRUE(preview->Create(small_rgb_header(9, 2)));
+    const uint8_t old_line[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    ASSERT_TRUE(preview->WriteLine(0, old_line, 9));
+    auto image = std::make_unique<CImageBuffer>();
+    ASSERT_TRUE(image->Create(small_rgb_header(6, 5)));
+
+    std::unique_ptr<CImageBuffer> previous = Control().SwapPreviewImage(std::move(image));
+    // The windows keep the same object; its contents are the new image's.
+    EXPECT_EQ(Control().GetPreviewImage(), preview);
+    EXPECT_EQ(preview->GetLines(), 5);
+    ASSERT_NE(previous, nullptr);
+    EXPECT_EQ(previous->GetLines(), 2);
+    uint8_t back[9] = {};
+    ASSERT_TRUE(previous->ReadLine(0, back, 9));
+    EXPECT_EQ(std::vector<uint8_t>(back, back + 9), std::vector<uint8_t>(old_line, old_line + 9));
+
+    // Swapping in nothing leaves no preview.
+    previous = Control().SwapPreviewImage(nullptr);
+    EXPECT_TRUE(preview->IsEmpty());
+    EXPECT_EQ(previous->GetLines(), 5);
+}
+
+TEST_F(WindowServices, DialogsGoOverThePreviewFrameOrTheControlWindow) {
+    EXPECT_EQ(Control().GetPreviewFrameOrSelf()->GetSafeHwnd(), Control().GetPreviewFrameWindow());
+    Unload();
+    // A control window without its windows parents the dialogs itself.
+    Load();
+    ASSERT_EQ(Open(), TWRC_SUCCESS);
+    EXPECT_EQ(Control().GetPreviewFrameOrSelf(), GetControlWindow());
 }
 
 }  // namespace
