@@ -20,6 +20,13 @@
 namespace twain_test {
 namespace {
 
+// Counts the colour-match set-ups of the preview.
+class MatchModules : public DeferredModuleCalls {
+public:
+    int asked = 0;
+    int CanColorMatchPreview(CJob&) override { return ++asked, 0; }
+};
+
 class WindowCommands : public EnabledControlWindow {
 protected:
     BOOL Dispatch(UINT id) { return Control().DispatchCommand(id); }
@@ -100,8 +107,15 @@ TEST_F(WindowCommands, RulersAndInvertFlipTheirSettingAndBackAgain) {
                 EXPECT_EQ(m_windows.count(call), 1) << call;
         }
     }
-    // After a toggle the job's flag and its record's agree.
+    // Matched colour sets the preview's tables up again for the new flag.
+    MatchModules modules;
+    Control().SetDeferredModules(&modules);
+    Control().SetOperatorType(6942);
     Dispatch(6880);
+    EXPECT_EQ(modules.asked, 1);
+    Control().SetDeferredModules(nullptr);
+    Control().SetOperatorType(6940);
+    // After a toggle the job's flag and its record's agree.
     EXPECT_NE(Job().GetImageInvert(), first_invert);
     EXPECT_EQ(Job().GetScanJob()->Invert, Job().GetImageInvert());
 }

@@ -302,5 +302,16 @@ TEST_F(WindowServices, DialogsGoOverThePreviewFrameOrTheControlWindow) {
     EXPECT_EQ(Control().GetPreviewFrameOrSelf(), GetControlWindow());
 }
 
+class OpenedNotEnabled : public OpenControlWindow {};
+
+TEST_F(OpenedNotEnabled, NothingIsEnabledBeforeTheWindowsExist) {
+    RecordingChildWindows windows;
+    Control().SetChildWindows(windows.windows());
+    Control().EnableAll(FALSE);
+    Control().EnableAll(TRUE);
+    EXPECT_TRUE(windows.log.empty());
+    Control().SetChildWindows(ChildWindows{});
+}
+
 }  // namespace
 }  // namespace twain_test
