@@ -262,6 +262,16 @@ TEST_F(WindowServices, SurplusDeviceEntriesGoButTheChosenScannersStays) {
                           ERROR_SUCCESS);
         }
     }
+    // The data source cleans the branch as it opens.
+    Unload();
+    for (const std::string& entry : cases[1].entries)
+        create_key(std::string(devices[0]) + "\\" + entry);
+    Load();
+    ASSERT_EQ(Open(), TWRC_SUCCESS);
+    EXPECT_EQ(subkeys(devices[0]), cases[1].kept);
+    for (const std::string& name : subkeys(devices[0]))
+        platform::RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(devices[0]) + "\\" + name).c_str());
+
     // Without the branch there is nothing to clean.
     pretend_second_edition();
     for (const char* key : {devices[0], devices[1], "Enum\\SBP2"})
