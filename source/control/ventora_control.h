@@ -323,6 +323,8 @@ public:
     // Stores image as the preview and hands back the previous one, which the
     // caller then owns; the preview image object itself stays in place.
     std::unique_ptr<CImageBuffer> SwapPreviewImage(std::unique_ptr<CImageBuffer> image);
+    // The view inside the preview frame; null while it does not exist.
+    PreviewViewCalls* GetPreviewView() const { return m_child_windows.preview_view(); }
     // The preview frame's default width and height.
     SIZE GetWindowSize() const { return SIZE{m_window_width, m_window_height}; }
     // Arms one of this window's one-shot timers (control_timers.h).
