@@ -76,6 +76,8 @@ BOOL QVgVentoraControl::DispatchCommand(UINT id) {
     }
     if (const int dialog = dispatch_dialog_command(id); dialog >= 0)
         return dialog;
+    if (const int handled = DispatchWindowCommand(id); handled >= 0)
+        return handled;
     if (job == nullptr)
         return 0;
     if (id == kCommandScan) {

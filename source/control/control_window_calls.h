@@ -16,6 +16,7 @@ class CWndJob;
 class CWndPrev;
 class CWndProof;
 class QVgToolTip;
+class ScalePanelCalls;
 struct ScanJob;
 class QPreferences;
 
@@ -74,6 +75,10 @@ public:
         (void)job;
         return -1;
     }
+
+    // The preview frame's output-size panel, which takes the unit button's
+    // commands; null while it does not exist.
+    virtual ScalePanelCalls* GetScalePanel() { return nullptr; }
 
     // Popup buttons: fits a freshly loaded, translated menu to the scanner,
     // the job and the operator mode before button control_id shows it.

@@ -236,3 +236,5 @@ int translate_menu(HMENU menu) {
 // The replacements carry no checked or grayed state: callers translate a
 // menu before they check or gray its items.
 void QVgVentoraControl::TranslateMenu(HMENU menu) { translate_menu(menu); }
+
+int QVgVentoraControl::TranslateMenuItems(HMENU menu) { return translate_menu(menu); }

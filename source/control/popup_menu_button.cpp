@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/ui/bitmap_resources.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/cursors.h"
 #include "platform/ui/gdi_wrappers.h"
 #include "platform/ui/input.h"
 #include "platform/ui/window.h"
+#include "source/control/child_window_calls.h"
 #include "source/control/control_window_calls.h"
 #include "source/control/popup_caption.h"
 #include "source/control/popup_value_caption.h"
@@ -25,8 +28,31 @@ constexpr int kTextLeft = 8;
 constexpr COLORREF kTextColour = RGB(0x1E, 0x1E, 0x1E);
 constexpr COLORREF kEngravedLight = RGB(0xDC, 0xDC, 0xDC);
 constexpr COLORREF kEngravedDark = RGB(0x64, 0x64, 0x64);
-constexpr COLORREF kArrowColour = RGB(0x3C, 0x3C, 0x3C);
-constexpr COLORREF kArrowHover = RGB(0xC8, 0xD8, 0xF0);
+// The button's arrow, plain and under the pointer, and the menus' check
+// mark; their grey shows what lies below.
+constexpr UINT kArrowBitmap = 309;
+constexpr UINT kArrowHoverBitmap = 308;
+constexpr UINT kCheckBitmap = 269;
+constexpr UINT kPointerCursor = 319;
+constexpr COLORREF kPictureClear = RGB(0xC0, 0xC0, 0xC0);
+
+// A picture resource centred in rect; its clear grey leaves what lies below.
+void draw_picture(HDC dc, const RECT& rect, UINT id) {
+    HBITMAP bitmap = platform::LoadBitmapA(platform::AfxGetInstanceHandle(), MAKEINTRESOURCEA(id));
+    if (bitmap == nullptr)
+        return;
+    platform::BITMAP info{};
+    platform::GetObjectA(bitmap, sizeof info, &info);
+    HDC memory = platform::CreateCompatibleDC(dc);
+    HGDIOBJ old = platform::SelectObject(memory, bitmap);
+    const int x = rect.left + (rect.right - rect.left - info.bmWidth) / 2;
+    const int y = rect.top + (rect.bottom - rect.top - info.bmHeight) / 2;
+    platform::TransparentBlt(dc, x, y, info.bmWidth, info.bmHeight, memory, 0, 0, info.bmWidth, info.bmHeight,
+                             kPictureClear);
+    platform::SelectObject(memory, old);
+    platform::DeleteDC(memory);
+    platform::DeleteObject(bitmap);
+}
 
 class LoadedMenu {
 public:
@@ -93,6 +119,11 @@ LRESULT QWndPopupMenu::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_SETFONT:
             SetFont(reinterpret_cast<HFONT>(wparam), static_cast<BOOL>(lparam));
             return 0;
+        case WM_SETCURSOR:
+            // A pointing hand: the whole button opens its menu.
+            platform::SetCursor(
+                platform::LoadCursorA(platform::AfxGetInstanceHandle(), MAKEINTRESOURCEA(kPointerCursor)));
+            return TRUE;
         case WM_MOUSEMOVE:
             on_mouse_move(POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))});
             return 0;
@@ -160,7 +191,9 @@ void QWndPopupMenu::paint() {
         ControlWindowCallsBase* calls = ControlWindowCalls();
         CJob* job = calls != nullptr ? calls->GetCurrentJob() : nullptr;
         if (job != nullptr) {
-            text = PopupValueCaption(GetDlgCtrlID(), *job, calls->IsVentoraMatchMode() != 0, 0);
+            ScalePanelCalls* scale = calls->GetScalePanel();
+            const int unit = scale != nullptr ? scale->GetUnitCommand() : 0;
+            text = PopupValueCaption(GetDlgCtrlID(), *job, calls->IsVentoraMatchMode() != 0, unit);
         } else {
             // Before a job exists the owner's text stands in.
             char own[128] = {};
@@ -193,23 +226,7 @@ void QWndPopupMenu::paint() {
         // The square is painted last, so no text reaches into it.
         const RECT square = arrow_square();
         platform::FillRect(hdc, &square, platform::GetSysColorBrush(COLOR_WINDOW));
-        if (m_hover) {
-            const RECT inner{square.left + 1, square.top + 1, square.right - 1, square.bottom - 1};
-            HBRUSH hover = platform::CreateSolidBrush(kArrowHover);
-            platform::FillRect(hdc, &inner, hover);
-            platform::DeleteObject(hover);
-        }
-        const int cx = (square.left + square.right) / 2;
-        const int cy = (square.top + square.bottom) / 2;
-        const int half = std::max(2, (square.bottom - square.top) / 5);
-        const POINT arrow[] = {{cx - half, cy - half / 2}, {cx + half, cy - half / 2}, {cx, cy + half / 2 + 1}};
-        HBRUSH brush = platform::CreateSolidBrush(kArrowColour);
-        HGDIOBJ old_brush = platform::SelectObject(hdc, brush);
-        HGDIOBJ old_pen = platform::SelectObject(hdc, platform::GetStockObject(NULL_PEN));
-        platform::Polygon(hdc, arrow, 3);
-        platform::SelectObject(hdc, old_pen);
-        platform::SelectObject(hdc, old_brush);
-        platform::DeleteObject(brush);
+        draw_picture(hdc, square, m_hover ? kArrowHoverBitmap : kArrowBitmap);
     }
 }
 
@@ -278,6 +295,12 @@ BOOL QWndPopupMenu::OnCommand(WPARAM wparam, LPARAM lparam) {
         CJob* job = calls->GetCurrentJob();
         if (GetDlgCtrlID() == kFilterButton && job != nullptr) {
             job->SetFilterId(static_cast<int>(command));
+            return TRUE;
+        }
+        // The output-size panel keeps its own unit.
+        ScalePanelCalls* scale = calls->GetScalePanel();
+        if (GetDlgCtrlID() == kUnitButton && scale != nullptr) {
+            scale->SetUnitCommand(static_cast<int>(command));
             return TRUE;
         }
     }
@@ -363,16 +386,9 @@ void QWndPopupMenu::draw_item(const platform::DRAWITEMSTRUCT* item) {
     const int check = platform::GetSystemMetrics(SM_CXMENUCHECK);
     const int height = r.bottom - r.top;
     if ((item->itemState & ODS_CHECKED) != 0) {
-        // A tick in the check square at the left edge.
-        HBRUSH tick = platform::CreateSolidBrush(selected ? RGB(0xFF, 0xFF, 0xFF) : kArrowColour);
-        const int x = r.left + check / 4;
-        const int y = r.top + height / 2;
-        for (int i = 0; i < check / 2; ++i) {
-            const int rise = i < check / 6 ? i : check / 3 - i;
-            const RECT dot{x + i, y + rise - 1, x + i + 1, y + rise + 1};
-            platform::FillRect(dc, &dot, tick);
-        }
-        platform::DeleteObject(tick);
+        // The check mark in a square of its width at the left edge.
+        const RECT square{r.left, r.top, r.left + check, r.bottom};
+        draw_picture(dc, square, kCheckBitmap);
     }
     std::string shown = *text;
     const size_t amp = shown.find('&');

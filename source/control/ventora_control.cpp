@@ -165,6 +165,7 @@ BOOL QVgVentoraControl::InitControl() {
         ClampCustomResolutions(job);
         job.BuildScanJob(0);
     }
+    CleanSbp2Registry();
     return 1;
 }
 

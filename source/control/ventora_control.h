@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "source/control/control_window_calls.h"
 #include "source/control/deferred_module_calls.h"
 #include "source/control/engine_interface.h"
+#include "source/control/proof_request.h"
+#include "source/control/separation_library_calls.h"
 #include "source/control/scan_batch_run.h"
 #include "source/control/setting_dialog_calls.h"
 #include "source/jobs/film_frames.h"
@@ -27,6 +30,7 @@
 #include "source/twain/shell/shell_services.h"
 
 class CDlgStatu;
+class CWndAbout;
 class QWndControl;
 
 class QVgVentoraControl : public platform::CFrameWnd,
@@ -334,6 +338,85 @@ public:
     // The job's output folder, name and file format; 1 when a name no other
     // scan-to-file job writes was confirmed.
     int ChooseOutputFile(platform::CWnd* parent, CJob& job);
+    // Window services and the commands that act on the windows themselves
+    // (window_services.cpp, window_commands.cpp).
+    // A command of the window rows; -1 for an id that is none of them.
+    int DispatchWindowCommand(UINT id);
+    // 6880: the current job's invert flag toggled and shown.
+    void ToggleImageInvert(CJob& job);
+    // 6931: the proof of the current frame; 0 when the preview cannot
+    // give one.
+    BOOL ShowProof();
+    // 32808: the preview's rulers shown or hidden.
+    void ToggleRulers();
+    // The preview frame, or this window when there is none: the usual
+    // parent of dialogs.
+    platform::CWnd* GetPreviewFrameOrSelf();
+    // Stores image as the preview and hands back the previous one, which the
+    // caller then owns; the preview image object itself stays in place.
+    std::unique_ptr<CImageBuffer> SwapPreviewImage(std::unique_ptr<CImageBuffer> image);
+    // The view inside the preview frame; null while it does not exist.
+    PreviewViewCalls* GetPreviewView() const { return m_child_windows.preview_view(); }
+    // The preview frame's default width and height.
+    SIZE GetWindowSize() const { return SIZE{m_window_width, m_window_height}; }
+    // Arms one of this window's one-shot timers (control_timers.h).
+    void StartTimer(UINT_PTR id, UINT milliseconds) { arm_timer(id, milliseconds); }
+    // The job's tone settings as three display tables; compose adds the
+    // separation preset's tables in separation mode.
+    void BuildDisplayLuts(CJob& job, CLkTable& red, CLkTable& green, CLkTable& blue, int unused, BOOL compose,
+                          BOOL ignore_invert);
+    // The separation library's processing and scaling of an image; 1 done.
+    int IpmProcessImage(uint8_t* data, const BufferFileHeader* header, int first, int second);
+    int IpmProcessImageToRect(uint8_t* data, const BufferFileHeader* header, float scale, RECT* rect);
+    ScalePanelCalls* GetScalePanel() override { return m_child_windows.scale_panel(); }
+    // TranslateMenu with its answer: 1, or 0 at the first popup item that
+    // opens no submenu (the items before it are translated).
+    static int TranslateMenuItems(HMENU menu);
+    // Surplus device entries of the IEEE-1394 branch removed; 0 on a
+    // system that keeps none.
+    int CleanSbp2Registry();
+
+    // The separation library the image calls and the hiding go through
+    // (null: back to the one loaded by name).
+    void SetSeparationLibrary(SeparationLibraryCalls* library) {
+        m_separation = library != nullptr ? library : &LoadedSeparationLibrary();
+    }
+    // The job the separation preset's display tables come from, loaded
+    // again only when the scan mode or the original changed.
+    CJob& LoadFrameJob(const CJob& job);
+    CJob* GetFrameJob() { return m_frame_job.get(); }
+    // The about window while it shows, else null.
+    HWND GetAboutWindow() const;
+    // Who opens the proof window for ShowProof; 1 when it opened. Without
+    // one no proof is shown.
+    void SetProofOpener(std::function<int(const ProofRequest&)> opener) { m_proof_opener = std::move(opener); }
+
+private:
+    int zoom_preview(UINT id);
+    int invert_command(UINT id);
+    int proof_command(UINT id);
+    int duplicate_frame(UINT id);
+    int help_command(UINT id);
+    int rulers_command(UINT id);
+    int about_command(UINT id);
+    int toggle_window(UINT id);
+    int focus_window(UINT id);
+    int size_preview_frame(UINT id);
+    // The window a shortcut-menu row names; null for none.
+    HWND shortcut_window(UINT command) const;
+    struct AboutCloser {
+        void operator()(CWndAbout* about) const;
+    };
+    std::unique_ptr<CWndAbout, AboutCloser> m_about;
+    std::function<int(const ProofRequest&)> m_proof_opener;
+    SeparationLibraryCalls& separation_library() { return *m_separation; }
+    // The open command answered success; the caller closes again.
+    bool separation_library_opens();
+    SeparationLibraryCalls* m_separation = &LoadedSeparationLibrary();
+    std::unique_ptr<CJob> m_frame_job;
+    bool m_frame_job_loaded = false;
+    int m_frame_job_mode = 0;
+    int m_frame_job_original = 0;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;

@@ -11,6 +11,7 @@
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
 #include "source/control/frame_close.h"
+#include "source/control/ipm_library.h"
 #include "source/control/control_panel.h"
 #include "source/twain/protocol/app_startup.h"
 #include "source/twain/protocol/scanner_source.h"
@@ -170,9 +171,18 @@ void QVgVentoraControl::DestroyChildWindows() {
     }
 }
 
+// The windows are only hidden: they stay until the data source is unloaded
+// or the next enable makes them anew, so a host that disables and enables
+// again never sees them built twice at once.
 BOOL QVgVentoraControl::HideUserInterface() {
     m_windows_exist = 0;
-    DestroyChildWindows();
+    for (HWND window : {m_control_panel, m_preview_frame, m_job_list_window, m_info_window}) {
+        if (window != nullptr && platform::IsWindow(window))
+            platform::ShowWindow(window, SW_HIDE);
+    }
+    // One close for each disable; the library unloads itself once its use
+    // count falls below zero.
+    separation_library().Command(ipm_library::kClose);
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "platform/win/memory.h"
 #include "platform/win/types.h"
@@ -44,6 +45,12 @@ public:
     bool WriteLine(int first, const void* source, int bytes);
     bool ReadLine(int first, void* destination, int bytes) const;
     bool CopyFrom(const CImageBuffer& other, int* failure_text = nullptr);
+    // Trades pixels, header and negative flag with other, copying nothing.
+    void swap_contents(CImageBuffer& other) noexcept {
+        std::swap(m_data, other.m_data);
+        std::swap(m_header, other.m_header);
+        std::swap(m_negative, other.m_negative);
+    }
     // other's pixel bytes into this image's block in one copy, for a
     // display copy of the same size; false when the sizes differ or either
     // holds no block.

@@ -25,6 +25,10 @@ EXPECTED = {
     "chooser_scanners.png", "chooser_user.png",
     "preview_dpi_dialog.png", "preview_size_dialog.png",
     "job_list.png",
+    # The popup menu buttons and the menus they open.
+    "popup_button_value.png", "popup_button_hover.png", "popup_button_disabled.png",
+    "popup_button_long_value.png", "popup_button_title.png",
+    "popup_menu_scan_mode_prepared.png", "popup_menu_resolution_checked.png",
 }
 
 

@@ -24,7 +24,7 @@ std::string title_of(HWND window) {
     return text;
 }
 
-TEST_F(ControlWindows, EnableWithInterfaceCreatesTheFourWindowsAndDisableRemovesThem) {
+TEST_F(ControlWindows, EnableWithInterfaceCreatesTheFourWindowsAndDisableHidesThemUntilUnload) {
     RegisterFakes();
     Load();
     ASSERT_EQ(Open(), TWRC_SUCCESS);
@@ -48,6 +48,13 @@ TEST_F(ControlWindows, EnableWithInterfaceCreatesTheFourWindowsAndDisableRemoves
         EXPECT_TRUE(platform::IsWindowVisible(w.window));
     }
     ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, nullptr), TWRC_SUCCESS);
+    EXPECT_FALSE(control.WindowsExist());
+    for (const Wanted& w : wanted) {
+        SCOPED_TRACE(w.title);
+        EXPECT_TRUE(platform::IsWindow(w.window));
+        EXPECT_FALSE(platform::IsWindowVisible(w.window));
+    }
+    Unload();
     for (const Wanted& w : wanted)
         EXPECT_FALSE(platform::IsWindow(w.window));
 }

@@ -4,7 +4,9 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "platform/ui/afx.h"
 #include "platform/ui/menu.h"
 #include "source/control/menu_text_table.h"
 #include "source/control/ventora_control.h"
@@ -98,6 +100,98 @@ TEST_F(MenuTranslation, ItemsAndPopupsTakeTheLocalisedTextsAndLoseTheirState) {
     EXPECT_EQ(text_of(modes, 3), "mine");
     EXPECT_FALSE(texts.GetText(20205).empty());
     platform::DestroyMenu(bar);
+}
+
+std::string item_text(HMENU menu, int position) {
+    char text[128] = {};
+    platform::GetMenuStringA(menu, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
+    return text;
+}
+
+// The localised text of a text id, empty for none.
+std::string localised(int text_id) {
+    std::string text;
+    if (text_id <= 0 || !CLocalizer().Lookup(text_id, text))
+        return {};
+    return text;
+}
+
+struct SeenItem {
+    HMENU menu;
+    int position;
+    UINT id;
+    std::string text;
+    // The caption's text id for a popup, the command's for an item.
+    int text_id;
+};
+
+// Every item of menu and its submenus, checked and grayed where it can be.
+void collect(HMENU menu, std::vector<SeenItem>& out) {
+    for (int position = 0; position < platform::GetMenuItemCount(menu); ++position) {
+        const UINT id = platform::GetMenuItemID(menu, position);
+        if (id == 0)
+            continue;
+        HMENU sub = platform::GetSubMenu(menu, position);
+        int text_id = 0;
+        if (sub != nullptr) {
+            const int first = static_cast<int>(platform::GetMenuItemID(sub, 0));
+            text_id = QVgVentoraControl::MenuTextIdFromCommand(QVgVentoraControl::PopupTextIdFromFirstCommand(first));
+        } else {
+            text_id = QVgVentoraControl::MenuTextIdFromCommand(static_cast<int>(id));
+            platform::CheckMenuItem(menu, static_cast<UINT>(position), MF_BYPOSITION | MF_CHECKED);
+            platform::EnableMenuItem(menu, static_cast<UINT>(position), MF_BYPOSITION | MF_GRAYED);
+        }
+        out.push_back({menu, position, id, item_text(menu, position), text_id});
+        if (sub != nullptr)
+            collect(sub, out);
+    }
+}
+
+TEST_F(MenuTranslation, TheMainMenuTakesEveryTextTheTableGivesAndKeepsTheRest) {
+    RegisterFakes();
+    Load();
+    ASSERT_EQ(Open(), TWRC_SUCCESS);
+    HMENU main = platform::LoadMenuA(platform::AfxGetInstanceHandle(), MAKEINTRESOURCEA(338));
+    ASSERT_NE(main, nullptr);
+    std::vector<SeenItem> items;
+    collect(main, items);
+    ASSERT_EQ(QVgVentoraControl::TranslateMenuItems(main), 1);
+    int translated = 0, kept = 0;
+    for (const SeenItem& item : items) {
+        SCOPED_TRACE(testing::Message() << item.id << " " << item.text);
+        const std::string text = localised(item.text_id);
+        const UINT state = platform::GetMenuState(item.menu, static_cast<UINT>(item.position), MF_BYPOSITION);
+        const bool popup = item.id == static_cast<UINT>(-1);
+        if (!text.empty()) {
+            ++translated;
+            EXPECT_EQ(item_text(item.menu, item.position), text);
+            EXPECT_EQ(state & (MF_CHECKED | MF_GRAYED), 0u);
+        } else {
+            ++kept;
+            EXPECT_EQ(item_text(item.menu, item.position), item.text);
+            if (!popup) {
+                EXPECT_EQ(state & (MF_CHECKED | MF_GRAYED), static_cast<UINT>(MF_CHECKED | MF_GRAYED));
+            }
+        }
+        // A popup keeps opening the submenu it had.
+        if (popup) {
+            EXPECT_NE(platform::GetSubMenu(item.menu, item.position), nullptr);
+        }
+    }
+    EXPECT_GT(translated, 20);
+    EXPECT_GT(kept, 0);
+    platform::DestroyMenu(main);
+
+    // An item that reads as a popup but opens nothing ends the translation
+    // there: what came before it is translated, what follows is not.
+    HMENU menu = platform::CreatePopupMenu();
+    platform::AppendMenuA(menu, MF_STRING, 32826, "rgb");
+    platform::AppendMenuA(menu, MF_STRING, static_cast<UINT_PTR>(static_cast<UINT>(-1)), "no submenu");
+    platform::AppendMenuA(menu, MF_STRING, 32830, "grey");
+    EXPECT_EQ(QVgVentoraControl::TranslateMenuItems(menu), 0);
+    EXPECT_EQ(item_text(menu, 0), localised(20201));
+    EXPECT_EQ(item_text(menu, 2), "grey");
+    platform::DestroyMenu(menu);
 }
 
 }  // namespace

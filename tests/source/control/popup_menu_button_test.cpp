@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/cursors.h"
 #include "platform/ui/input.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_queue.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/window.h"
 #include "platform/win/temp_system_folder.h"
 #include "platform/win/responder.h"
+#include "recording_child_windows.h"
 #include "recording_control_calls.h"
 #include "source/control/popup_menu_button.h"
 #include "source/control/popup_value_caption.h"
@@ -46,6 +48,8 @@ public:
         return dispatch_takes ? 1 : 0;
     }
     void PreparePopupMenu(int control_id, HMENU) override { prepared.push_back(control_id); }
+    ScalePanelCalls* scale = nullptr;
+    ScalePanelCalls* GetScalePanel() override { return scale; }
 };
 
 // The shipped texts, loaded as the data source loads them.
@@ -285,6 +289,75 @@ TEST_F(PopupButton, TheResolutionMenuShowsItsCheckAtEachOpening) {
     EXPECT_EQ(checked_when_open, (std::vector<bool>{true, true}));
     EXPECT_EQ(custom_text, "900 " + text_of(text::kTextPopResolutionDpi));
     EXPECT_TRUE(m_calls.prepared.empty());  // the button prepares its own list
+}
+
+TEST_F(PopupButton, ThePointerOverAButtonIsTheButtonsOwn) {
+    Make(6270);
+    const HCURSOR own = platform::LoadCursorA(platform::AfxGetInstanceHandle(), MAKEINTRESOURCEA(319));
+    ASSERT_NE(own, nullptr);
+    platform::SetCursor(nullptr);
+    EXPECT_EQ(platform::SendMessageA(m_button->GetSafeHwnd(), WM_SETCURSOR,
+                                     reinterpret_cast<WPARAM>(m_button->GetSafeHwnd()), HTCLIENT),
+              TRUE);
+    EXPECT_EQ(platform::GetCursor(), own);
+}
+
+TEST_F(PopupButton, TheUnitButtonShowsAndSetsTheOutputPanelsUnit) {
+    RecordingChildWindows panel;
+    panel.unit_command = 32865;
+    m_calls.scale = &panel;
+    m_calls.dispatch_takes = false;
+    Make(20570);
+    EXPECT_EQ(m_button->PaintedText(), command_text(32865));
+    platform::responder_script(platform::responder_kind::kPopupMenu, 32869);
+    const POINT at = Centre();
+    platform::inject_left_click(at.x, at.y);
+    platform::PumpMessages();
+    EXPECT_EQ(m_calls.commands, std::vector<UINT>{32869});
+    EXPECT_EQ(panel.log, std::vector<std::string>{"SetUnitCommand 32869"});
+    m_calls.scale = nullptr;
+}
+
+// The drawn menu: the check mark's black sits in the check square of a
+// checked item only, and every item's text is drawn after it.
+TEST_F(PopupButton, TheOwnerDrawnMenuShowsItsCheckMarkAndTexts) {
+    const int check = platform::GetSystemMetrics(SM_CXMENUCHECK);
+    struct Seen {
+        int check_ink = 0;  // black pixels left of the text
+        int text_ink = 0;   // text pixels right of the check square
+    };
+    Seen seen;
+    platform::set_menu_driver([&](HWND popup) {
+        int width = 0, height = 0;
+        const std::vector<uint32_t> pixels = platform::window_pixels(popup, &width, &height);
+        seen = Seen{};
+        for (int y = 0; y < height; ++y) {
+            // A separator's black line runs the whole width.
+            if (pixels[y * width + width - 4] == 0x000000)
+                continue;
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = pixels[y * width + x];
+                if (x > 1 && x < check && p == 0x000000)
+                    ++seen.check_ink;
+                if (x > check && (p == 0x000000 || p == 0x1E1E1E))
+                    ++seen.text_ink;
+            }
+        }
+        return false;
+    });
+    m_calls.job.SetResolutionId(6296);
+    QWndPopupMenu& resolution = Make(5992);
+    resolution.ShowMenu(0, 0);
+    EXPECT_GT(seen.check_ink, 4);
+    EXPECT_GT(seen.text_ink, 50);
+    m_button.reset();
+
+    // Nothing in the Original menu is checked here: no mark at all.
+    QWndPopupMenu& original = Make(6270);
+    original.ShowMenu(0, 0);
+    EXPECT_EQ(seen.check_ink, 0);
+    EXPECT_GT(seen.text_ink, 50);
+    platform::set_menu_driver({});
 }
 
 }  // namespace

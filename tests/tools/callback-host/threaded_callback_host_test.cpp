@@ -286,7 +286,8 @@ protected:
         EXPECT_EQ(host.notices_off_host_thread(), host.notices(MSG_XFERREADY) + 1);
 
         EXPECT_EQ(host.disable(), TWRC_SUCCESS) << "condition " << host.condition();
-        EXPECT_FALSE(platform::IsWindow(session.frame));
+        // Hidden; the windows stay until the source is unloaded.
+        EXPECT_FALSE(platform::IsWindowVisible(session.frame));
         // The control window is back where it was made, and so is every
         // window the session left.
         EXPECT_EQ(platform::GetWindowThreadProcessId(session.control, nullptr), host_thread);

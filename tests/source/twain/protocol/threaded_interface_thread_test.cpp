@@ -22,13 +22,14 @@ protected:
 };
 
 TEST_F(InterfaceThread, TheWindowsRunElsewhereAndComeBackAtEveryEnd) {
-    enum class End { kDisable, kCloseEnabled, kUnloadEnabled };
+    enum class End { kDisable, kDisableTwice, kCloseEnabled, kUnloadEnabled };
     struct EndCase {
         const char* name;
         End end;
     };
     const EndCase cases[] = {
         {"disabled, then closed", End::kDisable},
+        {"disabled, enabled again, disabled, closed", End::kDisableTwice},
         {"closed while enabled", End::kCloseEnabled},
         {"unloaded while enabled", End::kUnloadEnabled},
     };
@@ -56,13 +57,31 @@ TEST_F(InterfaceThread, TheWindowsRunElsewhereAndComeBackAtEveryEnd) {
         switch (c.end) {
         case End::kDisable:
             EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
-            EXPECT_FALSE(platform::IsWindow(frame));
+            // Hidden and kept until the source is unloaded, back on the
+            // host's thread with the control window.
+            EXPECT_FALSE(platform::IsWindowVisible(frame));
+            EXPECT_EQ(platform::GetWindowThreadProcessId(frame, nullptr), self);
             EXPECT_EQ(platform::GetWindowThreadProcessId(control_window, nullptr), self);
             {
                 TW_IDENTITY given = m_given;
                 EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &given), TWRC_SUCCESS);
             }
             break;
+        case End::kDisableTwice: {
+            EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+            // The kept windows go with the control window to the new
+            // thread, which makes the windows anew and lets the old ones go.
+            ASSERT_EQ(Enable(1), TWRC_SUCCESS);
+            const HWND again = control->GetPreviewFrameWindow();
+            EXPECT_FALSE(platform::IsWindow(frame));
+            EXPECT_TRUE(platform::IsWindowVisible(again));
+            EXPECT_NE(platform::GetWindowThreadProcessId(again, nullptr), self);
+            EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+            EXPECT_EQ(platform::GetWindowThreadProcessId(again, nullptr), self);
+            TW_IDENTITY given = m_given;
+            EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &given), TWRC_SUCCESS);
+            break;
+        }
         case End::kCloseEnabled: {
             TW_IDENTITY given = m_given;
             EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &given), TWRC_SUCCESS);
