@@ -48,9 +48,12 @@ TEST_F(JobListWindowSetup, EnableMakesTheJobListWindowThatTheControlWindowDrives
     EXPECT_EQ(Jobs().GetCurrent(), Jobs().GetJob(0));
     EXPECT_EQ(list.GetSelection(), 0);
 
+    // A disable hides the window; it stays, with its items, until unload.
+    const HWND shown = window->GetSafeHwnd();
     ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, nullptr), TWRC_SUCCESS);
-    EXPECT_EQ(Control().GetChildWindows().job_list, nullptr);
-    EXPECT_EQ(Control().GetJobListWindowHandle(), nullptr);
+    EXPECT_EQ(Control().GetJobListWindowHandle(), shown);
+    EXPECT_FALSE(platform::IsWindowVisible(shown));
+    EXPECT_EQ(window->item_list()->GetCount(), Jobs().GetCount());
     platform::reset_input_state();
 }
 
