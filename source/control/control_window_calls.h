@@ -81,6 +81,10 @@ public:
         (void)control_id;
         (void)menu;
     }
+
+    // The printer-profile button's menu: the control window's output-profile
+    // menu for the current job, which it keeps; null while there is none.
+    virtual HMENU GetPrinterProfileMenu() { return nullptr; }
 };
 
 // The control window's calls: the installed stand-in, else the control

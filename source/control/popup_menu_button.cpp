@@ -11,6 +11,7 @@
 #include "source/control/control_window_calls.h"
 #include "source/control/popup_caption.h"
 #include "source/control/popup_value_caption.h"
+#include "source/control/printer_profile_menu.h"
 #include "source/control/resolution_menu.h"
 #include "source/jobs/job.h"
 #include "source/twain/text/localizer.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr int kResolutionButton = 5992;
 constexpr int kFilterButton = 6480;
 constexpr int kUnitButton = 20570;
+constexpr int kPrinterProfileButton = 6523;
 constexpr int kTextLeft = 8;
 constexpr COLORREF kTextColour = RGB(0x1E, 0x1E, 0x1E);
 constexpr COLORREF kEngravedLight = RGB(0xDC, 0xDC, 0xDC);
@@ -240,7 +242,11 @@ void QWndPopupMenu::ShowMenu(int x, int y) {
 
     HMENU menu = nullptr;
     HMENU image = sub(main.menu, 3);
+    const PrinterProfileMenu printer(id == kPrinterProfileButton && calls != nullptr ? calls->GetPrinterProfileMenu()
+                                                                                      : nullptr,
+                                     calls != nullptr ? calls->GetCurrentJob() : nullptr);
     switch (id) {
+        case kPrinterProfileButton: menu = printer.menu(); break;
         case 6270: menu = sub(image, 0); break;
         case 6240: menu = sub(image, 1); break;
         case 6460: menu = sub(image, 2); break;

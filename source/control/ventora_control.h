@@ -27,6 +27,7 @@
 
 class CDlgStatu;
 class QWndControl;
+class MatchProfiles;
 
 class QVgVentoraControl : public platform::CFrameWnd,
                           public QPreferences,
@@ -302,6 +303,29 @@ public:
     // 32804: the current job, when another is left.
     BOOL OnFrameDelete();
 
+    // --- VentoraMatch (profile_menus.cpp, color_match_setup.cpp)
+    // Finds the monitor, colour-space and scanner profiles and builds the
+    // two output-profile menus, once while the source is loaded; 1 when
+    // the mode can be used.
+    int LoadProfileMenus();
+    // The job's scan record gets its two profile paths; 1 when it did.
+    int SetupJobColorMatch(CJob& job);
+    // VentoraMatch with the module open and a preview: the current job set
+    // up for matching; 1 when it was.
+    int CanColorMatchPreview();
+    // 6521 generic CMYK, 6522 generic RGB, 6523 + index an output profile.
+    BOOL OnProfileCommand(int id);
+    // Every job to the mode's defaults, its record rebuilt and refreshed.
+    void ApplyOperatorMode(int mode);
+    std::string FindScannerProfile(const CProfileInfo& profile) const;
+    std::string FindOutputProfile(CProfileInfo profile) const;
+    // The output-profile menu of a CMYK or an RGB job; null before the
+    // first search.
+    HMENU GetOutputProfileMenu(BOOL cmyk);
+    HMENU GetPrinterProfileMenu() override;
+    static constexpr int kProfileCommandFirst = 6521;
+    static constexpr int kProfileCommandLast = 6720;
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
@@ -405,4 +429,8 @@ private:
     } m_sent_to_scale_panel;
     bool m_filter_popup_enabled = true;
     RECT m_sent_document_area{0, 0, 0, 0};
+    // VentoraMatch's colour-match object, menus and search results, made
+    // on first use; shared so that this header needs no definition of it.
+    MatchProfiles& match_profiles();
+    std::shared_ptr<MatchProfiles> m_match_profiles;
 };
