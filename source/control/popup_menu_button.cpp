@@ -302,11 +302,14 @@ void QWndPopupMenu::make_owner_drawn(HMENU menu, int depth) {
             continue;
         }
         std::string text;
-        if ((state & MF_OWNERDRAW) != 0) {
-            // Shown before (the button's own list): the text is ours already.
-            const auto* kept = reinterpret_cast<const std::string*>(platform::menu_item_data(menu, at, MF_BYPOSITION));
-            if (kept != nullptr)
-                text = *kept;
+        // A submenu's state carries its item count in the high byte, so an
+        // odd count reads as the owner-draw flag: only a text this button
+        // keeps says the item was shown before (the button's own list).
+        const auto* kept = reinterpret_cast<const std::string*>(platform::menu_item_data(menu, at, MF_BYPOSITION));
+        const bool shown_before =
+            kept != nullptr && std::any_of(m_texts.begin(), m_texts.end(), [&](const auto& t) { return t.get() == kept; });
+        if (shown_before) {
+            text = *kept;
         } else {
             char buffer[256] = {};
             platform::GetMenuStringA(menu, at, buffer, sizeof buffer, MF_BYPOSITION);
