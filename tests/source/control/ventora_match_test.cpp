@@ -369,3 +369,71 @@ TEST_F(VentoraMatch, ADisableFreesTheModuleAndTheNextSearchOpensItAgain) {
 
 }  // namespace
 }  // namespace twain_test
+
+namespace twain_test {
+namespace {
+
+// A module of many output profiles, answered without files: one monitor
+// and one scanner profile the search keeps, then kPrinters RGB printers of
+// one maker.
+constexpr uint16_t kPrinters = 200;
+
+uint32_t many_printers_command(uint32_t command, void* block) {
+    auto* bytes = static_cast<uint8_t*>(block);
+    if (command == 2) {
+        const uint16_t counts[4] = {1, 1, kPrinters, 0};  // scanner, monitor, printer, space
+        std::memcpy(bytes + 2, counts, sizeof counts);
+    }
+    if (command == 3) {
+        const int kind = bytes[2];
+        const int index = bytes[4] | bytes[5] << 8;
+        char* text = reinterpret_cast<char*>(bytes);
+        const auto put = [&](size_t offset, const std::string& value) { std::strcpy(text + offset, value.c_str()); };
+        bytes[CProfileInfo::kK018Offset] = 1;
+        bytes[CProfileInfo::kDataSpaceOffset] = 2;
+        if (kind == 1) {
+            put(CProfileInfo::kManufacturerOffset, "Generic P22");
+            put(CProfileInfo::kModelOffset, "1.8 Gamma");
+        } else if (kind == 0) {
+            put(CProfileInfo::kModelOffset, kScannerModel);
+        } else {
+            put(CProfileInfo::kManufacturerOffset, "Acme");
+            put(CProfileInfo::kDescriptionOffset, "Printer " + std::to_string(index));
+        }
+    }
+    return 0;
+}
+
+class ManyOutputProfiles : public OpenControlWindow {
+protected:
+    void SetUp() override {
+        platform::register_fake_module("QCMSP_32", {{"QCM_Command", reinterpret_cast<void*>(&many_printers_command)}});
+        platform::register_fake_module("QVICCProfiles", {});
+        OpenControlWindow::SetUp();
+        auto& product = CScannerModel::state().capabilities.ProductId;
+        std::memset(product, 0, sizeof product);
+        std::memcpy(product, kScannerProduct, std::strlen(kScannerProduct));
+    }
+    void TearDown() override {
+        std::memset(CScannerModel::state().capabilities.ProductId, 0, sizeof CScannerModel::state().capabilities.ProductId);
+        OpenControlWindow::TearDown();
+        platform::unregister_fake_module("QCMSP_32");
+        platform::unregister_fake_module("QVICCProfiles");
+    }
+};
+
+TEST_F(ManyOutputProfiles, AProfileWhoseCommandWouldPassTheRangeStaysOut) {
+    ASSERT_EQ(Control().LoadProfileMenus(), 1);
+    HMENU others = platform::GetSubMenu(Control().GetOutputProfileMenu(FALSE), 2);
+    ASSERT_NE(others, nullptr);
+    const int count = platform::GetMenuItemCount(others);
+    ASSERT_EQ(count, MatchProfiles::kLastProfileCommand - MatchProfiles::kFirstProfileCommand + 1);
+    EXPECT_EQ(platform::GetMenuItemID(others, 0), 6523u);
+    EXPECT_EQ(platform::GetMenuItemID(others, count - 1), 6720u);
+    char text[64] = {};
+    platform::GetMenuStringA(others, static_cast<UINT>(count - 1), text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "Printer 197");
+}
+
+}  // namespace
+}  // namespace twain_test
