@@ -95,10 +95,12 @@ protected:
 
     void Install(const Installed& in) {
         for (const auto& [wanted, name] : {std::pair{in.module, "libQCMSP_32.so"},
-                                           std::pair{in.library, "libQVICCProfiles.so"}})
-            if (wanted)
+                                           std::pair{in.library, "libQVICCProfiles.so"}}) {
+            if (wanted) {
                 ASSERT_EQ(::symlink((std::string(VENTORA_SYSTEM_DIR) + name).c_str(), (m_folder->path() + name).c_str()),
                           0);
+            }
+        }
         // A file that is no profile, which also makes the folder.
         ASSERT_TRUE(m_folder->write_file("color/broken.icm", std::string(300, 'z')));
         // Found in name order: a decoy of each kind comes first.
@@ -339,6 +341,38 @@ TEST_F(VentoraMatch, TheModeSetsEveryJobUpForSrgbMatching) {
     ASSERT_EQ(Control().DispatchCommand(6940), 1);
     EXPECT_EQ(record->ColorMatch, 0);
     EXPECT_EQ(Control().CanColorMatchPreview(), 0);
+}
+
+TEST_F(VentoraMatch, AnEnableInTheSavedModeSearchesOrFallsBackToFullControl) {
+    struct Case {
+        const char* what;
+        Installed installed;
+        int mode_after;
+        int box_text_id;  // 0: no box
+    };
+    Installed no_monitor;
+    no_monitor.monitor = false;
+    const Case cases[] = {
+        {"profiles installed", {}, 6942, 0},
+        {"no monitor profile", no_monitor, 6940, text::kTextMsgDisplayProfileNotFound},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (first)
+            Start(c.installed);
+        else
+            Restart(c.installed);
+        first = false;
+        ASSERT_EQ(Control().GetOperatorType(), 6942);  // a first start's mode
+        ASSERT_EQ(Enable(TRUE), TWRC_SUCCESS);
+        EXPECT_EQ(Control().GetOperatorType(), c.mode_after);
+        EXPECT_EQ(Boxes(), c.box_text_id != 0 ? std::vector<std::string>{TextOrGenericError(c.box_text_id)}
+                                              : std::vector<std::string>{});
+        EXPECT_EQ(Job().GetScanJob()->ColorMatch, c.mode_after == 6942 ? 1 : 0);
+        EXPECT_EQ(Job().GetPrinterProfile().GetIndex(), -1);
+        EXPECT_TRUE(Source().OnDisableDs(TRUE));
+    }
 }
 
 TEST_F(VentoraMatch, APathTooLongForItsFieldIsRefusedNotCut) {

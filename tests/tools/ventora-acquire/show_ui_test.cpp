@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "real_scan_fixture.h"
@@ -44,6 +45,10 @@ TEST_F(ShowUi, ClosingThePreviewFrameEndsTheHostWithZero) {
     if (!server.start())
         GTEST_SKIP() << "no X server: " << server.why();
     setenv("DISPLAY", server.display().c_str(), 1);
+    // A first start is in VentoraMatch, which here finds no profiles and
+    // says so in a box that waits for a person on a display.
+    std::ofstream(std::string(::getenv("VENTORA_USER_HOME")) + "/Tessaro50.ini")
+        << "[Setting]\nControlVersion=1.000000\nOperatorType=6940\n";
     const int pid = acquire_test::start_program(m_system + "ventora-acquire",
                                                 {"--show-ui", "--ui-timeout", "60", "--out", "none.tiff"}, m_folder,
                                                 m_system);
