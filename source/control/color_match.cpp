@@ -105,6 +105,13 @@ BOOL CColorMatch::LoadModule() {
 
 BOOL CColorMatch::FreeModule() {
     SharedState& state = shared();
+    // An open catalogue holds the profile library; the module lets it go
+    // only when told to close, whatever handle it gave.
+    if (state.module != nullptr && state.catalogue != Catalogue::Closed) {
+        uint8_t block[4] = {};
+        put32(block, 0, state.catalogue_handle);  // catalogue handle
+        CallCommand(QCM_CLOSE, block);
+    }
     if (state.module != nullptr)
         platform::FreeLibrary(state.module);
     state.module = nullptr;

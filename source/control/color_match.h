@@ -22,7 +22,7 @@ public:
 
     // Loads the module once for the whole process.
     static BOOL LoadModule();
-    // Lets the module go. Its catalogue goes with it, so the state is
+    // Lets the module go, an open catalogue closed first. The state is
     // closed too: the next Open must send the open command again.
     static BOOL FreeModule();
     // The profile library the module reads through is installed.

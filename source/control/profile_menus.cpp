@@ -228,8 +228,13 @@ int QVgVentoraControl::LoadProfileMenus() {
         result = search_profiles(match, *this, progress, window);
     }
     match.profiles_loaded = result;
-    if (result == 0)
+    if (result == 0) {
+        // The module gives a catalogue handle of 0, for which a close sends
+        // it nothing, and refuses a second open: letting it go closes its
+        // catalogue, so the next call can search again.
+        CColorMatch::FreeModule();
         module.Close();
+    }
     return result;
 }
 

@@ -315,7 +315,8 @@ TEST_F(ColorMatchBinding, AFreedModuleIsOpenedAfreshWhenLoadedAgain) {
     EXPECT_FALSE(window_instance.IsOpen());
     EXPECT_EQ(window_instance.GetProfileCount(2), -1);
     ASSERT_TRUE(window_instance.Open());
-    EXPECT_EQ(Commands(), (std::vector<uint32_t>{1, 2, 1, 2}));
+    // The module is told to close before it goes, even for a handle of 0.
+    EXPECT_EQ(Commands(), (std::vector<uint32_t>{1, 2, 6, 1, 2}));
     EXPECT_EQ(window_instance.GetProfileCount(2), 5);
     const platform::FakeModuleStats stats = platform::fake_module_stats("QCMSP_32");
     EXPECT_EQ(stats.frees, stats.loads - 1);

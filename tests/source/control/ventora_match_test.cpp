@@ -274,6 +274,19 @@ TEST_F(VentoraMatch, EachMissingPieceIsReportedAndTheModeRefused) {
     }
 }
 
+TEST_F(VentoraMatch, AFailedSearchIsRunAgainByTheNextCall) {
+    Start();
+    SetTransparencyUnit(true, true);  // ready, and no film profile installed
+    EXPECT_EQ(Control().LoadProfileMenus(), 0);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{TextOrGenericError(text::kTextMsgInputProfileNotFound)});
+    SetTransparencyUnit(true, false);
+    platform::responder_clear();
+    EXPECT_EQ(Control().LoadProfileMenus(), 1);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Control().GetProfileInfo(MatchProfiles::kTransparencySlot)->GetIndex(), -1);
+    SetTransparencyUnit(false, false);
+}
+
 TEST_F(VentoraMatch, AReadyUnitUsesTheFilmProfileItsFlagNames) {
     Installed installed;
     installed.transparency_profile = true;
