@@ -106,7 +106,7 @@ void QVgVentoraControl::UpdateAll(BOOL job_only) {
     ResetFullControlLevels();
     RefreshChannelPopup();
     RefreshLevelValues();
-    if (IsVentoraMatchMode() && m_modules->CanColorMatchPreview(*job) && m_child_windows.job_list != nullptr)
+    if (IsVentoraMatchMode() && CanColorMatchPreview() && m_child_windows.job_list != nullptr)
         m_child_windows.job_list->RefreshAllJobs(0);
     ApplyIpmPreset();
     ReprocessPreview(1);

@@ -95,6 +95,8 @@ BOOL QVgVentoraControl::DispatchCommand(UINT id) {
         return OnScanModeCommand(static_cast<int>(id));
     if (between(id, 6940, 6942))
         return OnOperatorModeCommand(static_cast<int>(id));
+    if (between(id, kProfileCommandFirst, kProfileCommandLast))
+        return OnProfileCommand(static_cast<int>(id));
     if (id == kCommandFrameDelete)
         return OnFrameDelete();
     if (id == kCommandSettingSaveAs) {

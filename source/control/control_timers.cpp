@@ -121,7 +121,7 @@ void QVgVentoraControl::FixTypedValue(UINT_PTR id, CJob& job) {
 }
 
 void QVgVentoraControl::RenderDisplayBuffer(CJob& job) {
-    if (IsVentoraMatchMode() && m_modules->CanColorMatchPreview(job) && m_child_windows.job_list != nullptr)
+    if (IsVentoraMatchMode() && CanColorMatchPreview() && m_child_windows.job_list != nullptr)
         m_child_windows.job_list->RefreshAllJobs(FALSE);
     ApplyIpmPreset();
     // The re-render copies the preview into the display buffer and renders

@@ -90,6 +90,9 @@ public:
     // The preview resolution dialog's upper limit: the largest resolution
     // that suits the preview area. 200 where no control window answers.
     virtual int ComputePreviewDpi() const { return 200; }
+    // The printer-profile button's menu: the control window's output-profile
+    // menu for the current job, which it keeps; null while there is none.
+    virtual HMENU GetPrinterProfileMenu() { return nullptr; }
 };
 
 // The control window's calls: the installed stand-in, else the control

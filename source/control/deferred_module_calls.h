@@ -21,9 +21,6 @@ public:
     // The scanner model's separation preset into job, its automatic tone
     // values reset when reset is set; 1 when one was loaded.
     virtual int LoadIpmPreset(CJob& /*job*/, int /*reset*/) { return 0; }
-    // The colour-match preview tables for job; 1 when the preview can be
-    // shown matched.
-    virtual int CanColorMatchPreview(CJob& /*job*/) { return 0; }
     // The colour-match set-up dialog; 1 when confirmed.
     virtual int RunColorMatchSetup() { return 0; }
     // The sRGB colour-space profile was found; 1 when it was.

@@ -4,6 +4,8 @@
 // may touch one.
 #include "source/control/ventora_control.h"
 
+#include "source/control/control_panel.h"
+
 #include "interfaces/image_library.h"
 #include "platform/ui/window.h"
 #include "source/control/control_window_calls.h"
@@ -30,6 +32,21 @@ void QVgVentoraControl::SettleEnabledWindows() {
         platform::SetFocus(m_preview_frame);
 
     RestoreKeptPreview(*job);
+
+    // A saved VentoraMatch needs its profiles; without them the source
+    // starts in Full Control.
+    if (IsVentoraMatchMode()) {
+        if (LoadProfileMenus()) {
+            ApplyOperatorMode(kOperatorMatch);
+            job->ResetPrinterProfiles();
+            CanColorMatchPreview();
+            RefreshPrinterProfilePopup();
+        } else {
+            SetOperatorType(kOperatorFullControl);
+            if (m_panel != nullptr)
+                m_panel->SetOperatorMode(kOperatorFullControl);
+        }
+    }
 
     // Rules the scanner's state sets: line art is never turned, and an
     // original whose unit is not ready is scanned on the flatbed.

@@ -3,6 +3,8 @@
 // within the rules and brings the windows that show it up to date.
 #include "source/control/ventora_control.h"
 
+#include "source/control/control_panel.h"
+
 #include "interfaces/image_library.h"
 #include "platform/ui/input.h"
 #include "platform/ui/messages.h"
@@ -71,7 +73,7 @@ BOOL QVgVentoraControl::OnOriginalCommand(int original) {
     if (IsVentoraMatchMode() && is_transparency(original) != is_transparency(job->GetOriginal())) {
         const int old = job->GetOriginal();
         job->SetOriginal(original);
-        m_modules->CanColorMatchPreview(*job);
+        CanColorMatchPreview();
         job->SetOriginal(old);
     }
     if (count == 1 && IsIpmMode()) {
@@ -190,6 +192,12 @@ BOOL QVgVentoraControl::OnOperatorModeCommand(int mode) {
     CJob* job = GetCurrentJob();
     if (mode == kOperatorIpm && !CIpmLink::IsInstalled())
         return 1;
+    // VentoraMatch cannot be used without its profiles: the buttons go back.
+    if (mode == kOperatorMatch && !LoadProfileMenus()) {
+        if (m_panel != nullptr)
+            m_panel->SetOperatorMode(old_mode);
+        return 1;
+    }
     SetOperatorType(mode);
     if (job != nullptr)
         job->GetScanJob()->ColorMatch = mode == kOperatorMatch ? 1 : 0;
@@ -200,7 +208,7 @@ BOOL QVgVentoraControl::OnOperatorModeCommand(int mode) {
         FreeDisplayBuffer();
     }
     if (mode == kOperatorMatch && job != nullptr)
-        m_modules->CanColorMatchPreview(*job);
+        CanColorMatchPreview();
     if (m_child_windows.info != nullptr)
         m_child_windows.info->UpdatePickerMenu();
     if (m_job_list != nullptr)
@@ -210,6 +218,7 @@ BOOL QVgVentoraControl::OnOperatorModeCommand(int mode) {
         }
     if (mode == kOperatorIpm)
         ForceTiffOutputAllJobs();
+    ApplyOperatorMode(mode);
     if (m_child_windows.job_list != nullptr)
         m_child_windows.job_list->RebuildThumbnails();
     if (m_child_windows.preview_frame != nullptr)

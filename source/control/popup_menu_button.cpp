@@ -14,6 +14,7 @@
 #include "source/control/control_window_calls.h"
 #include "source/control/popup_caption.h"
 #include "source/control/popup_value_caption.h"
+#include "source/control/printer_profile_menu.h"
 #include "source/control/resolution_menu.h"
 #include "source/jobs/job.h"
 #include "source/twain/text/localizer.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr int kResolutionButton = 5992;
 constexpr int kFilterButton = 6480;
 constexpr int kUnitButton = 20570;
+constexpr int kPrinterProfileButton = 6523;
 constexpr int kTextLeft = 8;
 constexpr COLORREF kTextColour = RGB(0x1E, 0x1E, 0x1E);
 constexpr COLORREF kEngravedLight = RGB(0xDC, 0xDC, 0xDC);
@@ -257,7 +259,11 @@ void QWndPopupMenu::ShowMenu(int x, int y) {
 
     HMENU menu = nullptr;
     HMENU image = sub(main.menu, 3);
+    const PrinterProfileMenu printer(id == kPrinterProfileButton && calls != nullptr ? calls->GetPrinterProfileMenu()
+                                                                                      : nullptr,
+                                     calls != nullptr ? calls->GetCurrentJob() : nullptr);
     switch (id) {
+        case kPrinterProfileButton: menu = printer.menu(); break;
         case 6270: menu = sub(image, 0); break;
         case 6240: menu = sub(image, 1); break;
         case 6460: menu = sub(image, 2); break;
@@ -319,11 +325,14 @@ void QWndPopupMenu::make_owner_drawn(HMENU menu, int depth) {
             continue;
         }
         std::string text;
-        if ((state & MF_OWNERDRAW) != 0) {
-            // Shown before (the button's own list): the text is ours already.
-            const auto* kept = reinterpret_cast<const std::string*>(platform::menu_item_data(menu, at, MF_BYPOSITION));
-            if (kept != nullptr)
-                text = *kept;
+        // A submenu's state carries its item count in the high byte, so an
+        // odd count reads as the owner-draw flag: only a text this button
+        // keeps says the item was shown before (the button's own list).
+        const auto* kept = reinterpret_cast<const std::string*>(platform::menu_item_data(menu, at, MF_BYPOSITION));
+        const bool shown_before =
+            kept != nullptr && std::any_of(m_texts.begin(), m_texts.end(), [&](const auto& t) { return t.get() == kept; });
+        if (shown_before) {
+            text = *kept;
         } else {
             char buffer[256] = {};
             platform::GetMenuStringA(menu, at, buffer, sizeof buffer, MF_BYPOSITION);

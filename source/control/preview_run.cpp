@@ -131,7 +131,7 @@ void QVgVentoraControl::OnPreviewDone() {
 
     job = GetCurrentJob();
     if (job != nullptr && IsVentoraMatchMode())
-        m_modules->CanColorMatchPreview(*job);
+        CanColorMatchPreview();
     if (m_child_windows.job_list != nullptr)
         m_child_windows.job_list->RebuildThumbnails();
     if (job != nullptr && job->IsNegative())

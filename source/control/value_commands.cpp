@@ -228,7 +228,7 @@ void QVgVentoraControl::select_job(int index) {
     if (m_preview_size_id != kPreviewSizeCustom)
         DispatchCommand(static_cast<UINT>(m_preview_size_id));
     if (IsVentoraMatchMode())
-        m_modules->CanColorMatchPreview(*job);
+        CanColorMatchPreview();
     ReprocessPreview(1);
     UpdateAll(1);
 }
@@ -267,7 +267,7 @@ BOOL QVgVentoraControl::OnDataCommand(UINT id, void* data) {
         RefreshHighlightValue();
     else
         RefreshShadowValue();
-    if (IsVentoraMatchMode() && (job->IsCmykMode() || job->IsLabMode()) && m_modules->CanColorMatchPreview(*job) &&
+    if (IsVentoraMatchMode() && (job->IsCmykMode() || job->IsLabMode()) && CanColorMatchPreview() &&
         m_child_windows.job_list != nullptr)
         m_child_windows.job_list->RefreshAllJobs(0);
     ReprocessPreview(0);

@@ -32,6 +32,7 @@
 class CDlgStatu;
 class CWndAbout;
 class QWndControl;
+class MatchProfiles;
 
 class QVgVentoraControl : public platform::CFrameWnd,
                           public QPreferences,
@@ -310,6 +311,28 @@ public:
     // 32804: the current job, when another is left.
     BOOL OnFrameDelete();
 
+    // --- VentoraMatch (profile_menus.cpp, color_match_setup.cpp)
+    // Finds the monitor, colour-space and scanner profiles and builds the
+    // two output-profile menus, once while the source is loaded; 1 when
+    // the mode can be used.
+    int LoadProfileMenus();
+    // The job's scan record gets its two profile paths; 1 when it did.
+    int SetupJobColorMatch(CJob& job);
+    // VentoraMatch with the module open and a preview: the current job set
+    // up for matching; 1 when it was.
+    int CanColorMatchPreview();
+    // 6521 generic CMYK, 6522 generic RGB, 6523 + index an output profile.
+    BOOL OnProfileCommand(int id);
+    // Every job to the mode's defaults, its record rebuilt and refreshed.
+    void ApplyOperatorMode(int mode);
+    std::string FindScannerProfile(const CProfileInfo& profile) const;
+    std::string FindOutputProfile(CProfileInfo profile) const;
+    // The output-profile menu of a CMYK or an RGB job; null before the
+    // first search.
+    HMENU GetOutputProfileMenu(BOOL cmyk);
+    HMENU GetPrinterProfileMenu() override;
+    static constexpr int kProfileCommandFirst = 6521;
+    static constexpr int kProfileCommandLast = 6720;
     // The adjustment and scan-setting dialogs (null: back to the ones that
     // answer Cancel).
     void SetSettingDialogs(SettingDialogCalls* dialogs) {
@@ -541,4 +564,8 @@ private:
     // Another scan-to-file job of the list writes path (compared without
     // regard to case).
     bool another_job_writes(const CJob& job, const std::string& path) const;
+    // VentoraMatch's colour-match object, menus and search results, made
+    // on first use; shared so that this header needs no definition of it.
+    MatchProfiles& match_profiles();
+    std::shared_ptr<MatchProfiles> m_match_profiles;
 };

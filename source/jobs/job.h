@@ -200,6 +200,11 @@ public:
     void SetCmykPrinterProfile(const CProfileInfo& p) { m_cmyk_printer_profile.Assign(p); }
     const CProfileInfo& GetPrinterProfile() const;
     void SetPrinterProfile(const CProfileInfo& profile);
+    // The index alone of the printer profile of the job's mode: the generic
+    // devices are no profile of the module, -1 RGB and -2 CMYK.
+    void SetPrinterProfileIndex(int index) {
+        (m_scan_mode == job_ids::kModeCmyk ? m_cmyk_printer_profile : m_rgb_printer_profile).SetIndex(index);
+    }
     void ResetPrinterProfiles();
     CDlgCurve& GetCurve(int channel);
     const CDlgCurve& GetCurve(int channel) const;

@@ -29,6 +29,8 @@ EXPECTED = {
     "popup_button_value.png", "popup_button_hover.png", "popup_button_disabled.png",
     "popup_button_long_value.png", "popup_button_title.png",
     "popup_menu_scan_mode_prepared.png", "popup_menu_resolution_checked.png",
+    # VentoraMatch
+    "printer_profile_menu.png",
 }
 
 

@@ -1,6 +1,7 @@
 #include "source/twain/protocol/scanner_source.h"
 
 #include "platform/ui/message_queue.h"
+#include "source/control/color_match.h"
 #include "source/control/ipm_link.h"
 #include "source/control/ventora_control.h"
 #include "source/twain/protocol/app_startup.h"
@@ -103,6 +104,11 @@ BOOL CScannerSource::OnDisableDs(BOOL) {
     control->StopRunningScan();
     control->FinishEndedBatch(kBatchEndWaitMs);
     control->HideUserInterface();
+    // The colour-profile module is let go until the next enable needs it.
+    {
+        CColorMatch disabling;
+        CColorMatch::FreeModule();
+    }
     return 1;
 }
 

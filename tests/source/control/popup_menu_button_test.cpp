@@ -50,7 +50,44 @@ public:
     void PreparePopupMenu(int control_id, HMENU) override { prepared.push_back(control_id); }
     ScalePanelCalls* scale = nullptr;
     ScalePanelCalls* GetScalePanel() override { return scale; }
+    // The printer-profile button's menu, as the control window keeps it.
+    HMENU profile_menu = nullptr;
+    HMENU GetPrinterProfileMenu() override { return profile_menu; }
 };
+
+// A maker list of one profile and one of two: an odd item count is what a
+// submenu's state once passed off as the owner-draw flag.
+HMENU make_profile_menu() {
+    HMENU menu = platform::CreatePopupMenu();
+    platform::AppendMenuA(menu, MF_STRING, 6522, "Generic RGB device");
+    platform::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    HMENU canon = platform::CreatePopupMenu();
+    platform::AppendMenuA(canon, MF_STRING, 6523, "Canon Glossy");
+    platform::AppendMenuA(canon, MF_STRING, 6524, "Canon Plain");
+    platform::AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(canon), "Canon");
+    HMENU others = platform::CreatePopupMenu();
+    platform::AppendMenuA(others, MF_STRING, 6526, "Acme Proof");
+    platform::AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(others), "others");
+    return menu;
+}
+
+// Each item as "text" with " *" when checked, submenus in brackets.
+std::string shown_items(HMENU menu) {
+    std::string out;
+    for (int i = 0; i < platform::GetMenuItemCount(menu); ++i) {
+        const UINT at = static_cast<UINT>(i);
+        const auto* text = reinterpret_cast<const std::string*>(platform::menu_item_data(menu, at, MF_BYPOSITION));
+        HMENU sub = platform::GetSubMenu(menu, i);
+        const UINT state = platform::GetMenuState(menu, at, MF_BYPOSITION);
+        out += i == 0 ? "" : " | ";
+        out += text != nullptr ? *text : "-";
+        if (sub == nullptr && (state & MF_CHECKED) != 0)
+            out += " *";
+        if (sub != nullptr)
+            out += " [" + shown_items(sub) + "]";
+    }
+    return out;
+}
 
 // The shipped texts, loaded as the data source loads them.
 class LocalisedTexts : public ::testing::Test {
@@ -361,4 +398,43 @@ TEST_F(PopupButton, TheOwnerDrawnMenuShowsItsCheckMarkAndTexts) {
 }
 
 }  // namespace
+TEST_F(PopupButton, ThePrinterProfileMenuIsACopyWithEveryTextAndTheJobsProfileChecked) {
+    QWndPopupMenu& button = Make(6523);
+    m_calls.profile_menu = make_profile_menu();
+    const struct {
+        int index;
+        const char* shown;
+    } cases[] = {
+        {1, "Generic RGB device | - | Canon [Canon Glossy | Canon Plain *] | others [Acme Proof]"},
+        {-1, "Generic RGB device * | - | Canon [Canon Glossy | Canon Plain] | others [Acme Proof]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        CProfileInfo chosen;
+        chosen.SetIndex(c.index);
+        m_calls.job.SetRgbPrinterProfile(chosen);
+        // Twice: a second showing must find every text again.
+        for (int showing = 0; showing < 2; ++showing) {
+            std::string shown;
+            HMENU seen = nullptr;
+            platform::set_menu_driver([&](HWND popup) {
+                seen = platform::popup_window_menu(popup);
+                shown = shown_items(seen);
+                return false;
+            });
+            button.ShowMenu(0, 0);
+            EXPECT_EQ(shown, c.shown);
+            EXPECT_NE(seen, m_calls.profile_menu);
+        }
+    }
+    // The control window's menu keeps plain texts and no checks.
+    char text[64] = {};
+    platform::GetMenuStringA(m_calls.profile_menu, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "Generic RGB device");
+    EXPECT_EQ(platform::GetMenuState(m_calls.profile_menu, 0, MF_BYPOSITION) & (MF_OWNERDRAW | MF_CHECKED), 0u);
+    EXPECT_EQ(platform::menu_item_data(m_calls.profile_menu, 0, MF_BYPOSITION), 0u);
+    platform::set_menu_driver(nullptr);
+    platform::DestroyMenu(m_calls.profile_menu);
+}
+
 }  // namespace twain_test

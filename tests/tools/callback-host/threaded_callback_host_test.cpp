@@ -307,6 +307,10 @@ TEST_F(CallbackHostWindows, OnADisplayTheFrameIsMappedAndItsCloseRequestAsksTheH
     if (!server.start())
         GTEST_SKIP() << "no X server: " << server.why();
     setenv("DISPLAY", server.display().c_str(), 1);
+    // A first start is in VentoraMatch, which here finds no profiles and
+    // says so in a box that waits for a person on a display.
+    std::ofstream(std::string(::getenv("VENTORA_USER_HOME")) + "/Tessaro50.ini")
+        << "[Setting]\nControlVersion=1.000000\nOperatorType=6940\n";
     ASSERT_TRUE(platform::start_presenter());
     scan_with_windows(Close::kThroughX, server.display());
     platform::stop_presenter();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -67,6 +68,10 @@ protected:
     // ventora-acquire --show-ui on the server's display, bounded at 60 s.
     int start_on(const x11_test::XvfbServer& server) {
         setenv("DISPLAY", server.display().c_str(), 1);
+        // A first start is in VentoraMatch, which here finds no profiles and
+        // says so in a box that waits for a person on a display.
+        std::ofstream(std::string(::getenv("VENTORA_USER_HOME")) + "/Tessaro50.ini")
+            << "[Setting]\nControlVersion=1.000000\nOperatorType=6940\n";
         return acquire_test::start_program(m_system + "ventora-acquire",
                                            {"--show-ui", "--ui-timeout", "60", "--out", "none.tiff"}, m_folder,
                                            m_system);
