@@ -71,7 +71,7 @@ void QVgVentoraControl::ToggleImageInvert(CJob& job) {
     const int inverted = job.GetImageInvert() != 0 ? 0 : 1;
     job.SetImageInvert(inverted);
     if (IsVentoraMatchMode())
-        m_modules->CanColorMatchPreview(job);
+        CanColorMatchPreview();
     if (ScanJob* record = job.GetScanJob())
         record->Invert = static_cast<uint8_t>(inverted);
     ApplyIpmPreset();

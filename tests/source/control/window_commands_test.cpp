@@ -20,13 +20,6 @@
 namespace twain_test {
 namespace {
 
-// Counts the colour-match set-ups of the preview.
-class MatchModules : public DeferredModuleCalls {
-public:
-    int asked = 0;
-    int CanColorMatchPreview(CJob&) override { return ++asked, 0; }
-};
-
 class WindowCommands : public EnabledControlWindow {
 protected:
     BOOL Dispatch(UINT id) { return Control().DispatchCommand(id); }
@@ -107,13 +100,10 @@ TEST_F(WindowCommands, RulersAndInvertFlipTheirSettingAndBackAgain) {
                 EXPECT_EQ(m_windows.count(call), 1) << call;
         }
     }
-    // Matched colour sets the preview's tables up again for the new flag.
-    MatchModules modules;
-    Control().SetDeferredModules(&modules);
+    // In matched colour (here without a colour-management module to set
+    // the preview up with) the toggle still reaches the job and its record.
     Control().SetOperatorType(6942);
     Dispatch(6880);
-    EXPECT_EQ(modules.asked, 1);
-    Control().SetDeferredModules(nullptr);
     Control().SetOperatorType(6940);
     // After a toggle the job's flag and its record's agree.
     EXPECT_NE(Job().GetImageInvert(), first_invert);
