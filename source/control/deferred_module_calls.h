@@ -24,6 +24,9 @@ public:
     // The colour-match preview tables for job; 1 when the preview can be
     // shown matched.
     virtual int CanColorMatchPreview(CJob& /*job*/) { return 0; }
+    // The job's scan record set up for colour matching with its profiles;
+    // 1 when it was.
+    virtual int SetupJobColorMatch(CJob& /*job*/) { return 0; }
     // The colour-match set-up dialog; 1 when confirmed.
     virtual int RunColorMatchSetup() { return 0; }
     // The sRGB colour-space profile was found; 1 when it was.

@@ -210,6 +210,7 @@ BOOL QVgVentoraControl::OnOperatorModeCommand(int mode) {
         }
     if (mode == kOperatorIpm)
         ForceTiffOutputAllJobs();
+    ApplyOperatorMode(mode);
     if (m_child_windows.job_list != nullptr)
         m_child_windows.job_list->RebuildThumbnails();
     if (m_child_windows.preview_frame != nullptr)

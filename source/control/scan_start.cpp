@@ -204,6 +204,7 @@ void QVgVentoraControl::OnJobDone(int position) {
 }
 
 void QVgVentoraControl::StopRunningScan() {
+    control::CancelSeparationWait();
     control::GetTransferHandOver().stop();
     if (m_batch != nullptr || control::IsPreviewActive())
         m_engine.StopScan();

@@ -302,6 +302,21 @@ public:
     // 32804: the current job, when another is left.
     BOOL OnFrameDelete();
 
+    // Separation mode and the operator modes' job set-up (operator_mode.cpp).
+    // Every job set up for mode: tone settings reset, then the mode's
+    // levels, colour matching or separation preset; records rebuilt and
+    // handed to the image library.
+    void ApplyOperatorMode(int mode);
+    // The separation preset of job's model, mode and original in a job of
+    // the window's own, loaded again only when the mode or the original
+    // differ from the last call's.
+    CJob& LoadFrameJob(const CJob& job);
+    // Separation scan start: the file writer, the program installed and
+    // running (started when it is not); FALSE, with its message, when not.
+    BOOL CheckSeparationProgram();
+    // Host's thread: the hand-off's warnings and its wait's status window.
+    void ShowSeparationProgress();
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
@@ -405,4 +420,11 @@ private:
     } m_sent_to_scale_panel;
     bool m_filter_popup_enabled = true;
     RECT m_sent_document_area{0, 0, 0, 0};
+    // The job LoadFrameJob fills, and the mode and original its preset is for.
+    CJob m_frame_job;
+    struct FrameJobKey {
+        bool loaded = false;
+        int scan_mode = 0;
+        int original = 0;
+    } m_frame_job_key;
 };

@@ -16,6 +16,7 @@
 #include "list_samples.h"
 #include "chooser_samples.h"
 #include "panel_samples.h"
+#include "separation_samples.h"
 #include "platform/ui/cfile_dialog.h"
 #include "platform/ui/message_box_window.h"
 #include "platform/ui/message_queue.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
         ok = shot && ok;
     }
     ok = save_panel_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
+    ok = save_separation_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     {
         HWND sample = make_scroll_view_sample();
         ok = save(sample, folder, "scroll_view.png") && ok;
