@@ -180,6 +180,9 @@ IpmBandBlock& GetIpmBandBlock() { return output().band; }
 
 int OpenJobOutput(const SeparationPlan& plan) {
     OutputState& state = output();
+    // A job the engine left without its end is not finished either.
+    if (state.file != nullptr)
+        AbandonJobOutput();
     state.job_failed = false;
     state.band_line = 0;
     state.band = plan.band;

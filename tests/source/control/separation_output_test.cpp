@@ -174,5 +174,22 @@ TEST_F(SeparationOutput, AWriterFailureIsShownOnceAndLeavesTheJobUnfinished) {
     }
 }
 
+TEST_F(SeparationOutput, AJobLeftWithoutItsEndIsEndedBeforeTheNextBegins) {
+    const control::SeparationPlan first = Plan(FILEFORMAT_BMP);
+    control::SeparationPlan second = Plan(FILEFORMAT_BMP);
+    second.handoff_path = m_folder->scratch_path() + "second.bmp";
+    ASSERT_EQ(control::OpenJobOutput(first), 1);
+    std::vector<uint8_t> chunk;
+    EXPECT_EQ(Band(chunk, 3), 1);
+    ASSERT_EQ(control::OpenJobOutput(second), 1);
+    EXPECT_EQ(Band(chunk, 7), 1);
+    EXPECT_EQ(control::CloseJobOutput(second), 1);
+    const std::vector<int32_t> want = {FILEFORMAT_BEGIN, FILEFORMAT_WRITE_BAND, FILEFORMAT_END, FILEFORMAT_BEGIN,
+                                       FILEFORMAT_WRITE_BAND, FILEFORMAT_END};
+    EXPECT_EQ(FakeWriter::get().commands(), want);
+    // The second job's bands start at its own first line.
+    EXPECT_EQ(FakeWriter::get().taken()[4].first_line, 0);
+}
+
 }  // namespace
 }  // namespace twain_test
