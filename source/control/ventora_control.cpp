@@ -191,6 +191,10 @@ void QVgVentoraControl::PrepareCurrentJob() {
         job->SetFilterId(kFilterUnsharpMedium);
     SetScaleUnit(kScaleUnitDefault);
     job->BuildScanJob(0);
+    // Quietly: at open the separation mode may yet fall back for want of
+    // the program, and then nobody should hear of its presets.
+    if (IsIpmMode())
+        job->ApplyIpmPreset(0);
 }
 
 BOOL QVgVentoraControl::IsOriginalAllowed(int original) const {

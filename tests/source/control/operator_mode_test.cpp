@@ -63,9 +63,10 @@ TEST_F(OperatorModeOpen, ASavedSeparationModeKeepsItsPresetsOnlyWithTheProgram) 
         int mode_after;
         size_t presets;
     };
+    // The new job's own start asks quietly; the mode, once kept, with a warning.
     const Case cases[] = {
-        {6941, true, 6941, 1},
-        {6941, false, 6940, 0},
+        {6941, true, 6941, 2},
+        {6941, false, 6940, 1},
         {6940, true, 6940, 0},
     };
     for (const Case& c : cases) {
@@ -76,11 +77,12 @@ TEST_F(OperatorModeOpen, ASavedSeparationModeKeepsItsPresetsOnlyWithTheProgram) 
         QVgVentoraControl& control = *GetControlWindow();
         EXPECT_EQ(control.GetOperatorType(), c.mode_after);
         ASSERT_EQ(m_modules.loads.size(), c.presets);
-        if (c.presets == 1) {
-            EXPECT_EQ(m_modules.loads[0].job, control.GetCurrentJob());
-            EXPECT_EQ(m_modules.loads[0].warn, 1);
-            EXPECT_EQ(control.GetCurrentJob()->GetScanJob()->ColorMatch, 0);
+        for (size_t i = 0; i < m_modules.loads.size(); ++i) {
+            EXPECT_EQ(m_modules.loads[i].job, control.GetCurrentJob());
+            EXPECT_EQ(m_modules.loads[i].warn, i == 0 ? 0 : 1) << "load " << i;
         }
+        if (c.mode_after == 6941)
+            EXPECT_EQ(control.GetCurrentJob()->GetScanJob()->ColorMatch, 0);
         Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_given);
         Unload();
     }
