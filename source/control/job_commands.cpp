@@ -8,6 +8,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
 #include "platform/win/responder.h"
+#include "source/control/control_panel.h"
 #include "source/control/control_window_calls.h"
 #include "source/control/ipm_link.h"
 #include "source/jobs/scanner_model.h"
@@ -188,8 +189,14 @@ BOOL QVgVentoraControl::OnOperatorModeCommand(int mode) {
     if (old_mode == mode)
         return 1;
     CJob* job = GetCurrentJob();
-    if (mode == kOperatorIpm && !CIpmLink::IsInstalled())
+    if (mode == kOperatorIpm && !CIpmLink::IsInstalled()) {
+        // The mode stays whatever the installer does: the program can take
+        // work only once its own set-up has ended.
+        (void)m_modules->InstallIpmFromCd();
+        if (m_panel != nullptr)
+            m_panel->SetOperatorMode(old_mode);
         return 1;
+    }
     SetOperatorType(mode);
     if (job != nullptr)
         job->GetScanJob()->ColorMatch = mode == kOperatorMatch ? 1 : 0;

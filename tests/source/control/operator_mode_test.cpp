@@ -7,6 +7,8 @@
 
 #include "open_control_window.h"
 #include "source/control/deferred_module_calls.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/window.h"
 #include "source/control/ventora_control.h"
 
 namespace twain_test {
@@ -25,6 +27,11 @@ public:
     int LoadIpmPreset(CJob& job, int warn) override {
         loads.push_back({&job, warn});
         job.SetHighlight(kPresetHighlight, 0);
+        return 1;
+    }
+    int installs = 0;
+    int InstallIpmFromCd() override {
+        ++installs;
         return 1;
     }
     int SetupJobColorMatch(CJob& job) override {
@@ -185,6 +192,14 @@ TEST_F(OperatorModeJobs, TheFrameJobLoadsAPresetOncePerModeAndOriginal) {
     }
     EXPECT_EQ(job.GetHighlight(0), job_highlight);
     EXPECT_EQ(job.GetScanJob(), job_record);
+}
+
+TEST_F(OperatorModeJobs, ChoosingTheSeparationModeWithoutTheProgramOffersItsInstallerOnly) {
+    const LRESULT handled = platform::SendMessageA(Control().GetSafeHwnd(), WM_COMMAND, 6941, 0);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(m_modules.installs, 1);
+    EXPECT_EQ(Control().GetOperatorType(), 6940);
+    EXPECT_TRUE(m_modules.loads.empty());
 }
 
 }  // namespace
