@@ -116,25 +116,3 @@ BOOL QVgVentoraControl::OnProfileCommand(int id) {
     }
     return 1;
 }
-
-void QVgVentoraControl::ApplyOperatorMode(int mode) {
-    if (m_job_list == nullptr)
-        return;
-    for (int i = 0; i < m_job_list->GetCount(); ++i) {
-        CJob& job = *m_job_list->GetJob(i);
-        job.ResetToneSettings();
-        ScanJob* record = job.GetScanJob();
-        if (mode == kOperatorFullControl)
-            job.ApplyModelLevels();
-        if (mode == kOperatorMatch) {
-            job.ResetLevels();
-            job.SetScanMode(job_ids::kModeSrgb);
-            record->ColorMatch = 1;
-            SetupJobColorMatch(job);
-        } else {
-            record->ColorMatch = 0;
-        }
-        job.BuildScanJob(0);
-        m_engine.ProcessImage(QV_CMD_REFRESH_PREVIEW, record);
-    }
-}

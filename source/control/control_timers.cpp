@@ -82,6 +82,10 @@ void QVgVentoraControl::run_timer(UINT_PTR id, CJob* job) {
         ReprocessPreview(TRUE);
         m_scanning = 1;
         return;
+    case control::kTimerSeparationWarning:
+    case control::kTimerSeparationStatus:
+        ShowSeparationProgress();
+        return;
     case control::kTimerBatchEnded:
         // Ending the batch clears scanning and enables the windows; a
         // batch a disable or enable finished before has left only this

@@ -16,6 +16,9 @@ inline constexpr UINT_PTR kTimerFrame = 106;      // the moved or turned frame
 inline constexpr UINT_PTR kTimerProofClosed = 108;
 inline constexpr UINT_PTR kTimerJobStarted = 1003;
 inline constexpr UINT_PTR kTimerBatchEnded = 1004;
+// The separation hand-off's warnings and its result wait's status window.
+inline constexpr UINT_PTR kTimerSeparationWarning = 1010;
+inline constexpr UINT_PTR kTimerSeparationStatus = 1011;
 
 // A typed value is corrected only once the user has stopped typing.
 inline constexpr UINT kValueFixDelayMs = 1700;

@@ -18,9 +18,12 @@ public:
     virtual int RunChooserDialog() { return 0; }
     // The menu of a popup button; the command picked, 0 for none.
     virtual int TrackPopupMenu(int /*button_id*/) { return 0; }
-    // The scanner model's separation preset into job, its automatic tone
-    // values reset when reset is set; 1 when one was loaded.
-    virtual int LoadIpmPreset(CJob& /*job*/, int /*reset*/) { return 0; }
+    // The scanner model's separation preset into job, a missing one shown
+    // when warn is set; 1 when one was loaded. By default the real reader.
+    virtual int LoadIpmPreset(CJob& job, int warn);
+    // The separation program's installer; 1 when it was started. By
+    // default the real one.
+    virtual int InstallIpmFromCd();
     // The colour-match set-up dialog; 1 when confirmed.
     virtual int RunColorMatchSetup() { return 0; }
     // The sRGB colour-space profile was found; 1 when it was.

@@ -10,6 +10,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
 #include "platform/win/responder.h"
+#include "source/control/control_panel.h"
 #include "source/control/control_window_calls.h"
 #include "source/control/ipm_link.h"
 #include "source/jobs/scanner_model.h"
@@ -190,8 +191,14 @@ BOOL QVgVentoraControl::OnOperatorModeCommand(int mode) {
     if (old_mode == mode)
         return 1;
     CJob* job = GetCurrentJob();
-    if (mode == kOperatorIpm && !CIpmLink::IsInstalled())
+    if (mode == kOperatorIpm && !CIpmLink::IsInstalled()) {
+        // The mode stays whatever the installer does: the program can take
+        // work only once its own set-up has ended.
+        (void)m_modules->InstallIpmFromCd();
+        if (m_panel != nullptr)
+            m_panel->SetOperatorMode(old_mode);
         return 1;
+    }
     // VentoraMatch cannot be used without its profiles: the buttons go back.
     if (mode == kOperatorMatch && !LoadProfileMenus()) {
         if (m_panel != nullptr)

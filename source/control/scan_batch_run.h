@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interfaces/engine.h"
+#include "source/control/separation_output.h"
 #include "platform/win/types.h"
 
 class CJob;
@@ -47,6 +48,9 @@ public:
     // the host's thread only.
     std::vector<CJob*> source_jobs;
     int host_images = 0;
+    // Separation mode: each entry's hand-off, made when the batch is built.
+    bool separation = false;
+    std::vector<SeparationPlan> separation_plans;
     // The entries done whose job has moved on to its next output name.
     int jobs_done_handled = 0;
     HWND notify_window = nullptr;  // the control window, for the host-thread work

@@ -47,12 +47,48 @@ void end_batch(RunningBatch& batch, int end_code) {
     arm(batch, kTimerBatchEnded);
 }
 
+const SeparationPlan* current_separation(RunningBatch& batch) {
+    if (!batch.separation)
+        return nullptr;
+    const int position = batch.position.load();
+    if (position < 0 || position >= static_cast<int>(batch.separation_plans.size()))
+        return nullptr;
+    return &batch.separation_plans[static_cast<size_t>(position)];
+}
+
+// The hand-off's chunk: the band block takes it and it is written at once,
+// since the engine's buffer is only lent for the call.
+void write_separation_band(const uint8_t* data, uint32_t length) {
+    IpmBandBlock& band = GetIpmBandBlock();
+    if (band.bytes_per_line == 0)
+        return;
+    band.data = data;
+    band.bytes = length;
+    band.lines_received += length / band.bytes_per_line;
+    band.lines_remaining = band.lines > band.lines_received ? band.lines - band.lines_received : 0;
+    (void)WriteJobBand();
+}
+
+// A job whose output is not complete stops the batch: its image never
+// reaches the program, so what follows would be delivered out of turn.
+void close_separation_output(RunningBatch& batch) {
+    const SeparationPlan* separation = current_separation(batch);
+    if (separation != nullptr && !CloseJobOutput(*separation))
+        stop_engine();
+}
+
 void on_job_started(RunningBatch& batch) {
     batch.lines_received = 0;
     const EntryPlan* plan = current_plan(batch);
     if (plan == nullptr)
         return;
     arm(batch, kTimerJobStarted);
+    if (const SeparationPlan* separation = current_separation(batch)) {
+        // A failed begin is shown from the host's thread and leaves the
+        // job unfinished; its close then stops the batch.
+        (void)OpenJobOutput(*separation);
+        return;
+    }
     if (plan->host_index < 0)
         return;
     // Images share the transfer file and reach the host in order: this one
@@ -73,6 +109,10 @@ void on_job_data(RunningBatch& batch, const uint8_t* data, uint32_t length) {
         return;
     const uint32_t chunk_lines = length / plan->bytes_per_line;
     batch.lines_received += chunk_lines;
+    if (batch.separation) {
+        write_separation_band(data, length);
+        return;
+    }
     if (plan->host_index < 0)
         return;
 
@@ -97,6 +137,7 @@ void on_job_data(RunningBatch& batch, const uint8_t* data, uint32_t length) {
 }
 
 void on_job_done(RunningBatch& batch) {
+    close_separation_output(batch);
     const EntryPlan* plan = current_plan(batch);
     // Only a host image's end releases the host's waits: a job scanned to a
     // file between two host images must not end the next one early.
@@ -134,6 +175,8 @@ void ScanNotify(void* data, int32_t length, int32_t code) {
         // Stopped, or the status that ended the batch: neither side of a
         // hand-over waits any longer.
         GetTransferHandOver().stop();
+        if (batch->separation)
+            AbandonJobOutput();
         end_batch(*batch, code);
         return;
     }

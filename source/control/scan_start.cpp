@@ -3,6 +3,7 @@
 // entries, each with its own copy of its job's scan record.
 #include "source/control/ventora_control.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "interfaces/status.h"
@@ -13,6 +14,10 @@
 #include "source/control/file_format_binding.h"
 #include "source/control/preview_notify.h"
 #include "source/control/scan_notify.h"
+#include "source/control/separation_output.h"
+#include "source/twain/protocol/app_startup.h"
+#include "source/twain/protocol/host_kind.h"
+#include "source/twain/protocol/scanner_source.h"
 #include "source/control/transfer_block.h"
 #include "source/jobs/scanner_model.h"
 #include "source/twain/shell/message_boxes.h"
@@ -46,6 +51,19 @@ bool copy_path(char* field, size_t size, const std::string& path) {
     return true;
 }
 
+// The engine scans a separation job as it lies, untouched: the program
+// turns, sharpens and converts it.
+void apply_separation_fields(CJob& job, ScanJob& record) {
+    record.FilterCode = 0;
+    record.OrientationCode = 0;
+    record.RotationAngle = 0;
+    record.OutputColor = 1;
+    record.Invert = static_cast<uint8_t>(job.GetImageInvert() != 0 ? 1 : 0);
+    const CScaleInfo& scale = job.GetScaleInfo();
+    if (scale.IsActive() && !scale.IsLocked() && record.ScaleX != record.ScaleY && job.GetRotation() != 0.0f)
+        record.ScaleX = record.ScaleY = std::max(record.ScaleX, record.ScaleY);
+}
+
 }  // namespace
 
 BOOL QVgVentoraControl::IsHighDensityModel() const {
@@ -62,7 +80,11 @@ int QVgVentoraControl::StartScan() {
     // The header counts the jobs in one byte.
     if (m_job_list->GetCount() > kMaxBatchJobs)
         return 0;
+    const bool separation = IsIpmMode() != 0;
+    if (separation && !CheckSeparationProgram())
+        return 0;
     m_finished_batch.reset();
+    control::ResetSeparationWait();
     int refusal = 0;
     if (!m_scan_queue->BuildBatch(*m_job_list, &refusal)) {
         if (refusal != 0)
@@ -74,6 +96,11 @@ int QVgVentoraControl::StartScan() {
     const int count = m_scan_queue->GetCount();
     auto batch = std::make_unique<control::RunningBatch>(static_cast<size_t>(count));
     batch->notify_window = GetSafeHwnd();
+    batch->separation = separation;
+    if (separation)
+        batch->separation_plans.resize(static_cast<size_t>(count));
+    const twain::CScannerSource* source = GetScannerSource();
+    const bool dururazi_host = source != nullptr && source->GetHostKind() == twain::kHostDururazi;
     const std::string transfer_path = TransferFilePath();
     const int preview_dpi = GetPreviewDpi() > 0 ? GetPreviewDpi() : 100;
     m_host_items.clear();
@@ -95,6 +122,9 @@ int QVgVentoraControl::StartScan() {
         item->BuildScanJob(0);
         entry.Job = *item->GetScanJob();
         entry.Flag2394 = GetHighDensity() != 0 && IsHighDensityModel() ? 1 : 0;
+        // The separation program takes eight bits a sample.
+        if (separation)
+            item->SetMoreBits(0);
         item->SetOutputBitDepth(&entry.Job);
         entry.Job.OutputResX = static_cast<uint16_t>(item->GetResolutionDpi());
         entry.Job.OutputResY = static_cast<uint16_t>(item->GetResolutionDpi());
@@ -120,6 +150,13 @@ int QVgVentoraControl::StartScan() {
             host_index = static_cast<int>(m_host_items.size());
             m_host_items.push_back(item);
         }
+        if (separation) {
+            // The engine writes every job to the transfer file; the job's
+            // own file, or the image for the host, comes back from the
+            // separation program.
+            path = transfer_path;
+            file_type = QV_FILE_BMP;
+        }
         if (!copy_path(entry.OutputPath, sizeof entry.OutputPath, path)) {
             m_host_items.clear();
             m_scan_queue->Clear();
@@ -127,13 +164,20 @@ int QVgVentoraControl::StartScan() {
             ShowWarning(text::kTextDlgTextInvalidPath);
             return 0;
         }
+        if (separation) {
+            apply_separation_fields(*item, entry.Job);
+            batch->separation_plans[static_cast<size_t>(i)] =
+                control::PlanSeparationJob(*item, preview_dpi, dururazi_host);
+        }
         entry.FileType = file_type;
         const RECT frame = item->GetScanRectInPreviewPixels(TRUE);
         entry.FrameRect[0] = frame.left;
         entry.FrameRect[1] = frame.top;
         entry.FrameRect[2] = frame.right;
         entry.FrameRect[3] = frame.bottom;
-        batch->plans[static_cast<size_t>(i)] = control::PlanForJob(*item, preview_dpi, host_index);
+        // A separation job reaches the host only from the program's result.
+        batch->plans[static_cast<size_t>(i)] =
+            control::PlanForJob(*item, preview_dpi, separation ? -1 : host_index);
     }
     batch->host_images = static_cast<int>(m_host_items.size());
 
@@ -204,6 +248,7 @@ void QVgVentoraControl::OnJobDone(int position) {
 }
 
 void QVgVentoraControl::StopRunningScan() {
+    control::CancelSeparationWait();
     control::GetTransferHandOver().stop();
     if (m_batch != nullptr || control::IsPreviewActive())
         m_engine.StopScan();

@@ -14,6 +14,7 @@
 #include "source/control/file_format_binding.h"
 #include "source/control/frame_detection_links.h"
 #include "source/control/ipm_link.h"
+#include "source/control/separation_output.h"
 #include "source/control/preview_notify.h"
 #include "source/control/scan_notify.h"
 #include "source/control/transfer_block.h"
@@ -60,6 +61,8 @@ QVgVentoraControl::QVgVentoraControl() {
     m_shell_services.stop_scan = [this] {
         if (!IsScanning() && !IsPreviewRunning())
             return false;
+        // A separation job waiting for the program's result waits no more.
+        control::CancelSeparationWait();
         m_engine.StopScan();
         return true;
     };
@@ -70,6 +73,7 @@ QVgVentoraControl::QVgVentoraControl() {
     };
     install_shell_services(&m_shell_services);
     RegisterControlWindowCalls(this);
+    jobs::set_ipm_preset_loader([this](CJob& job, int warn) { return m_modules->LoadIpmPreset(job, warn); });
     jobs::set_environment_source([this] {
         jobs::JobEnvironment environment;
         environment.operator_type = GetOperatorType();
@@ -120,6 +124,7 @@ QVgVentoraControl::~QVgVentoraControl() {
         DestroyWindow();
     if (m_dialog_font != nullptr)
         platform::DeleteObject(m_dialog_font);
+    jobs::set_ipm_preset_loader(nullptr);
     jobs::set_environment_source(nullptr);
     RegisterControlWindowCalls(nullptr);
     remove_shell_services(&m_shell_services);
@@ -156,8 +161,12 @@ BOOL QVgVentoraControl::InitControl() {
     PrepareCurrentJob();
     GetCurrentJob()->Load(GetIniPath(FALSE), JobSectionName(), FALSE, FALSE);
 
-    if (m_operator_type == kOperatorIpm && !CIpmLink::IsInstalled())
-        m_operator_type = kOperatorFullControl;
+    if (m_operator_type == kOperatorIpm) {
+        if (CIpmLink::IsInstalled())
+            ApplyOperatorMode(kOperatorIpm);
+        else
+            m_operator_type = kOperatorFullControl;
+    }
 
     for (int i = 0; i < m_job_list->GetCount(); ++i) {
         CJob& job = *m_job_list->GetJob(i);
@@ -183,6 +192,10 @@ void QVgVentoraControl::PrepareCurrentJob() {
         job->SetFilterId(kFilterUnsharpMedium);
     SetScaleUnit(kScaleUnitDefault);
     job->BuildScanJob(0);
+    // Quietly: at open the separation mode may yet fall back for want of
+    // the program, and then nobody should hear of its presets.
+    if (IsIpmMode())
+        job->ApplyIpmPreset(0);
 }
 
 BOOL QVgVentoraControl::IsOriginalAllowed(int original) const {

@@ -311,6 +311,12 @@ public:
     // 32804: the current job, when another is left.
     BOOL OnFrameDelete();
 
+    // Separation mode and the operator modes' job set-up (operator_mode.cpp).
+    // Separation scan start: the file writer, the program installed and
+    // running (started when it is not); FALSE, with its message, when not.
+    BOOL CheckSeparationProgram();
+    // Host's thread: the hand-off's warnings and its wait's status window.
+    void ShowSeparationProgress();
     // --- VentoraMatch (profile_menus.cpp, color_match_setup.cpp)
     // Finds the monitor, colour-space and scanner profiles and builds the
     // two output-profile menus, once while the source is loaded; 1 when
@@ -323,7 +329,9 @@ public:
     int CanColorMatchPreview();
     // 6521 generic CMYK, 6522 generic RGB, 6523 + index an output profile.
     BOOL OnProfileCommand(int id);
-    // Every job to the mode's defaults, its record rebuilt and refreshed.
+    // Every job set up for mode: tone settings reset, then the mode's
+    // levels, colour matching or separation preset; records rebuilt and
+    // handed to the image library.
     void ApplyOperatorMode(int mode);
     std::string FindScannerProfile(const CProfileInfo& profile) const;
     std::string FindOutputProfile(CProfileInfo profile) const;

@@ -272,6 +272,16 @@ public:
     // The four tone curves (master, red, green, blue) into the record
     // again, after the levels were set afresh.
     void write_curves();
+    // A separation preset's curve number index (0 to 3) with its points
+    // (input x, output y): for colour modes 0 master, 1 red, 2 green,
+    // 3 blue; for the others every curve is the master's. The target is
+    // made the straight line first, then the points are placed exactly.
+    // 0, with nothing changed, for an index or a count out of range.
+    int WriteCurvePoints(int index, const POINT* points, int count);
+    // The separation preset of the job's model, mode and original, through
+    // the loader the control window installs (job_context.h); warn shows a
+    // missing preset. Returns 1.
+    int ApplyIpmPreset(int warn);
     void UpdateFlipRotate(int id);
     void UpdateFilmType();
     void SetOutputBitDepth(ScanJob* record) const;

@@ -10,6 +10,7 @@ std::function<JobEnvironment()> g_source;
 const JobEnvironment* g_override = nullptr;
 std::atomic<bool> g_preview_file_written{false};
 std::atomic<bool> g_frame_detection_active{false};
+std::function<int(CJob&, int)> g_preset_loader;
 
 }  // namespace
 
@@ -32,5 +33,9 @@ const ScanJob* template_record() {
         return nullptr;
     return current_environment().current_record;
 }
+
+void set_ipm_preset_loader(std::function<int(CJob&, int)> loader) { g_preset_loader = std::move(loader); }
+
+int load_ipm_preset(CJob& job, int warn) { return g_preset_loader ? g_preset_loader(job, warn) : 0; }
 
 }  // namespace jobs

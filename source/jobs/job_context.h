@@ -9,6 +9,8 @@
 
 #include "interfaces/scan_job.h"
 
+class CJob;
+
 namespace jobs {
 
 struct JobEnvironment {
@@ -40,5 +42,10 @@ void set_frame_detection_active(bool active);
 // The record a new job copies: the current job's, once a preview file
 // exists and while frame detection is not creating jobs; null otherwise.
 const ScanJob* template_record();
+
+// The separation preset loader (job, warn) the control window installs
+// while it lives; without one a job keeps its settings. Host's thread.
+void set_ipm_preset_loader(std::function<int(CJob&, int)> loader);
+int load_ipm_preset(CJob& job, int warn);
 
 }  // namespace jobs

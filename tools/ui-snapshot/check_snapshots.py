@@ -31,6 +31,8 @@ EXPECTED = {
     "popup_menu_scan_mode_prepared.png", "popup_menu_resolution_checked.png",
     # VentoraMatch
     "printer_profile_menu.png",
+    # The separation program's launch and result wait.
+    "status_ipm_launch.png", "status_ipm_wait.png",
 }
 
 

@@ -21,6 +21,7 @@
 #include "panel_samples.h"
 #include "popup_button_samples.h"
 #include "match_samples.h"
+#include "separation_samples.h"
 #include "platform/ui/cfile_dialog.h"
 #include "platform/ui/message_box_window.h"
 #include "platform/ui/message_queue.h"
@@ -164,6 +165,7 @@ int main(int argc, char** argv) {
     ok = save_popup_button_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     // VentoraMatch: the printer-profile button's menu.
     ok = save_match_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
+    ok = save_separation_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     {
         HWND sample = make_scroll_view_sample();
         ok = save(sample, folder, "scroll_view.png") && ok;

@@ -39,6 +39,8 @@ uint32_t columns_of(const CJob& job, uint32_t bytes_per_line) {
 
 TW_UINT16 CScannerSource::ReadStrip(char* buffer, int* bytes, int* x_offset, int* y_offset, int* columns,
                                     int* rows, int* bytes_per_row) {
+    if (IsSeparationMode())
+        return ReadSeparationStrip(buffer, bytes, x_offset, y_offset, columns, rows, bytes_per_row);
     SetWatchdog(FALSE);
     QVgVentoraControl* control = GetControlWindow();
     CJob* job = control != nullptr ? control->GetDeliveryJob() : nullptr;

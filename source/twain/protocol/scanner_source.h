@@ -2,7 +2,10 @@
 // control window, its scan queue and its preferences.
 #pragma once
 
+#include <memory>
+
 #include "platform/win/memory.h"
+#include "source/twain/files/tiff_header.h"
 #include "source/twain/protocol/twain_source.h"
 
 namespace twain {
@@ -52,6 +55,12 @@ private:
     // The next row and, for a quarter-turned image, column of the strip.
     uint32_t m_next_row = 0;
     uint32_t m_next_column = 0;
+
+    // Separation mode: strips of the program's result (separation_strips.cpp),
+    // read from the first strip of an image to its last.
+    TW_UINT16 ReadSeparationStrip(char* buffer, int* bytes, int* x_offset, int* y_offset, int* columns,
+                                  int* rows, int* bytes_per_row);
+    std::unique_ptr<CTiffHeader> m_separation_reader;
 };
 
 // Grows a movable block as platform::GlobalReAlloc does.

@@ -1,0 +1,271 @@
+// The separation mode end to end through the TWAIN host's calls, the real
+// engine, writer and simulated scanner, and the fake separation program:
+// the hand-off TIFF with its description and option blocks, the host told
+// only once the program's result is complete and handed its pixels, a job
+// scanned to a file that waits for nothing, an image set aside for
+// checking, and a program that never answers left by the host.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fake_ipm_program.h"
+#include "platform/ui/message_queue.h"
+#include "platform/win/clock.h"
+#include "platform/win/files.h"
+#include "platform/win/responder.h"
+#include "real_engine_fixture.h"
+#include "source/control/separation_output.h"
+#include "source/twain/protocol/host_kind.h"
+#include "source/twain/shell/status_window.h"
+#include "source/twain/text/localizer.h"
+#include "source/twain/text/text_ids.h"
+
+namespace twain_test {
+namespace {
+
+// An inch by three quarters, an inch in from the bed's corner, at 75 dpi:
+// 72 pixels (a multiple of 4) of 56 lines.
+constexpr RECT kArea{1200, 1200, 1200 + 1200, 1200 + 900};
+constexpr int kResolutionId75Dpi = 6303;
+constexpr uint64_t kScanMs = 120000;
+constexpr UINT kScanCommand = 6932;
+
+std::string run(const std::string& command) {
+    std::string text;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return text;
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, n);
+    ::pclose(pipe);
+    return text;
+}
+
+// What Pillow reads of a TIFF: mode and size, the description, the three
+// private tags in hexadecimal ("-" when missing) and the pixel bytes.
+struct TiffAsRead {
+    std::string mode;
+    int width = 0;
+    int height = 0;
+    std::string description_hex;
+    std::string tags_hex[3];
+    std::vector<uint8_t> pixels;
+};
+
+TiffAsRead read_tiff(const std::string& script_path, const std::string& path) {
+    const std::string script =
+        "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
+        "print(im.mode, im.size[0], im.size[1])\n"
+        "d = im.tag_v2.get(270, '')\n"
+        "print((d.encode('latin-1') if isinstance(d, str) else bytes(d)).hex() or '-')\n"
+        "for t in (37458, 37459, 37460):\n"
+        "    v = im.tag_v2.get(t)\n"
+        "    print(bytes(v).hex() if v is not None else '-')\n"
+        "print(im.tobytes().hex())\n";
+    FILE* file = std::fopen(script_path.c_str(), "w");
+    if (file == nullptr)
+        return TiffAsRead{};
+    std::fputs(script.c_str(), file);
+    std::fclose(file);
+    const std::string text = run("/usr/bin/python3 '" + script_path + "' '" + path + "' 2>/dev/null");
+    std::istringstream lines(text);
+    TiffAsRead tiff;
+    std::string header, pixels;
+    std::getline(lines, header);
+    std::istringstream(header) >> tiff.mode >> tiff.width >> tiff.height;
+    std::getline(lines, tiff.description_hex);
+    for (std::string& tag : tiff.tags_hex)
+        std::getline(lines, tag);
+    std::getline(lines, pixels);
+    for (size_t i = 0; i + 1 < pixels.size(); i += 2)
+        tiff.pixels.push_back(static_cast<uint8_t>(std::stoi(pixels.substr(i, 2), nullptr, 16)));
+    return tiff;
+}
+
+std::string hex(const uint8_t* bytes, size_t count) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (size_t i = 0; i < count; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
+    return text;
+}
+
+enum class LeftBy { Nothing, Abort, Disable };
+
+struct Case {
+    const char* name;
+    int scan_mode;
+    fake_ipm::Outcome outcome;
+    bool scan_to_file;
+    LeftBy left_by;
+};
+
+class RealSeparationScan : public RealEngineSource, public ::testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override {
+        if (::access("/usr/bin/python3", X_OK) != 0)
+            GTEST_SKIP() << "Debian's /usr/bin/python3 with python3-pil is needed";
+        RealEngineSource::SetUp();
+        SetUpWith(kScsiSimulator);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(CLocalizer().Load());
+        fake_ipm::Options options;
+        options.root = m_folder->scratch_path() + "IPM/";
+        options.outcome = GetParam().outcome;
+        m_program = std::make_unique<fake_ipm::FakeIpmProgram>(options);
+        ASSERT_TRUE(m_program->install());
+        ASSERT_TRUE(m_program->start());
+        Control().SetOperatorType(6941);
+        // The separation mode needs the windows: a host that wants none
+        // gets Full Control.
+        ASSERT_EQ(Enable(1), TWRC_SUCCESS);
+        ASSERT_EQ(Control().GetOperatorType(), 6941);
+        CJob& job = Job();
+        job.SetScanRect(kArea.left, kArea.top, kArea.right, kArea.bottom);
+        job.SetResolutionId(kResolutionId75Dpi);
+        ASSERT_EQ(job.SetScanMode(GetParam().scan_mode), 1);
+        job.SetScanToFile(GetParam().scan_to_file ? 1 : 0);
+        job.BuildScanJob(0);
+        platform::responder_clear();
+    }
+    void TearDown() override {
+        if (m_program != nullptr)
+            m_program->stop();
+        m_program.reset();
+        RealEngineSource::TearDown();
+    }
+
+    size_t XferReadyNotices() {
+        size_t count = 0;
+        for (const Notice& n : Notices())
+            count += n.message == MSG_XFERREADY ? 1 : 0;
+        return count;
+    }
+    bool WaitForBatchEnd() {
+        return platform::run_until([&] { return !Control().IsScanning(); }, platform::Clock::now_ms() + kScanMs);
+    }
+    std::vector<std::string> Boxes() {
+        std::vector<std::string> texts;
+        for (const auto& box : responder_records(platform::responder_kind::kMessageBox))
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    std::unique_ptr<fake_ipm::FakeIpmProgram> m_program;
+};
+
+TEST_P(RealSeparationScan, TheHandOffReachesTheProgramAndItsResultTheHost) {
+    const Case& c = GetParam();
+    // What the hand-off must carry, as the host's thread plans it.
+    const control::SeparationPlan plan = control::PlanSeparationJob(Job(), Control().GetPreviewDpi(), false);
+    const std::string job_file = Job().GetJobName(TRUE);
+    platform::SendMessageA(Control().GetSafeHwnd(), WM_COMMAND, kScanCommand, 0);
+    ASSERT_TRUE(Control().IsScanning());
+
+    if (c.outcome == fake_ipm::Outcome::Hangs) {
+        ASSERT_TRUE(platform::run_until([&] { return m_program->handoffs_taken() == 1; },
+                                        platform::Clock::now_ms() + kScanMs));
+        // The user or the host gives up on the image, and the wait ends.
+        const auto start = std::chrono::steady_clock::now();
+        if (c.left_by == LeftBy::Abort) {
+            CDlgStatu* status = Control().GetStatusWindow();
+            ASSERT_NE(status, nullptr);
+            platform::SendMessageA(status->GetSafeHwnd(), WM_COMMAND, CDlgStatu::kAbortButton, 0);
+        } else {
+            TW_USERINTERFACE ui{};
+            EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+        }
+        EXPECT_TRUE(WaitForBatchEnd());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        EXPECT_EQ(XferReadyNotices(), 0u);
+        return;
+    }
+    if (c.scan_to_file || c.outcome == fake_ipm::Outcome::Fails) {
+        ASSERT_TRUE(WaitForBatchEnd());
+        platform::run_until([] { return false; }, platform::Clock::now_ms() + 50);
+        EXPECT_EQ(XferReadyNotices(), 0u);
+        if (c.scan_to_file) {
+            // Under the job's own name in the inbox; the program takes only
+            // what is to come back.
+            EXPECT_EQ(m_program->handoffs_taken(), 0);
+            const std::string inbox = m_program->handoff_path().substr(0, m_program->handoff_path().rfind('/') + 1);
+            const std::string name = plan.handoff_path.substr(plan.handoff_path.find_last_of("\\/") + 1);
+            EXPECT_EQ(name, job_file);
+            const TiffAsRead handoff = read_tiff(m_folder->scratch_path() + "read_tiff.py", inbox + name);
+            EXPECT_EQ(handoff.width, 72);
+            EXPECT_EQ(handoff.height, 56);
+            EXPECT_TRUE(Boxes().empty());
+        } else {
+            const std::vector<std::string> boxes = Boxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], CLocalizer().GetText(text::kTextIPMImagePoor));
+        }
+        return;
+    }
+
+    ASSERT_TRUE(platform::run_until([&] { return Source().GetState() == twain::kStateXferReady; },
+                                    platform::Clock::now_ms() + kScanMs));
+    // The notice comes only once the program has written its result whole.
+    EXPECT_EQ(m_program->results_written(), 1);
+    EXPECT_EQ(XferReadyNotices(), 1u);
+    const TiffAsRead result = read_tiff(m_folder->scratch_path() + "read_tiff.py", m_program->result_path());
+    const bool colour = c.scan_mode == job_ids::kModeRgb;
+    EXPECT_EQ(result.mode, colour ? "RGB" : "L");
+    EXPECT_EQ(result.width, 72);
+    EXPECT_EQ(result.height, 56);
+    // The fake program hands back what it was given: the hand-off's own
+    // description and option blocks, byte for byte.
+    EXPECT_EQ(result.description_hex.substr(0, 76), hex(reinterpret_cast<const uint8_t*>(plan.description), 38));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_GT(plan.blocks[i].size(), 2u) << "block " << i + 1;
+        EXPECT_EQ(result.tags_hex[i], hex(plan.blocks[i].data() + 2, plan.blocks[i].size() - 2)) << "tag " << 37458 + i;
+    }
+
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    EXPECT_EQ(info.ImageWidth, 72);
+    EXPECT_EQ(info.ImageLength, 56);
+    std::vector<uint8_t> received;
+    std::vector<uint8_t> buffer(4096);
+    TW_UINT16 rc = TWRC_SUCCESS;
+    for (int n = 0; n < 1000 && rc == TWRC_SUCCESS; ++n) {
+        TW_IMAGEMEMXFER strip{};
+        strip.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+        strip.Memory.Length = static_cast<TW_UINT32>(buffer.size());
+        strip.Memory.TheMem = buffer.data();
+        rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip);
+        ASSERT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) << "strip " << n << " answered " << rc;
+        const TW_UINT32 first = strip.YOffset, rows = strip.Rows, row_bytes = strip.BytesPerRow;
+        EXPECT_EQ(first * row_bytes, received.size());
+        received.insert(received.end(), buffer.begin(), buffer.begin() + static_cast<long>(rows * row_bytes));
+    }
+    EXPECT_EQ(rc, TWRC_XFERDONE);
+    EXPECT_EQ(received, result.pixels);
+    TW_PENDINGXFERS pending{};
+    EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+    TW_USERINTERFACE ui{};
+    EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    EXPECT_TRUE(WaitForBatchEnd());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, RealSeparationScan,
+                         ::testing::Values(Case{"Colour", 32826, fake_ipm::Outcome::Writes, false, LeftBy::Nothing},
+                                           Case{"Grey", 32830, fake_ipm::Outcome::Writes, false, LeftBy::Nothing},
+                                           Case{"ScanToFile", 32826, fake_ipm::Outcome::Writes, true, LeftBy::Nothing},
+                                           Case{"SetAside", 32826, fake_ipm::Outcome::Fails, false, LeftBy::Nothing},
+                                           Case{"HangsUntilAbort", 32830, fake_ipm::Outcome::Hangs, false, LeftBy::Abort},
+                                           Case{"HangsUntilDisable", 32826, fake_ipm::Outcome::Hangs, false,
+                                                LeftBy::Disable}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace twain_test
