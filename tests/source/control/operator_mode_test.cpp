@@ -23,7 +23,6 @@ public:
         int warn;
     };
     std::vector<Load> loads;
-    std::vector<CJob*> matched;
     int LoadIpmPreset(CJob& job, int warn) override {
         loads.push_back({&job, warn});
         job.SetHighlight(kPresetHighlight, 0);
@@ -32,10 +31,6 @@ public:
     int installs = 0;
     int InstallIpmFromCd() override {
         ++installs;
-        return 1;
-    }
-    int SetupJobColorMatch(CJob& job) override {
-        matched.push_back(&job);
         return 1;
     }
     static constexpr int kPresetHighlight = 201;
@@ -119,18 +114,16 @@ TEST_F(OperatorModeJobs, EachModeResetsEveryJobThenGivesItsOwnStart) {
         int color_match;
         int scan_mode;     // of every job after; 0: the one it had
         size_t presets;    // one per job or none
-        size_t matched;
         int red_highlight;
     };
     const Case cases[] = {
-        {6941, 0, 0, 3, 0, PresetModules::kPresetHighlight},
-        {6942, 1, 32828, 0, 3, -1},
-        {6940, 0, 0, 0, 0, -1},
+        {6941, 0, 0, 3, PresetModules::kPresetHighlight},
+        {6942, 1, 32828, 0, -1},
+        {6940, 0, 0, 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
         m_modules.loads.clear();
-        m_modules.matched.clear();
         std::vector<int> modes;
         for (int i = 0; i < Jobs().GetCount(); ++i) {
             CJob& job = *Jobs().GetJob(i);
@@ -141,7 +134,6 @@ TEST_F(OperatorModeJobs, EachModeResetsEveryJobThenGivesItsOwnStart) {
         }
         Control().ApplyOperatorMode(c.mode);
         EXPECT_EQ(m_modules.loads.size(), c.presets);
-        EXPECT_EQ(m_modules.matched.size(), c.matched);
         for (int i = 0; i < Jobs().GetCount(); ++i) {
             SCOPED_TRACE(testing::Message() << "job " << i);
             CJob& job = *Jobs().GetJob(i);
