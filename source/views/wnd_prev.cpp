@@ -21,6 +21,7 @@
 #include "source/twain/widgets/tool_tip.h"
 #include "source/views/button_face.h"
 #include "source/views/preview_frame_rules.h"
+#include "source/views/preview_reports.h"
 #include "source/views/view_prev.h"
 #include "source/views/wnd_scale.h"
 
@@ -111,6 +112,21 @@ private:
     CViewPrev& m_view;
 };
 
+// The view's reports as far as this window shows them: the zoom, on the
+// slider. The information window's share reaches nobody until it exists.
+class CWndPrev::ZoomReports : public PreviewReports {
+public:
+    explicit ZoomReports(CWndPrev& frame) : m_frame(frame) {}
+    void SetCursorPosition(double, double, BOOL) override {}
+    void SetPickerValues(const BYTE[3], const BYTE[3]) override {}
+    SIZE GetMagnifierSize() override { return SIZE{0, 0}; }
+    void SetMagnifierPixels(const COLORREF*, int, int) override {}
+    void SetZoomSlider(int zoom) override { m_frame.SetZoomSlider(zoom); }
+
+private:
+    CWndPrev& m_frame;
+};
+
 namespace {
 
 const CWndPrev::ButtonRow kTools[] = {
@@ -165,6 +181,8 @@ CWndPrev::~CWndPrev() {
         for (auto& each : *group) destroy(each.get());
     for (auto& each : m_menu_bar) destroy(each.get());
     m_view_calls.reset();
+    if (m_zoom_reports != nullptr && GetPreviewReports() == m_zoom_reports.get())
+        SetPreviewReports(nullptr);
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
 }
@@ -333,6 +351,10 @@ bool CWndPrev::create_children() {
     m_zoom_slider->SetPageSize(1);
     m_zoom_slider->SetPos(1);
     add_tooltip(*m_zoom_slider, text::kTextTipViewDpi);
+    if (GetPreviewReports() == nullptr) {
+        m_zoom_reports = std::make_unique<ZoomReports>(*this);
+        SetPreviewReports(m_zoom_reports.get());
+    }
 
     for (int i = 0; i < 2; ++i) {
         platform::CRect separator;

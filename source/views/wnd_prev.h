@@ -97,6 +97,7 @@ protected:
 
 private:
     class ViewCalls;
+    class ZoomReports;
 
     bool create_children();
     bool create_menu_bar();
@@ -118,6 +119,8 @@ private:
     POINT m_view_origin{50, 82};
     std::unique_ptr<CViewPrev> m_view;
     std::unique_ptr<ViewCalls> m_view_calls;
+    // Takes the view's zoom reports while no other window does.
+    std::unique_ptr<ZoomReports> m_zoom_reports;
     RECT m_separators[2]{};
     std::vector<std::unique_ptr<CWndTools>> m_tools;
     std::vector<std::unique_ptr<CWndTools>> m_transforms;

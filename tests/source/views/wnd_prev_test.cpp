@@ -245,9 +245,11 @@ TEST_F(PreviewFrame, TheZoomSliderZoomsAboutTheCurrentFramesCentre) {
     view.DocToClient(&centre);
     EXPECT_NEAR(centre.x, shown.CenterPoint().x, 2);
     EXPECT_NEAR(centre.y, shown.CenterPoint().y, 2);
-    // The view's zoom comes back to the slider.
-    m_frame->SetZoomSlider(700);
+    // The view's zooms come back to the slider, whoever zooms.
+    view.ZoomAtCenter(700);
     EXPECT_EQ(m_frame->zoom_slider()->GetPos(), 7);
+    m_frame->SetZoomSlider(1200);
+    EXPECT_EQ(m_frame->zoom_slider()->GetPos(), 12);
 }
 
 TEST_F(PreviewFrame, TheResolutionButton) {
