@@ -4,6 +4,7 @@
 
 #include "platform/win/responder.h"
 #include "source/control/chooser_dialog.h"
+#include "source/control/chooser_search_status.h"
 #include "source/jobs/job.h"
 #include "source/jobs/scanner_model.h"
 #include "source/twain/shell/engine_status_report.h"
@@ -49,13 +50,11 @@ private:
 };
 
 BOOL QVgVentoraControl::RunChooserDialog() {
+    ChooserSearchStatus::show_and_remove(this);
     ControlChooserHost host(*this);
     QVgDlgChooser dialog(host, this);
     const BOOL confirmed = dialog.DoModal() == IDOK ? 1 : 0;
-    if (m_job_list != nullptr) {
-        for (int i = 0; i < m_job_list->GetCount(); ++i)
-            FitJobFrame(*m_job_list->GetJob(i));
-    }
+    FitAllJobFrames();
     UpdateAll(TRUE);
     EnableAll(TRUE);
     CScannerModel model;

@@ -94,6 +94,10 @@ public:
         (void)control_id;
         (void)menu;
     }
+
+    // The preview resolution dialog's upper limit: the largest resolution
+    // that suits the preview area. 200 where no control window answers.
+    virtual int ComputePreviewDpi() const { return 200; }
 };
 
 // The control window's calls: the installed stand-in, else the control

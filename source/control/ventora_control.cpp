@@ -246,6 +246,14 @@ int QVgVentoraControl::FitJobFrame(CJob& job) const {
     return 1;
 }
 
+int QVgVentoraControl::FitAllJobFrames() {
+    if (m_job_list == nullptr)
+        return 1;
+    for (int i = 0; i < m_job_list->GetCount(); ++i)
+        FitJobFrame(*m_job_list->GetJob(i));
+    return 1;
+}
+
 int QVgVentoraControl::ClampCustomResolutions(CJob& job) const {
     const int limit = 4 * CScannerModel().GetOpticalResolution(job.IsLensForced());
     int changed = 0;

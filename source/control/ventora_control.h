@@ -151,6 +151,9 @@ public:
     int FixOriginal(CJob& job) const;
     int FixScanMode(CJob& job) const;
     int FitJobFrame(CJob& job) const;
+    // Every job's frame fitted into its scan area, as after the scanner
+    // changed; always 1.
+    int FitAllJobFrames();
     int ClampCustomResolutions(CJob& job) const;
     static RECT PreviewRectForSize(int size_id, const RECT& area);
     // A job-list file into the job list, replacing or appending.
@@ -280,7 +283,7 @@ public:
     int SyncPreviewRect();
     // The resolution that gives the preview rectangle about 12 million
     // pixels within the scanner's optical resolution, in hundreds.
-    int ComputePreviewDpi() const;
+    int ComputePreviewDpi() const override;
     // 1 when the stored preview resolution was above that and lowered.
     int LimitPreviewDpi();
     // A locked output size follows the frame's proportions; 1 when locked.

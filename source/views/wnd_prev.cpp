@@ -8,6 +8,7 @@
 #include "platform/win/responder.h"
 #include "source/control/control_window_calls.h"
 #include "source/control/popup_menu_button.h"
+#include "source/dialogs/dlg_pv_dpi.h"
 #include "source/jobs/image_buffer.h"
 #include "source/jobs/job.h"
 #include "source/jobs/scanner_model.h"
@@ -41,10 +42,20 @@ constexpr int kCodeDoubleClicked = 5;
 constexpr UINT kOrientationDisabledBitmap = 202;
 constexpr UINT kInvertDisabledBitmap = 278;
 
+// The preview resolution dialog, opened at dpi; on OK its value held to
+// the dialog's own limits.
+int run_preview_dpi_dialog(platform::CWnd* parent, int dpi, int* chosen) {
+    CDlgPvDpi dialog(parent);
+    dialog.SetDpi(dpi);
+    const int answer = static_cast<int>(dialog.DoModal());
+    *chosen = dialog.GetDpi();
+    return answer;
+}
+
 // Shared by every preview window for the program's life.
 int g_pressed_tool = -1;  // none pressed yet
 bool g_tools_line_art = false;
-CWndPrev::PreviewDpiDialog g_preview_dpi_dialog = nullptr;
+CWndPrev::PreviewDpiDialog g_preview_dpi_dialog = run_preview_dpi_dialog;
 
 ControlWindowCallsBase* calls() { return ControlWindowCalls(); }
 
@@ -187,7 +198,9 @@ CWndPrev::~CWndPrev() {
         DestroyWindow();
 }
 
-void CWndPrev::set_preview_dpi_dialog(PreviewDpiDialog dialog) { g_preview_dpi_dialog = dialog; }
+void CWndPrev::set_preview_dpi_dialog(PreviewDpiDialog dialog) {
+    g_preview_dpi_dialog = dialog != nullptr ? dialog : run_preview_dpi_dialog;
+}
 
 void CWndPrev::reset_remembered_tool() {
     g_pressed_tool = -1;
@@ -451,10 +464,14 @@ void CWndPrev::SetZoomSlider(int zoom) {
 }
 
 BOOL CWndPrev::OnCommand(WPARAM wParam, LPARAM lParam) {
-    (void)lParam;
     // One click of a double click already gave the command.
     if (HIWORD(wParam) == kCodeDoubleClicked)
         return TRUE;
+    // A notification that climbed from a grandchild (the panel's fields, an
+    // open dialog's controls) is no command of this window's.
+    const HWND from = reinterpret_cast<HWND>(lParam);
+    if (from != nullptr && platform::GetParent(from) != GetSafeHwnd())
+        return FALSE;
     const UINT id = LOWORD(wParam);
     if (id == kResolutionButtonId)
         return on_resolution_button();
@@ -476,7 +493,7 @@ BOOL CWndPrev::on_resolution_button() {
     QPreferences* prefs = c->GetPreferences();
     const int old_dpi = prefs != nullptr ? prefs->GetPreviewDpi() : 0;
     int chosen = old_dpi;
-    if (g_preview_dpi_dialog == nullptr || g_preview_dpi_dialog(this, old_dpi, &chosen) != IDOK)
+    if (g_preview_dpi_dialog(this, old_dpi, &chosen) != IDOK)
         return TRUE;
     c->EnableAll(1);
     SetPreviewDpi(chosen);

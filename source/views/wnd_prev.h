@@ -72,7 +72,8 @@ public:
     ScalePanelCalls* GetScalePanel() override;
 
     // The preview resolution dialog, opened at dpi: IDOK with the chosen
-    // resolution, else IDCANCEL. Without one the button changes nothing.
+    // resolution, else IDCANCEL. Tests put a script in its place; null
+    // brings the real dialog back.
     using PreviewDpiDialog = int (*)(platform::CWnd* parent, int dpi, int* chosen);
     static void set_preview_dpi_dialog(PreviewDpiDialog dialog);
 

@@ -23,6 +23,7 @@ EXPECTED = {
     "control_panel_full.png", "control_panel_ipm.png", "control_panel_match.png",
     "control_panel_line_art.png",
     "chooser_scanners.png", "chooser_user.png",
+    "preview_dpi_dialog.png", "preview_size_dialog.png",
     "preview_frame_percent.png", "preview_frame_inch.png",
 }
 

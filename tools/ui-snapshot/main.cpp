@@ -15,6 +15,7 @@
 #include "menu_samples.h"
 #include "list_samples.h"
 #include "chooser_samples.h"
+#include "preview_dialog_samples.h"
 #include "panel_samples.h"
 #include "platform/ui/cfile_dialog.h"
 #include "platform/ui/message_box_window.h"
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
     ok = write_menu_snapshots(folder, save) && ok;
     ok = save_list_samples(folder, [&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     ok = save_chooser_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
+    ok = save_preview_dialog_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     {
         // Shot from inside its own loop, then left unanswered: cancelled.
         platform::CFileDialog dialog(FALSE, "tif", "Page 1.tif", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,

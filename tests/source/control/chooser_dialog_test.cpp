@@ -21,6 +21,7 @@
 #include "source/control/chooser_dialog.h"
 #include "source/control/chooser_rows.h"
 #include "source/control/ventora_control.h"
+#include "list_view_rows.h"
 
 namespace twain_test {
 namespace {
@@ -136,19 +137,7 @@ protected:
         dialog.OnTabChange();
     }
     static std::vector<std::string> Rows(QVgDlgChooser& dialog) {
-        std::vector<std::string> rows;
-        const HWND list = Item(dialog.ScannerPage(), 1026);
-        const int count = static_cast<int>(platform::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
-            char text[128] = "";
-            platform::LVITEMA item{};
-            item.iSubItem = 1;
-            item.pszText = text;
-            item.cchTextMax = sizeof text;
-            platform::SendMessageA(list, LVM_GETITEMTEXTA, i, reinterpret_cast<LPARAM>(&item));
-            rows.push_back(text);
-        }
-        return rows;
+        return list_view_column_texts(Item(dialog.ScannerPage(), 1026), 1);
     }
     std::vector<std::string> Opened() const {
         std::vector<std::string> names;

@@ -308,6 +308,23 @@ TEST_F(PreviewFrame, TheResolutionButton) {
     }
 }
 
+TEST_F(PreviewFrame, TheResolutionButtonOpensThePreviewResolutionDialog) {
+    // Unscripted, the dialog is answered by its default button: the same
+    // resolution again, so no preview starts.
+    CWndPrev::set_preview_dpi_dialog(nullptr);
+    m_calls.scanner_open = TRUE;
+    click(*m_frame->resolution_button());
+    platform::Clock::advance(2000);
+    pump();
+    int dialogs = 0;
+    for (const platform::ResponderRecord& record : platform::responder_log())
+        dialogs += record.kind == "Dialog" ? 1 : 0;
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(m_calls.commands.empty());
+    EXPECT_EQ(m_calls.preferences.GetPreviewDpi(), 50);
+    EXPECT_EQ(caption(*m_frame->resolution_button()), dpi_text(50));
+}
+
 TEST_F(PreviewFrame, LineArtDisablesTheTransformsAndPickersAndBack) {
     const int affected[] = {6870, 6824, 6825, 6826, 6881};
     const int untouched[] = {6820, 6821, 6822, 6823, 6880};

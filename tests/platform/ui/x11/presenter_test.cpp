@@ -23,7 +23,9 @@
 
 #include "netshare/loc_text.h"
 #include "netshare/nud_store.h"
+#include "netshare/ui/add_user_dialog.h"
 #include "netshare/ui/main_dialog.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/cursors.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
@@ -264,11 +266,14 @@ struct SharingWindows {
 };
 
 // What one case puts on the display: its window, what changes its
-// picture, and what keeps the window's owner alive until the case ends.
+// picture, and what keeps the window's owner alive until the case ends. A
+// modal window is looked at from inside its own loop: run_modal runs it
+// and calls check with the window while it stands.
 struct Shown {
     HWND hwnd = nullptr;
     std::function<void()> change;
     std::shared_ptr<void> owner;
+    std::function<void(const std::function<void(HWND)>& check)> run_modal;
 };
 
 TEST_F(Presenter, ShowsWhatTheLayerDrewAfterMappingRepaintAndExpose) {
@@ -333,25 +338,65 @@ TEST_F(Presenter, ShowsWhatTheLayerDrewAfterMappingRepaintAndExpose) {
              s.owner = windows;
              return s;
          }},
+        // The Add User dialog, modal over the main window: a name typed,
+        // then the password twice, shown as masks only.
+        {"Presented add user",
+         [] {
+             auto windows = std::make_shared<SharingWindows>();
+             Shown s;
+             if (!windows->created)
+                 return s;
+             auto dialog = std::make_shared<HWND>(nullptr);
+             s.change = [dialog] { SetDlgItemTextA(*dialog, 1072, "sample-pass"); };
+             s.run_modal = [w = windows.get(), dialog](const std::function<void(HWND)>& check) {
+                 netshare::CAddUserDlg add(&w->main);
+                 responder_script_step(responder_kind::kDialog,
+                                       {[&, dialog](HWND self) {
+                                            *dialog = self;
+                                            SetWindowTextA(self, "Presented add user");
+                                            SetDlgItemTextA(self, 1070, "dora");
+                                            SetDlgItemTextA(self, 1071, "sample-pass");
+                                            PumpMessages();
+                                            check(self);
+                                        },
+                                        nullptr, 0});
+                 responder_script(responder_kind::kDialog, IDCANCEL);
+                 EXPECT_EQ(add.DoModal(), IDCANCEL);
+             };
+             s.owner = windows;
+             return s;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         const Shown shown = c.show();
-        ASSERT_NE(shown.hwnd, nullptr);
-        const std::string id = x_window_of(c.title);
-        ASSERT_FALSE(id.empty());
-        EXPECT_EQ(differences_from_screen(shown.hwnd, id), 0u) << "after mapping";
+        auto compare = [&](HWND hwnd) {
+            ASSERT_NE(hwnd, nullptr);
+            const std::string id = x_window_of(c.title);
+            ASSERT_FALSE(id.empty());
+            EXPECT_EQ(differences_from_screen(hwnd, id), 0u) << "after mapping";
 
-        shown.change();
-        InvalidateRect(shown.hwnd, nullptr, TRUE);
-        UpdateWindow(shown.hwnd);
-        EXPECT_EQ(differences_from_screen(shown.hwnd, id), 0u) << "after a repaint";
+            shown.change();
+            InvalidateRect(hwnd, nullptr, TRUE);
+            UpdateWindow(hwnd);
+            EXPECT_EQ(differences_from_screen(hwnd, id), 0u) << "after a repaint";
 
-        // Unmapped and mapped again behind the layer's back: the display asks
-        // for the pixels, and they come from the surface without a repaint.
-        ASSERT_EQ(xdotool({"windowunmap", "--sync", id}), 0);
-        ASSERT_EQ(xdotool({"windowmap", "--sync", id}), 0);
-        EXPECT_EQ(differences_from_screen(shown.hwnd, id), 0u) << "after an expose";
+            // Unmapped and mapped again behind the layer's back: the display asks
+            // for the pixels, and they come from the surface without a repaint.
+            ASSERT_EQ(xdotool({"windowunmap", "--sync", id}), 0);
+            ASSERT_EQ(xdotool({"windowmap", "--sync", id}), 0);
+            EXPECT_EQ(differences_from_screen(hwnd, id), 0u) << "after an expose";
+        };
+        if (!shown.run_modal) {
+            compare(shown.hwnd);
+            continue;
+        }
+        bool looked = false;
+        shown.run_modal([&](HWND hwnd) {
+            looked = true;
+            compare(hwnd);
+        });
+        EXPECT_TRUE(looked) << "the modal window never stood";
     }
 }
 
