@@ -305,6 +305,9 @@ bool CWndPrev::create_buttons(const CDlgTemplate& layout, const ButtonRow* rows,
 }
 
 bool CWndPrev::create_children() {
+    // A new window's tool buttons all start released and enabled, so what
+    // an earlier window pressed says nothing about them.
+    reset_remembered_tool();
     CDlgTemplate layout;
     if (!layout.LoadById(kTemplateId))
         return false;

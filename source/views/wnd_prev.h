@@ -78,8 +78,8 @@ public:
     static void set_preview_dpi_dialog(PreviewDpiDialog dialog);
 
     // The pressed tool and the line-art state SelectTool remembers are
-    // shared by every preview window for the program's life; tests start
-    // each case from none.
+    // shared by every preview window; a new window starts them afresh, and
+    // tests start each case from none.
     static void reset_remembered_tool();
 
     // The children, for the windows' own checks.

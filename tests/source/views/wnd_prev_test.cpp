@@ -381,6 +381,16 @@ TEST_F(PreviewFrame, SelectToolPressesOneButtonAtATime) {
         for (int id : tools)
             EXPECT_EQ(m_frame->button(id)->IsPressed(), id == s.pressed ? TRUE : FALSE) << id;
     }
+    // A second window starts with its own buttons released: the tool it is
+    // told is pressed there too.
+    {
+        CWndPrev second(nullptr, "Second");
+        ASSERT_TRUE(second.CreatePreviewFrame(RECT{60, 50, 420, 520}, WS_POPUP | WS_VISIBLE | WS_THICKFRAME));
+        second.SelectTool(6821);
+        EXPECT_TRUE(second.button(6821)->IsPressed());
+    }
+    m_frame->SelectTool(6822);
+    EXPECT_TRUE(m_frame->button(6822)->IsPressed());
     // A line-art job takes the rotate tool away; a colour job gives it back.
     m_calls.job.SetScanMode(32831);
     m_frame->SelectTool(6821);
