@@ -117,7 +117,11 @@ TEST_F(ScalePanel, EdgeCasesOfTypingLockingAndUnits) {
         CScaleInfo start;
         int unit_command, dpi, maximum;
         SIZE frame_size;
+        // Typed into the width field, or null for another act.
+        const char* typed;
         void (*act)(ScalePanel&);
+        // Out of range: the text stays until the delay, then is corrected.
+        bool waits;
         // What the fields show afterwards and what went to the control window.
         const char* width_text;
         const char* height_text;
@@ -125,24 +129,50 @@ TEST_F(ScalePanel, EdgeCasesOfTypingLockingAndUnits) {
         float sent_width, sent_height;
         int sent_locked;
     };
+    const auto none = [](ScalePanel&) {};
+    const auto lock_twice = [](ScalePanel& t) { t.click_lock(); t.click_lock(); };
     const Step steps[] = {
-        {"percent at 100 dpi, maximum 2400: 2400 is taken at once", scale(0, 6, 100, 100), 32869, 100, 2400,
-         {1200, 1200}, [](ScalePanel& t) { t.type(t.m_panel->width_edit(), "2400"); }, "2400", "100", 4, 2400, 100, 0},
-        {"inch display of a 2-inch frame at 300 dpi shows three decimals", scale(1, 0, 2, 2), 32863, 300, 1200,
-         {2400, 2400}, [](ScalePanel&) {}, "2.000", "2.000", 0, 0, 0, 0},
-        {"inches, 8 is the largest taken at once", scale(0, 0, 2, 2), 32863, 300, 1200, {2400, 2400},
-         [](ScalePanel& t) { t.type(t.m_panel->width_edit(), "8"); }, "8", "2.000", 1, 8, 2, 0},
+        // Percent at 100 dpi with a maximum of 2400 accepts 1 to 2400.
+        {"2400 % is taken at once", scale(0, 6, 100, 100), 32869, 100, 2400, {1200, 1200}, "2400", none, false,
+         "2400", "100", 4, 2400, 100, 0},
+        {"1 % is taken at once", scale(0, 6, 100, 100), 32869, 100, 2400, {1200, 1200}, "1", none, false, "1",
+         "100", 1, 1, 100, 0},
+        {"5000 % stays typed for the delay, then becomes 2400", scale(0, 6, 100, 100), 32869, 100, 2400,
+         {1200, 1200}, "5000", none, true, "2400", "100", 4, 2400, 100, 0},
+        {"text that is no number becomes the minimum after the delay", scale(0, 6, 100, 100), 32869, 100, 2400,
+         {1200, 1200}, "abc", none, true, "1", "100", 1, 1, 100, 0},
+        // A 2-inch frame at 300 dpi with a maximum of 1200, in inches: 1 (raised) to 8.
+        {"inches show three decimals", scale(1, 0, 2, 2), 32863, 300, 1200, {2400, 2400}, nullptr, none, false,
+         "2.000", "2.000", 0, 0, 0, 0},
+        {"8 inches is the largest taken at once", scale(0, 0, 2, 2), 32863, 300, 1200, {2400, 2400}, "8", none,
+         false, "8", "2.000", 1, 8, 2, 0},
+        {"half an inch is raised to the minimum of 1", scale(0, 0, 2, 2), 32863, 300, 1200, {2400, 2400}, "0.5",
+         none, true, "1.000", "2.000", 1, 1, 2, 0},
         {"locked inches on a 1200 x 2400 frame: the height doubles", scale(1, 0, 1, 2), 32863, 300, 1200,
-         {1200, 2400}, [](ScalePanel& t) { t.type(t.m_panel->width_edit(), "3"); }, "3", "6.000", 1, 3, 6, 1},
+         {1200, 2400}, "3", none, false, "3", "6.000", 1, 3, 6, 1},
         {"unlocked, percent to inch: the other side is converted", scale(0, 6, 100, 50), 32863, 300, 1200,
-         {2400, 4800}, [](ScalePanel& t) { t.type(t.m_panel->width_edit(), "3"); }, "3", "2.000", 1, 3, 2, 0},
-        {"the second of two lock presses locks again and sends twice more", scale(1, 6, 100, 100), 32869, 100, 2400,
-         {1200, 1200}, [](ScalePanel& t) { t.click_lock(); t.click_lock(); }, "100", "100", 3, 100, 100, 1},
+         {2400, 4800}, "3", none, false, "3", "2.000", 1, 3, 2, 0},
+        // The first press unlocks and sends; the second locks, applies the
+        // master side (one send) and sends again.
+        {"the second of two lock presses locks again and sends twice", scale(1, 6, 100, 100), 32869, 100, 2400,
+         {1200, 1200}, nullptr, lock_twice, false, "100", "100", 3, 100, 100, 1},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         show(s.start, s.unit_command, s.dpi, s.maximum, s.frame_size);
+        if (s.typed != nullptr)
+            type(m_panel->width_edit(), s.typed);
         s.act(*this);
+        if (s.waits) {
+            const size_t before = m_calls.scales.size();
+            advance(CWndScale::kRetypeDelay - 1);
+            EXPECT_EQ(text(m_panel->width_edit()), s.typed);
+            EXPECT_EQ(m_calls.scales.size(), before);
+            advance(1);
+            EXPECT_EQ(m_calls.scales.size(), before + 1);
+        }
+        // Every timer is one-shot: nothing more comes later.
+        advance(CWndScale::kRetypeDelay * 3);
         EXPECT_EQ(text(m_panel->width_edit()), s.width_text);
         EXPECT_EQ(text(m_panel->height_edit()), s.height_text);
         ASSERT_EQ(static_cast<int>(m_calls.scales.size()), s.sent);
@@ -153,32 +183,6 @@ TEST_F(ScalePanel, EdgeCasesOfTypingLockingAndUnits) {
         EXPECT_NEAR(last.GetHeight(), s.sent_height, 0.001f);
         EXPECT_EQ(last.GetLocked(), s.sent_locked);
         EXPECT_EQ(last.GetUnit(), CWndScale::UnitFromCommand(s.unit_command));
-    }
-}
-
-TEST_F(ScalePanel, AValueOutOfRangeStaysTypedUntilTheDelayThenIsClamped) {
-    struct Case {
-        const char* typed;
-        const char* corrected;
-        float applied;
-    };
-    // Not a number reads as 0, below the minimum of 1 %.
-    const Case cases[] = {{"5000", "2400", 2400.0f}, {"abc", "1", 1.0f}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        show(scale(0, 6, 100, 100), 32869, 100, 2400, {1200, 1200});
-        type(m_panel->width_edit(), c.typed);
-        const size_t sent = m_calls.scales.size();
-        advance(CWndScale::kRetypeDelay - 1);
-        EXPECT_EQ(text(m_panel->width_edit()), c.typed);
-        EXPECT_EQ(m_calls.scales.size(), sent);
-        advance(1);
-        EXPECT_EQ(text(m_panel->width_edit()), c.corrected);
-        ASSERT_EQ(m_calls.scales.size(), sent + 1);
-        EXPECT_NEAR(m_calls.scales.back().GetWidth(), c.applied, 0.001f);
-        // One-shot: nothing more comes.
-        advance(5000);
-        EXPECT_EQ(m_calls.scales.size(), sent + 1);
     }
 }
 
