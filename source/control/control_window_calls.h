@@ -79,6 +79,18 @@ public:
     // The preview frame's output-size panel, which takes the unit button's
     // commands; null while it does not exist.
     virtual ScalePanelCalls* GetScalePanel() { return nullptr; }
+    // The preview frame window's reads: the window size it may not shrink
+    // below, whether a scanner is open, a preview or a batch scan runs, and
+    // the separation library's command (1000 opens it, 1010 releases it;
+    // 0 is success, 0xFFFE a library that cannot be loaded).
+    virtual SIZE GetDefaultWindowSize() { return SIZE{360, 470}; }
+    virtual BOOL ScannerOpen() { return FALSE; }
+    virtual BOOL PreviewRunning() { return FALSE; }
+    virtual BOOL ScanRunning() { return FALSE; }
+    virtual int IpmLibCommand(int command) {
+        (void)command;
+        return 0xFFFE;
+    }
 
     // Popup buttons: fits a freshly loaded, translated menu to the scanner,
     // the job and the operator mode before button control_id shows it.

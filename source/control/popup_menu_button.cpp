@@ -213,14 +213,17 @@ void QWndPopupMenu::paint() {
     SIZE size{};
     platform::GetTextExtentPoint32A(hdc, text.c_str(), static_cast<int>(text.size()), &size);
     const int top = (client.Height() - size.cy) / 2;
+    // A title is centred: the menu bar's buttons are only a little wider
+    // than their captions.
+    const int left = m_title_mode ? std::max(0, (client.Width() - static_cast<int>(size.cx)) / 2) : kTextLeft;
     if (enabled) {
         dc.SetTextColor(kTextColour);
-        platform::TextOutA(hdc, kTextLeft, top, text.c_str(), static_cast<int>(text.size()));
+        platform::TextOutA(hdc, left, top, text.c_str(), static_cast<int>(text.size()));
     } else {
         dc.SetTextColor(kEngravedLight);
-        platform::TextOutA(hdc, kTextLeft + 1, top + 1, text.c_str(), static_cast<int>(text.size()));
+        platform::TextOutA(hdc, left + 1, top + 1, text.c_str(), static_cast<int>(text.size()));
         dc.SetTextColor(kEngravedDark);
-        platform::TextOutA(hdc, kTextLeft, top, text.c_str(), static_cast<int>(text.size()));
+        platform::TextOutA(hdc, left, top, text.c_str(), static_cast<int>(text.size()));
     }
     dc.RestoreDC(saved);
 

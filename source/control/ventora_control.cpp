@@ -10,6 +10,7 @@
 #include "platform/ui/messages.h"
 #include "platform/win/system_folder.h"
 #include "source/control/control_panel.h"
+#include "source/views/wnd_prev.h"
 #include "source/control/control_window_calls.h"
 #include "source/control/file_format_binding.h"
 #include "source/control/frame_detection_links.h"

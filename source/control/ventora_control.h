@@ -31,6 +31,7 @@
 
 class CDlgStatu;
 class CWndAbout;
+class CWndPrev;
 class QWndControl;
 class MatchProfiles;
 
@@ -60,7 +61,7 @@ public:
     // What the windows call of the control window (ControlWindowCallsBase).
     // The child windows' own classes come later: until then their accessors
     // answer null and the refreshes reach them through child_window_calls.h.
-    CWndPrev* GetPreviewFrame() override { return nullptr; }
+    CWndPrev* GetPreviewFrame() override { return m_prev.get(); }
     CWndInfo* GetInfoWindow() override { return nullptr; }
     CWndJob* GetJobListWindow() override { return nullptr; }
     CWndProof* GetProofWindow() override { return nullptr; }
@@ -90,6 +91,12 @@ public:
     void TranslateMenu(HMENU menu) override;
     // Fits a popup button's menu to the scanner, the job and the mode.
     void PreparePopupMenu(int control_id, HMENU menu) override;
+    // The preview frame window's reads: the default preview window size of
+    // the last enable, the open scanner, a running preview or batch.
+    SIZE GetDefaultWindowSize() override { return SIZE{m_window_width, m_window_height}; }
+    BOOL ScannerOpen() override { return m_scanner_open ? TRUE : FALSE; }
+    BOOL PreviewRunning() override { return IsPreviewRunning(); }
+    BOOL ScanRunning() override { return IsScanning(); }
     // Full Control's starting levels for the current job's original.
     void ResetFullControlLevels();
     // Automatic levels of one job from the preview; 1 when computed.
@@ -260,7 +267,11 @@ public:
     // The windows this window drives, reached through their call tables;
     // a null table skips its calls.
     const ChildWindows& GetChildWindows() const { return m_child_windows; }
-    void SetChildWindows(const ChildWindows& windows) { m_child_windows = windows; }
+    // A new set of windows has been told nothing yet.
+    void SetChildWindows(const ChildWindows& windows) {
+        m_child_windows = windows;
+        forget_sent_to_windows();
+    }
     // The modules not built yet (null: back to the ones that answer 0).
     void SetDeferredModules(DeferredModuleCalls* modules) {
         m_modules = modules != nullptr ? modules : &NoDeferredModules();
@@ -533,6 +544,16 @@ private:
     CJob* job_of_command();
     void frame_changed(CJob& job, bool done, UINT rest_ms);
     void create_control_panel(const RECT& rect);
+    // The preview frame window at rect, registered as the preview frame the
+    // refreshes reach; the plain window of the handle otherwise.
+    void create_preview_frame(const RECT& rect);
+    std::unique_ptr<CWndPrev> m_prev;
+    // What the refreshes remember having sent goes with the windows it was
+    // sent to, so that new windows get the area and output size afresh.
+    void forget_sent_to_windows() {
+        m_sent_to_scale_panel = SentToScalePanel{};
+        m_sent_document_area = RECT{0, 0, 0, 0};
+    }
     // This window or one of the four it creates.
     bool owns_window(HWND window) const;
     // The preview copied into the display buffer and rendered there with

@@ -13,6 +13,7 @@
 #include "source/control/frame_close.h"
 #include "source/control/ipm_library.h"
 #include "source/control/control_panel.h"
+#include "source/views/wnd_prev.h"
 #include "source/twain/protocol/app_startup.h"
 #include "source/twain/protocol/scanner_source.h"
 #include "source/twain/text/localizer.h"
@@ -137,10 +138,7 @@ BOOL QVgVentoraControl::Enable(BOOL show_ui, platform::CWnd*) {
                                          nullptr, nullptr, nullptr);
     };
     DestroyChildWindows();
-    m_preview_frame = create(layout.preview, text::kTextMenuShortcutPreviewWnd,
-                             WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU |
-                                 WS_THICKFRAME | WS_MAXIMIZEBOX);
-    control::close_frame_asks_host(m_preview_frame);
+    create_preview_frame(layout.preview);
     create_control_panel(layout.control);
     create_job_list_window(layout.job_list);
     m_info_window = create(layout.info, text::kTextMenuInfo, WS_POPUP | WS_VISIBLE | WS_CAPTION);
@@ -164,6 +162,11 @@ void QVgVentoraControl::DestroyChildWindows() {
     // The panel's object owns its window and controls.
     m_panel.reset();
     m_control_panel = nullptr;
+    // So does the preview frame's; the refreshes stop reaching it first.
+    if (m_prev != nullptr && m_child_windows.preview_frame == m_prev.get())
+        m_child_windows.preview_frame = nullptr;
+    m_prev.reset();
+    m_preview_frame = nullptr;
     for (HWND* window : {&m_preview_frame, &m_control_panel, &m_job_list_window, &m_info_window}) {
         if (*window != nullptr && platform::IsWindow(*window))
             platform::DestroyWindow(*window);
@@ -211,6 +214,21 @@ BOOL QVgVentoraControl::IsWindowShown(UINT command) {
         return FALSE;
     }
     return window != nullptr && platform::IsWindow(window) && platform::IsWindowVisible(window) ? TRUE : FALSE;
+}
+
+void QVgVentoraControl::create_preview_frame(const RECT& rect) {
+    const std::string title = CLocalizer().GetText(text::kTextMenuShortcutPreviewWnd);
+    m_prev = std::make_unique<CWndPrev>(this, title);
+    const DWORD style = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU |
+                        WS_THICKFRAME | WS_MAXIMIZEBOX;
+    if (!m_prev->CreatePreviewFrame(rect, style)) {
+        m_prev.reset();
+        m_preview_frame = nullptr;
+        return;
+    }
+    m_preview_frame = m_prev->GetSafeHwnd();
+    m_child_windows.preview_frame = m_prev.get();
+    forget_sent_to_windows();
 }
 
 void QVgVentoraControl::create_control_panel(const RECT& rect) {

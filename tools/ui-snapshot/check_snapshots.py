@@ -33,6 +33,7 @@ EXPECTED = {
     "printer_profile_menu.png",
     # The separation program's launch and result wait.
     "status_ipm_launch.png", "status_ipm_wait.png",
+    "preview_frame_percent.png", "preview_frame_inch.png",
 }
 
 

@@ -37,6 +37,7 @@
 #include "source/twain/text/text_ids.h"
 #include "scroll_view_sample.h"
 #include "preview_samples.h"
+#include "preview_frame_samples.h"
 #include "view_samples.h"
 #include "sharing_samples.h"
 #include "sharing_window_samples.h"
@@ -201,6 +202,8 @@ int main(int argc, char** argv) {
             ok = save(sample->window(), folder, shot.file) && ok;
         }
     }
+    // The preview frame window whole, its panel in percent and in inches.
+    ok = save_preview_frame_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     // Last: the sharing program's texts take over the process's text table.
     ok = save_sharing_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     ok = save_sharing_window_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;

@@ -30,30 +30,6 @@ public:
     QPreferences* GetPreferences() override { return &preferences; }
 };
 
-// The whole flatbed chart as a 24-bit preview.
-std::unique_ptr<CImageBuffer> chart_preview() {
-    scanner::ChartWindow window;
-    window.pixels = static_cast<uint32_t>(kBed.right * kPreviewDpi / 1200);
-    window.lines = static_cast<uint32_t>(kBed.bottom * kPreviewDpi / 1200);
-    const scanner::ChartResolution resolution{kPreviewDpi, kPreviewDpi};
-    const scanner::ChartImage chart = scanner::render_chart(window, resolution, scanner::ChartMode::Colour24);
-    BufferFileHeader header = buffer_file::empty_header();
-    header.pixel_type = buffer_file::kRgb;
-    header.bits_per_sample = 8;
-    header.origin_unit = 1200;
-    header.bytes_per_line = static_cast<int>(chart.bytes_per_line);
-    header.lines = static_cast<int>(chart.height);
-    header.x_dpi = kPreviewDpi;
-    header.y_dpi = kPreviewDpi;
-    auto image = std::make_unique<CImageBuffer>();
-    if (!image->Create(header))
-        return nullptr;
-    for (uint32_t y = 0; y < chart.height; ++y)
-        image->WriteLine(static_cast<int>(y), chart.data.data() + y * chart.bytes_per_line,
-                         static_cast<int>(chart.bytes_per_line));
-    return image;
-}
-
 class ViewPrevSample : public PreviewSample {
 public:
     ViewPrevSample(int zoom, int unit, bool palette_screen) {
@@ -114,6 +90,29 @@ private:
 };
 
 }  // namespace
+
+std::unique_ptr<CImageBuffer> chart_preview() {
+    scanner::ChartWindow window;
+    window.pixels = static_cast<uint32_t>(kBed.right * kPreviewDpi / 1200);
+    window.lines = static_cast<uint32_t>(kBed.bottom * kPreviewDpi / 1200);
+    const scanner::ChartResolution resolution{kPreviewDpi, kPreviewDpi};
+    const scanner::ChartImage chart = scanner::render_chart(window, resolution, scanner::ChartMode::Colour24);
+    BufferFileHeader header = buffer_file::empty_header();
+    header.pixel_type = buffer_file::kRgb;
+    header.bits_per_sample = 8;
+    header.origin_unit = 1200;
+    header.bytes_per_line = static_cast<int>(chart.bytes_per_line);
+    header.lines = static_cast<int>(chart.height);
+    header.x_dpi = kPreviewDpi;
+    header.y_dpi = kPreviewDpi;
+    auto image = std::make_unique<CImageBuffer>();
+    if (!image->Create(header))
+        return nullptr;
+    for (uint32_t y = 0; y < chart.height; ++y)
+        image->WriteLine(static_cast<int>(y), chart.data.data() + y * chart.bytes_per_line,
+                         static_cast<int>(chart.bytes_per_line));
+    return image;
+}
 
 std::unique_ptr<PreviewSample> make_preview_sample(int zoom, int unit, bool palette_screen) {
     return std::make_unique<ViewPrevSample>(zoom, unit, palette_screen);

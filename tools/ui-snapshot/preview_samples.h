@@ -7,6 +7,8 @@
 
 #include "platform/win/types.h"
 
+class CImageBuffer;
+
 class PreviewSample {
 public:
     virtual ~PreviewSample() = default;
@@ -16,3 +18,7 @@ public:
 // zoom in percent, centred on the frames; unit 1031 inch .. 1036 point;
 // palette_screen draws as on an 8-bit screen.
 std::unique_ptr<PreviewSample> make_preview_sample(int zoom, int unit, bool palette_screen);
+
+// The simulator's whole flatbed chart as a 24-bit preview at 50 dpi; null
+// without memory.
+std::unique_ptr<CImageBuffer> chart_preview();
