@@ -411,6 +411,8 @@ public:
     int IpmProcessImage(uint8_t* data, const BufferFileHeader* header, int first, int second);
     int IpmProcessImageToRect(uint8_t* data, const BufferFileHeader* header, float scale, RECT* rect);
     ScalePanelCalls* GetScalePanel() override { return m_child_windows.scale_panel(); }
+    // The separation library's command for the preview frame's probe.
+    int IpmLibCommand(int command) override { return static_cast<int>(m_separation->Command(command)); }
     // TranslateMenu with its answer: 1, or 0 at the first popup item that
     // opens no submenu (the items before it are translated).
     static int TranslateMenuItems(HMENU menu);

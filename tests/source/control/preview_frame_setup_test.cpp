@@ -44,11 +44,12 @@ TEST_F(PreviewFrameSetup, EnableMakesTheFrameAndTheRefreshesReachIt) {
     // The tool of the preferences is pressed.
     EXPECT_TRUE(frame->button(6820)->IsPressed());
 
+    // A disable hides the frame; it stays until the source is unloaded.
     const HWND window = frame->GetSafeHwnd();
     ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, nullptr), TWRC_SUCCESS);
-    EXPECT_FALSE(platform::IsWindow(window));
-    EXPECT_EQ(Control().GetPreviewFrame(), nullptr);
-    EXPECT_EQ(Control().GetChildWindows().preview_frame, nullptr);
+    EXPECT_TRUE(platform::IsWindow(window));
+    EXPECT_FALSE(platform::IsWindowVisible(window));
+    EXPECT_EQ(Control().GetPreviewFrame(), frame);
 }
 
 TEST_F(PreviewFrameSetup, ASecondEnableGivesTheNewFrameTheJobAgain) {
