@@ -23,6 +23,8 @@ EXPECTED = {
     "control_panel_full.png", "control_panel_ipm.png", "control_panel_match.png",
     "control_panel_line_art.png",
     "chooser_scanners.png", "chooser_user.png",
+    # The enhancement dialog's tone pages.
+    "levels_grey.png", "balance.png", "histogram_drag.png",
 }
 
 
