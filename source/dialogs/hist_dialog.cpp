@@ -5,6 +5,7 @@
 
 #include "platform/ui/input.h"
 #include "platform/ui/rect_ops.h"
+#include "platform/win/responder.h"
 #include "source/dialogs/panel_support.h"
 #include "source/dialogs/tone_geometry.h"
 #include "source/twain/text/localizer.h"
@@ -20,6 +21,7 @@ constexpr int kMedian = 20554;
 constexpr int kLevelReadout = 20555;
 constexpr int kPercentReadout = 20556;
 constexpr int kTitleKey = 22300;
+constexpr int kOkButton = 22000;
 
 const int kTextIds[] = {22046, 22047, 22048, 22049, 22301, 22302, 22303, 22304, 22305, 22000};
 
@@ -117,6 +119,10 @@ BOOL CDlgHist::OnCommand(WPARAM wParam, LPARAM lParam) {
             platform::CheckRadioButton(m_hWnd, kFirstRadio, kFirstRadio + 3, id);
         }
         ShowChannel();
+        return TRUE;
+    }
+    if (id == kOkButton) {
+        EndDialog(IDOK);
         return TRUE;
     }
     return platform::CDialog::OnCommand(wParam, lParam);

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "chart_preview.h"
 #include "panel_fixture.h"
 
 namespace dialogs_test {
@@ -41,11 +42,13 @@ protected:
         m_panel = std::make_unique<CDlgLevels>(&m_frame);
         ASSERT_TRUE(m_panel->Create(CDlgLevels::kTemplateId, &m_frame));
         m_panel->ShowWindow(SW_SHOW);
+        // The dialog hands its pages the histograms of the preview.
+        const ChartHistograms chart =
+            chart_histograms(job == Job::Grey ? PreviewKind::Grey : PreviewKind::Colour);
         if (job == Job::Grey)
-            m_panel->SetHistogram(histogram_of({{40, 300}, {120, 900}, {200, 400}}));
+            m_panel->SetHistogram(chart.luminance);
         else
-            m_panel->SetHistograms(histogram_of({{60, 500}, {150, 700}}), histogram_of({{30, 100}, {90, 800}}),
-                                   histogram_of({{80, 100}}), histogram_of({{10, 1}, {250, 1}}));
+            m_panel->SetHistograms(chart.luminance, chart.red, chart.green, chart.blue);
         m_panel->SetLevels(levels.highlights, levels.shadows, levels.gammas, levels.out_highlights,
                            levels.out_shadows);
         pump();
@@ -210,14 +213,13 @@ TEST_F(LevelsPanelTest, AutoMovesEqualClipLevelsApart) {
 
 TEST_F(LevelsPanelTest, AutoOnAColourMasterSetsTheColoursFromTheLuminance) {
     open(Job::Colour);
-    CHistogram luminance = histogram_of({{40, 200}, {90, 600}, {170, 300}});
-    m_panel->SetHistograms(luminance, histogram_of({{5, 1}, {250, 1}}), histogram_of({{5, 1}, {250, 1}}),
-                           histogram_of({{5, 1}, {250, 1}}));
+    CHistogram luminance = chart_histograms(PreviewKind::Colour).luminance;
     const int refreshes = m_host.refreshes;
     m_panel->SendMessage(WM_COMMAND, clicked(22006), 0);
     const int high = luminance.GetHighClipLevel();
     const int low = luminance.GetLowClipLevel();
     ASSERT_LT(low, high);
+    ASSERT_TRUE(high != 255 || low != 0) << "the chart should move the levels";
     const int gamma = static_cast<int>(luminance.AutoGamma(low, high) * 100);
     const Levels out = read();
     for (int slot : {QChannel::kRed, QChannel::kGreen, QChannel::kBlue}) {
