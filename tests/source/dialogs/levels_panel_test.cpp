@@ -273,5 +273,42 @@ TEST(LevelsPanelAlone, DoesNothingWithoutTheDialog) {
     frame.DestroyWindow();
 }
 
+TEST_F(LevelsPanelTest, ChannelButtonsShowThatChannelsLevels) {
+    open(Job::Colour);
+    struct Case { int radio; const char* highlight; const char* gamma; const char* shadow; };
+    const Case cases[] = {
+        {22048, "245", "1.1", "12"}, {22049, "240", "1.2", "13"}, {22047, "250", "1.0", "11"},
+        {22046, "235", "1.3", "14"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radio);
+        m_panel->SendMessage(WM_COMMAND, clicked(c.radio), 0);
+        EXPECT_EQ(m_panel->shown_channel(), c.radio - 22046);
+        EXPECT_EQ(text_of(*m_panel, kEditHighlight), c.highlight);
+        EXPECT_EQ(text_of(*m_panel, kEditGamma), c.gamma);
+        EXPECT_EQ(text_of(*m_panel, kEditShadow), c.shadow);
+    }
+}
+
+TEST_F(LevelsPanelTest, TheDragCursorShowsOverTheMarkerStrips) {
+    open(Job::Colour);
+    const RECT in = m_panel->input_zone();
+    const RECT out = m_panel->output_zone();
+    struct Case { int x, y; bool drag; };
+    const Case cases[] = {
+        {(in.left + in.right) / 2, in.top + 1, true}, {(out.left + out.right) / 2, out.top + 5, true},
+        {(in.left + in.right) / 2, in.top - 20, false}, {in.right + 30, in.top + 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        move_to(*m_panel, c.x, c.y);
+        const UINT cursor = platform::cursor_resource_id(platform::GetCursor());
+        if (c.drag)
+            EXPECT_EQ(cursor, 316u);
+        else
+            EXPECT_NE(cursor, 316u);
+    }
+}
+
 }  // namespace
 }  // namespace dialogs_test
