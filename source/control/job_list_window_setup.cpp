@@ -6,6 +6,7 @@
 #include "platform/ui/window.h"
 #include "source/twain/text/localizer.h"
 #include "source/twain/text/text_ids.h"
+#include "source/views/preview_frame_rules.h"
 #include "source/views/wnd_job.h"
 
 namespace {
@@ -21,7 +22,7 @@ void QVgVentoraControl::create_job_list_window(const RECT& rect) {
     // Owned by this window, as the other three are, so that minimising and
     // restoring the set takes it along.
     std::unique_ptr<CWndJob, JobListWindowDeleter> window(new CWndJob);
-    const std::string title = CLocalizer().GetText(text::kTextMenuShortcutJobListWnd);
+    const std::string title = views::without_mnemonics(CLocalizer().GetText(text::kTextMenuShortcutJobListWnd));
     // Clipping its children keeps the frame's own painting off the items,
     // which draw their pictures once and keep them.
     const DWORD style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_CLIPCHILDREN;

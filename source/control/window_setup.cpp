@@ -18,6 +18,7 @@
 #include "source/twain/protocol/scanner_source.h"
 #include "source/twain/text/localizer.h"
 #include "source/twain/text/text_ids.h"
+#include "source/views/preview_frame_rules.h"
 
 namespace {
 
@@ -132,7 +133,9 @@ BOOL QVgVentoraControl::Enable(BOOL show_ui, platform::CWnd*) {
     CLocalizer texts;
     const LPCSTR window_class = platform::AfxRegisterWndClass(0);
     auto create = [&](const RECT& rect, int title_id, DWORD style) {
-        const std::string title = texts.GetText(title_id);
+        // The titles share the menus' texts, whose access-key marks a
+        // caption does not show.
+        const std::string title = views::without_mnemonics(texts.GetText(title_id));
         return platform::CreateWindowExA(0, window_class, title.c_str(), style, rect.left, rect.top,
                                          rect.right - rect.left, rect.bottom - rect.top, GetSafeHwnd(),
                                          nullptr, nullptr, nullptr);
@@ -217,7 +220,7 @@ BOOL QVgVentoraControl::IsWindowShown(UINT command) {
 }
 
 void QVgVentoraControl::create_preview_frame(const RECT& rect) {
-    const std::string title = CLocalizer().GetText(text::kTextMenuShortcutPreviewWnd);
+    const std::string title = views::without_mnemonics(CLocalizer().GetText(text::kTextMenuShortcutPreviewWnd));
     m_prev = std::make_unique<CWndPrev>(this, title);
     const DWORD style = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU |
                         WS_THICKFRAME | WS_MAXIMIZEBOX;

@@ -11,6 +11,7 @@
 #include "source/jobs/image_buffer.h"
 #include "source/twain/text/localizer.h"
 #include "source/twain/text/text_ids.h"
+#include "source/views/preview_frame_rules.h"
 #include "source_fixture.h"
 
 namespace twain_test {
@@ -43,7 +44,9 @@ TEST_F(ControlWindows, EnableWithInterfaceCreatesTheFourWindowsAndDisableHidesTh
         SCOPED_TRACE(w.title);
         ASSERT_TRUE(platform::IsWindow(w.window));
         EXPECT_FALSE(texts.GetText(w.title).empty());
-        EXPECT_EQ(title_of(w.window), texts.GetText(w.title));
+        // The menus' texts without their access-key marks.
+        EXPECT_EQ(title_of(w.window), views::without_mnemonics(texts.GetText(w.title)));
+        EXPECT_EQ(title_of(w.window).find('&'), std::string::npos);
         EXPECT_EQ(static_cast<DWORD>(platform::GetWindowLongA(w.window, GWL_STYLE)) & w.style, w.style);
         EXPECT_TRUE(platform::IsWindowVisible(w.window));
     }
