@@ -8,9 +8,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/ui/window.h"
 #include "real_scan_fixture.h"
@@ -65,15 +68,16 @@ protected:
         acquire_test::RealScan::TearDown();
     }
 
-    // ventora-acquire --show-ui on the server's display, bounded at 60 s.
-    int start_on(const x11_test::XvfbServer& server) {
+    // ventora-acquire --show-ui on the server's display, bounded at 60 s,
+    // writing what is scanned to out.
+    int start_on(const x11_test::XvfbServer& server, const std::string& out = "none.tiff") {
         setenv("DISPLAY", server.display().c_str(), 1);
         // A first start is in VentoraMatch, which here finds no profiles and
         // says so in a box that waits for a person on a display.
         std::ofstream(std::string(::getenv("VENTORA_USER_HOME")) + "/Tessaro50.ini")
             << "[Setting]\nControlVersion=1.000000\nOperatorType=6940\n";
         return acquire_test::start_program(m_system + "ventora-acquire",
-                                           {"--show-ui", "--ui-timeout", "60", "--out", "none.tiff"}, m_folder,
+                                           {"--show-ui", "--ui-timeout", "60", "--out", out}, m_folder,
                                            m_system);
     }
 };
@@ -197,6 +201,109 @@ TEST_F(ShowUi, TheWindowsStandWhereTheyAreLaidOutOnAnEightHundredBySixHundredScr
     }
 
     EXPECT_TRUE(!frame.empty() && x11_test::send_close_request(server.display(), frame));
+    const ProgramRun r = acquire_test::finish_program(pid, m_system + "ventora-acquire", m_folder, 60);
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// The pixels of a part of an X window (window coordinates).
+std::vector<uint32_t> window_part(const std::string& display, const std::string& id, const RECT& part) {
+    int width = 0, height = 0;
+    std::vector<uint32_t> all;
+    if (!x11_test::screenshot(display, id, &width, &height, &all) || part.right > width || part.bottom > height)
+        return {};
+    std::vector<uint32_t> out;
+    for (int y = part.top; y < part.bottom; ++y)
+        for (int x = part.left; x < part.right; ++x)
+            out.push_back(all[static_cast<size_t>(y) * width + x]);
+    return out;
+}
+
+size_t distinct_colours(const std::vector<uint32_t>& pixels) {
+    std::vector<uint32_t> sorted = pixels;
+    std::sort(sorted.begin(), sorted.end());
+    return static_cast<size_t>(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
+}
+
+// Polls until done or the deadline; whether done came true.
+bool eventually(const std::function<bool()>& done, std::chrono::seconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return done();
+}
+
+// A new user's first scan, by mouse through X: Preview draws the chart in
+// the view, a drag moves the frame (the view and the job's thumbnail
+// follow), Scan writes the frame's image, and closing the frame ends the
+// host with 0.
+TEST_F(ShowUi, PreviewDragAndScanByMouseThroughX) {
+    x11_test::XvfbServer server;
+    if (!server.start("800x600x24"))
+        GTEST_SKIP() << "no X server: " << server.why();
+    const int pid = start_on(server, "frame.tiff");
+    ASSERT_GT(pid, 0);
+    const std::string& display = server.display();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const std::string frame = find_window(display, "^Preview Window$", deadline);
+    const std::string jobs = find_window(display, "^Job List Window$", deadline);
+    ASSERT_FALSE(frame.empty() || jobs.empty()) << "the windows never showed";
+    auto xdotool = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        return x11_test::run_x_command(display, args, nullptr, 10);
+    };
+    auto at = [&](int x, int y) {
+        return std::vector<std::string>{"mousemove", "--window", frame, std::to_string(x), std::to_string(y)};
+    };
+    auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    // The view's part of the frame window, and the buttons, where the
+    // frame's template puts them in its client area.
+    const RECT view{52, 84, 358, 452};
+    const POINT preview_button{226, 38}, scan_button{226, 64};
+
+    const std::vector<uint32_t> empty = window_part(display, frame, view);
+    ASSERT_FALSE(empty.empty());
+    ASSERT_EQ(xdotool(join(at(preview_button.x, preview_button.y), {"click", "1"})), 0);
+    std::vector<uint32_t> previewed;
+    EXPECT_TRUE(eventually(
+        [&] {
+            previewed = window_part(display, frame, view);
+            return distinct_colours(previewed) > 50;
+        },
+        std::chrono::seconds(30)))
+        << "the preview never showed the chart";
+
+    // The new user's frame stands in the view's upper left; dragged from
+    // its middle, it moves down and right.
+    const std::vector<uint32_t> thumbnail = window_part(display, jobs, RECT{0, 0, 200, 150});
+    ASSERT_EQ(xdotool(join(join(join(at(134, 166), {"mousedown", "1", "sleep", "0.2"}), at(150, 185)),
+                           join(join({"sleep", "0.2"}, at(196, 237)), {"sleep", "0.2", "mouseup", "1"}))),
+              0);
+    EXPECT_TRUE(eventually([&] { return window_part(display, frame, view) != previewed; }, std::chrono::seconds(10)))
+        << "the frame did not move";
+    EXPECT_TRUE(eventually([&] { return window_part(display, jobs, RECT{0, 0, 200, 150}) != thumbnail; },
+                           std::chrono::seconds(10)))
+        << "the job's thumbnail did not follow the frame";
+
+    ASSERT_EQ(xdotool(join(at(scan_button.x, scan_button.y), {"click", "1"})), 0);
+    const std::string written = m_folder + "frame.tiff";
+    std::string info;
+    EXPECT_TRUE(eventually(
+        [&] {
+            info.clear();
+            return std::filesystem::exists(written) &&
+                   x11_test::run_x_command(display, {"tiffinfo", written}, &info, 10) == 0 &&
+                   info.find("Image Width: 600 Image Length: 600") != std::string::npos;
+        },
+        std::chrono::seconds(60)))
+        << "no 2-inch scan at 300 dpi was written: " << info;
+
+    EXPECT_TRUE(x11_test::send_close_request(display, frame));
     const ProgramRun r = acquire_test::finish_program(pid, m_system + "ventora-acquire", m_folder, 60);
     EXPECT_EQ(r.status, 0) << r.err;
 }
