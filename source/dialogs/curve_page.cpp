@@ -12,6 +12,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/paint.h"
 #include "platform/win/responder.h"
+#include "source/dialogs/control_rect.h"
 #include "source/dialogs/enhancement_link.h"
 #include "source/twain/shell/message_boxes.h"
 #include "source/twain/text/localizer.h"
@@ -31,18 +32,6 @@ COLORREF channel_colour(int channel, int level) {
     case 3: return RGB(0, 0, level);
     default: return RGB(level, level, level);
     }
-}
-
-RECT client_rect_of(HWND dialog, int id) {
-    RECT r{};
-    const HWND control = platform::GetDlgItem(dialog, id);
-    if (control == nullptr)
-        return r;
-    platform::GetWindowRect(control, &r);
-    POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
-    platform::ScreenToClient(dialog, &corners[0]);
-    platform::ScreenToClient(dialog, &corners[1]);
-    return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
 }
 
 int clamp_level(int v) { return v < 0 ? 0 : (v > kLevels - 1 ? kLevels - 1 : v); }
@@ -80,8 +69,8 @@ BOOL QDlgCurve::OnInitDialog() {
     m_dragging = false;
     platform::CheckRadioButton(self, kIdMaster, kIdBlue, kIdMaster);
     m_channel = 0;
-    m_ramp = client_rect_of(self, kIdRamp);
-    m_graph = client_rect_of(self, kIdGraph);
+    m_ramp = control_client_rect(self, kIdRamp);
+    m_graph = control_client_rect(self, kIdGraph);
     const int width = m_graph.right - m_graph.left;
     const int height = m_graph.bottom - m_graph.top;
     if (width > height)
@@ -122,10 +111,7 @@ void QDlgCurve::GetCurves(CDlgCurve& master, CDlgCurve& red, CDlgCurve& green, C
 void QDlgCurve::GetCurve(CDlgCurve& curve) const { curve = m_curves[0]; }
 
 BOOL QDlgCurve::PreTranslateMessage(MSG* msg) {
-    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
-        if (EnhancementPageHost* host = EnhancementHost())
-            host->OkFromPanel();
-    }
+    forward_enter_or_escape(*msg);
     return platform::CDialog::PreTranslateMessage(msg);
 }
 

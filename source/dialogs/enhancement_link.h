@@ -3,6 +3,8 @@
 // then change only their own values.
 #pragma once
 
+#include "platform/win/types.h"
+
 class EnhancementPageHost {
 public:
     virtual ~EnhancementPageHost() = default;
@@ -18,3 +20,6 @@ public:
 // The running dialog, or null.
 EnhancementPageHost* EnhancementHost();
 void SetEnhancementHost(EnhancementPageHost* host);
+
+// A page's key-down for Enter or Escape ends the running dialog as OK.
+void forward_enter_or_escape(const MSG& msg);

@@ -4,7 +4,8 @@ add_executable(fuzz_curve_file
   fuzz_curve_file.cpp
   ${CMAKE_SOURCE_DIR}/source/dialogs/curve_file.cpp
   ${CMAKE_SOURCE_DIR}/source/jobs/tone/dlg_curve.cpp
-  ${CMAKE_SOURCE_DIR}/source/jobs/tone/lk_table.cpp)
+  ${CMAKE_SOURCE_DIR}/source/jobs/tone/lk_table.cpp
+  ${CMAKE_SOURCE_DIR}/source/jobs/tone/q_memory.cpp)
 target_link_libraries(fuzz_curve_file PRIVATE platform_win)
 target_compile_options(fuzz_curve_file PRIVATE -fsanitize=fuzzer,address -g)
 target_link_options(fuzz_curve_file PRIVATE -fsanitize=fuzzer,address)

@@ -24,6 +24,8 @@ EXPECTED = {
     "control_panel_line_art.png",
     "chooser_scanners.png", "chooser_user.png",
     "preview_dpi_dialog.png", "preview_size_dialog.png",
+    # The enhancement dialog's pages for a colour job.
+    "enhancement_curves.png", "enhancement_hue.png", "enhancement_neutralise.png",
 }
 
 

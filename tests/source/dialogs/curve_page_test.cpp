@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "curve_points.h"
-#include "dialog_fixture.h"
+#include "page_fixture.h"
 #include "platform/ui/afx.h"
 #include "platform/ui/file_dialog.h"
-#include "platform/ui/message_queue.h"
+#include "platform/win/files.h"
 #include "platform/win/temp_system_folder.h"
-#include "source/dialogs/enhancement_link.h"
 #include "source/twain/text/text_ids.h"
 
 namespace dialogs_test {
@@ -25,44 +24,8 @@ using curve_test::Point;
 using curve_test::points_of;
 using curve_test::same_points;
 
-// Delivers what is queued as a host's loop would, pre-translation first.
-void pump() {
-    MSG m;
-    for (int guard = 0; guard < 10000 && platform::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE); ++guard) {
-        if (platform::walk_pre_translate_tree(&m))
-            continue;
-        platform::TranslateMessage(&m);
-        platform::DispatchMessageA(&m);
-    }
-}
-
-class RecordingHost : public EnhancementPageHost {
-public:
-    void RefreshSamples(int) override { ++refreshes; }
-    void OkFromPanel() override { ++oks; }
-    void StartColorPick() override {}
-    int refreshes = 0;
-    int oks = 0;
-};
-
-class CurvePage : public DialogTest {
+class CurvePage : public PageTest<QDlgCurve> {
 protected:
-    void SetUp() override {
-        DialogTest::SetUp();
-        SetEnhancementHost(&host);
-        ASSERT_TRUE(frame.CreateEx(0, platform::AfxRegisterWndClass(0), "frame", WS_POPUP | WS_VISIBLE,
-                                   platform::CRect(50, 50, 550, 400), nullptr, 0));
-        ASSERT_TRUE(page.Create(QDlgCurve::kTemplateId, &frame));
-        page.ShowWindow(SW_SHOW);
-        pump();
-    }
-    void TearDown() override {
-        page.DestroyWindow();
-        frame.DestroyWindow();
-        pump();
-        SetEnhancementHost(nullptr);
-        DialogTest::TearDown();
-    }
     std::vector<std::pair<int, std::string>> texts() const override {
         return {{text::kTextErrorBadfile, "bad curve file"},
                 {text::kTextMsgErrorOpenFile, "cannot open"},
@@ -74,10 +37,6 @@ protected:
         const RECT g = page.graph_rect();
         const int w = g.right - g.left, h = g.bottom - g.top;
         return POINT{g.left - 1 + (x * w + 128) / 256, g.bottom - 1 - (y * h + 128) / 256};
-    }
-    POINT screen(POINT client) const {
-        page.ClientToScreen(&client);
-        return client;
     }
     // Moves there and reads what the page maps the pointer to.
     Point move_to(POINT client) {
@@ -94,11 +53,7 @@ protected:
         pump();
         return at;
     }
-    void release_at(POINT client) {
-        const POINT s = screen(client);
-        platform::inject_left_up(s.x, s.y);
-        pump();
-    }
+    void release_at(POINT client) { release(client); }
     std::vector<std::string> warnings() const {
         std::vector<std::string> out;
         // The page's own warnings, not the file dialog's questions.
@@ -115,10 +70,6 @@ protected:
         const CDlgCurve identity;
         page.SetCurves(curve, identity, identity, identity);
     }
-
-    RecordingHost host;
-    platform::CWnd frame;
-    QDlgCurve page{&frame};
 };
 
 TEST_F(CurvePage, TheGraphIsSquareAndTheMarginsReadTheGridEdges) {
@@ -282,6 +233,13 @@ TEST_F(CurvePage, FileFaultsAreShownAndChangeNothing) {
         {"a missing file says nothing", [&] { page.LoadCurveFile(folder.scratch_path() + "none.ACV"); }, {}},
         {"a file that cannot be made", [&] { page.SaveCurveFile(folder.scratch_path() + "no/dir/x.ACV"); },
          {"cannot open"}},
+        {"a name a folder holds cannot be written over",
+         [&] {
+             const std::string taken = folder.scratch_path() + "taken.ACV";
+             platform::CreateDirectoryA(taken.c_str(), nullptr);
+             page.SaveCurveFile(taken);
+         },
+         {"cannot write"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
