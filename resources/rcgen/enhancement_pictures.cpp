@@ -53,16 +53,10 @@ uint32_t wheel(int x, int y, int w, int h) {
     return kClear;
 }
 
-// A black triangle pointing up at the bar.
-uint32_t lightness_marker(int x, int y, int w, int) {
-    const int half = (y + 1) / 2;
-    return (x >= w / 2 - half && x < w / 2 + half) ? 0x000000u : kClear;
-}
-
 }  // namespace
 
 std::vector<EnhancementPicture> enhancement_pictures() {
-    return {{312, 150, 159, wheel}, {264, 10, 10, lightness_marker}};
+    return {{312, 150, 159, wheel}};
 }
 
 }  // namespace rcgen

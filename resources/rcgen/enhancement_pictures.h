@@ -1,7 +1,7 @@
-// The enhancement pages' pictures, on the transparent grey 0xC0C0C0: the
-// colour wheel with its six hue swatches and the lightness marker, drawn at
-// build time. The neutralise page's pick button shows the control panel's
-// highlight picker (232, panel_icons.cpp).
+// The colour wheel of the hue/saturation and neutralise pages, with its six
+// hue swatches, on the transparent grey 0xC0C0C0, drawn at build time. The
+// lightness marker is the levels page's black marker (264, tone_pictures.cpp)
+// and the pick button shows the control panel's picker (232, panel_icons.cpp).
 #pragma once
 
 #include <cstdint>

@@ -29,6 +29,7 @@
 #include "enhancement_pictures.h"
 #include "resource_writer.h"
 #include "sharing_pictures.h"
+#include "tone_pictures.h"
 
 namespace {
 
@@ -268,7 +269,12 @@ int main(int argc, char** argv) {
     blobs.push_back({2, 149, bitmap(18, 16, rcgen::account_strip)});
     for (const rcgen::PanelIcon& icon : rcgen::panel_icons())
         blobs.push_back({2, icon.id, bitmap(20, 20, icon.colour)});
-    // The enhancement pages' wheel and lightness marker.
+    // The tone pages' level markers and colour-balance knob.
+    blobs.push_back({2, 262, bitmap(10, 10, rcgen::white_marker)});
+    blobs.push_back({2, 263, bitmap(10, 10, rcgen::grey_marker)});
+    blobs.push_back({2, 264, bitmap(10, 10, rcgen::black_marker)});
+    blobs.push_back({2, 143, bitmap(10, 15, rcgen::balance_knob)});
+    // The hue/saturation and neutralise pages' colour wheel.
     for (const rcgen::EnhancementPicture& picture : rcgen::enhancement_pictures())
         blobs.push_back({2, picture.id, bitmap(picture.width, picture.height, picture.colour)});
     std::ofstream out(argv[1]);

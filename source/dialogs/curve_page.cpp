@@ -12,8 +12,8 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/paint.h"
 #include "platform/win/responder.h"
-#include "source/dialogs/control_rect.h"
-#include "source/dialogs/enhancement_link.h"
+#include "source/dialogs/enhance_host.h"
+#include "source/dialogs/panel_support.h"
 #include "source/twain/shell/message_boxes.h"
 #include "source/twain/text/localizer.h"
 #include "source/twain/text/text_ids.h"
@@ -69,8 +69,8 @@ BOOL QDlgCurve::OnInitDialog() {
     m_dragging = false;
     platform::CheckRadioButton(self, kIdMaster, kIdBlue, kIdMaster);
     m_channel = 0;
-    m_ramp = control_client_rect(self, kIdRamp);
-    m_graph = control_client_rect(self, kIdGraph);
+    m_ramp = dialogs::child_client_rect(this, kIdRamp);
+    m_graph = dialogs::child_client_rect(this, kIdGraph);
     const int width = m_graph.right - m_graph.left;
     const int height = m_graph.bottom - m_graph.top;
     if (width > height)
@@ -111,7 +111,7 @@ void QDlgCurve::GetCurves(CDlgCurve& master, CDlgCurve& red, CDlgCurve& green, C
 void QDlgCurve::GetCurve(CDlgCurve& curve) const { curve = m_curves[0]; }
 
 BOOL QDlgCurve::PreTranslateMessage(MSG* msg) {
-    forward_enter_or_escape(*msg);
+    dialogs::end_on_enter_or_escape(msg);
     return platform::CDialog::PreTranslateMessage(msg);
 }
 
@@ -277,8 +277,7 @@ bool QDlgCurve::in_hit_area(POINT client) const {
 }
 
 void QDlgCurve::refresh_samples() const {
-    if (EnhancementPageHost* host = EnhancementHost())
-        host->RefreshSamples(0);
+    RefreshEnhanceSamples(0);
 }
 
 void QDlgCurve::set_cursor(HCURSOR cursor) const { platform::SetCursor(cursor); }

@@ -1,25 +1,18 @@
-// What the enhancement dialog's pages ask of the dialog that holds them,
-// through its one live instance. Between runs there is none, and the pages
-// then change only their own values.
+// What the neutralise page needs of the running enhancement dialog beyond
+// enhance_host.h: the start of a colour pick on its samples. Between runs no
+// dialog is registered, and the pick button does nothing.
 #pragma once
 
-#include "platform/win/types.h"
-
-class EnhancementPageHost {
+class ColorPickHost {
 public:
-    virtual ~EnhancementPageHost() = default;
-    // The two samples are drawn again with the pages' values; 0 redraws
-    // them in full.
-    virtual void RefreshSamples(int how) = 0;
-    // Enter or Escape in a page ends the dialog as OK.
-    virtual void OkFromPanel() = 0;
-    // The neutralise page's pick button: the next click on a sample picks.
+    virtual ~ColorPickHost() = default;
+    // The next click on a sample picks its colour for the neutralise page.
     virtual void StartColorPick() = 0;
 };
 
 // The running dialog, or null.
-EnhancementPageHost* EnhancementHost();
-void SetEnhancementHost(EnhancementPageHost* host);
+ColorPickHost* GetColorPickHost();
+void SetColorPickHost(ColorPickHost* host);
 
-// A page's key-down for Enter or Escape ends the running dialog as OK.
-void forward_enter_or_escape(const MSG& msg);
+// Does nothing without a running dialog.
+void StartEnhanceColorPick();

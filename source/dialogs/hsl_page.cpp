@@ -10,8 +10,8 @@
 #include "platform/ui/input.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/paint.h"
-#include "source/dialogs/control_rect.h"
-#include "source/dialogs/enhancement_link.h"
+#include "source/dialogs/enhance_host.h"
+#include "source/dialogs/panel_support.h"
 #include "source/jobs/tone/hsl_color.h"
 #include "source/twain/text/localizer.h"
 #include "source/twain/text/text_ids.h"
@@ -55,11 +55,11 @@ BOOL HslWheelPage::OnInitDialog() {
     };
     for (const auto& label : labels)
         platform::SetDlgItemTextA(self, label.id, localizer.GetText(label.text).c_str());
-    m_wheel = control_client_rect(self, kIdWheel);
-    m_bar = control_client_rect(self, kIdBar);
+    m_wheel = dialogs::child_client_rect(this, kIdWheel);
+    m_bar = dialogs::child_client_rect(this, kIdBar);
     m_geometry = hsl_wheel::make_geometry(m_wheel, m_bar);
     m_bar.right += 1;
-    m_colour_swatch = control_client_rect(self, kIdSwatch);
+    m_colour_swatch = dialogs::child_client_rect(this, kIdSwatch);
     m_value.Reset();
     place_lightness_marker();
     m_swatches = hsl_wheel::swatch_rects(m_geometry);
@@ -80,7 +80,7 @@ void HslWheelPage::SetHsl(const CHslAdjust& value) {
 }
 
 BOOL HslWheelPage::PreTranslateMessage(MSG* msg) {
-    forward_enter_or_escape(*msg);
+    dialogs::end_on_enter_or_escape(msg);
     return platform::CDialog::PreTranslateMessage(msg);
 }
 
@@ -119,8 +119,7 @@ void HslWheelPage::place_lightness_marker() {
 }
 
 void HslWheelPage::refresh_samples() const {
-    if (EnhancementPageHost* host = EnhancementHost())
-        host->RefreshSamples(0);
+    RefreshEnhanceSamples(0);
 }
 
 void HslWheelPage::refresh_or_wait(bool dragging) {

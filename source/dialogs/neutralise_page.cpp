@@ -63,8 +63,7 @@ COLORREF QDlgNeu::GetColor() const {
 
 BOOL QDlgNeu::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (LOWORD(wParam) == kIdPick && HIWORD(wParam) == BN_CLICKED) {
-        if (EnhancementPageHost* host = EnhancementHost())
-            host->StartColorPick();
+        StartEnhanceColorPick();
         return TRUE;
     }
     return HslWheelPage::OnCommand(wParam, lParam);

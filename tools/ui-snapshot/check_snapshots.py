@@ -26,6 +26,8 @@ EXPECTED = {
     "preview_dpi_dialog.png", "preview_size_dialog.png",
     # The enhancement dialog's pages for a colour job.
     "enhancement_curves.png", "enhancement_hue.png", "enhancement_neutralise.png",
+    # The enhancement dialog's tone pages.
+    "levels_grey.png", "balance.png", "histogram_drag.png",
 }
 
 

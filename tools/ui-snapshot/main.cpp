@@ -6,7 +6,8 @@
 // scrolls with its own scroll bars, the preview's magnifier and its rulers
 // in inch and mm, the preview view with its frames; then the sharing
 // program's settings pages and user dialogs, its main window and its
-// settings dialog. Each line of the output names a file
+// settings dialog; the levels and colour-balance pages and the histogram
+// dialog during a range drag. Each line of the output names a file
 // and its size.
 #include <cstdio>
 #include <string>
@@ -35,6 +36,7 @@
 #include "view_samples.h"
 #include "sharing_samples.h"
 #include "sharing_window_samples.h"
+#include "tone_samples.h"
 
 namespace {
 
@@ -146,6 +148,8 @@ int main(int argc, char** argv) {
         ok = shot && ok;
     }
     ok = save_panel_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
+    // The enhancement dialog's tone pages and the histogram dialog.
+    ok = save_tone_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     {
         HWND sample = make_scroll_view_sample();
         ok = save(sample, folder, "scroll_view.png") && ok;

@@ -255,7 +255,7 @@ TEST_F(CurvePage, EnterInThePageEndsTheDialogAsOk) {
     platform::inject_key(VK_RETURN);
     pump();
     EXPECT_EQ(host.oks, 1);
-    SetEnhancementHost(nullptr);
+    SetEnhanceHost(nullptr);
     platform::inject_key(VK_ESCAPE);
     pump();
     EXPECT_EQ(host.oks, 1);

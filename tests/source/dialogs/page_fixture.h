@@ -8,6 +8,7 @@
 #include "dialog_fixture.h"
 #include "platform/ui/afx.h"
 #include "platform/ui/message_queue.h"
+#include "source/dialogs/enhance_host.h"
 #include "source/dialogs/enhancement_link.h"
 
 namespace dialogs_test {
@@ -22,7 +23,7 @@ inline void pump() {
     }
 }
 
-class CountingHost : public EnhancementPageHost {
+class CountingHost : public EnhanceHost, public ColorPickHost {
 public:
     void RefreshSamples(int) override { ++refreshes; }
     void OkFromPanel() override { ++oks; }
@@ -35,7 +36,8 @@ class PageTest : public DialogTest {
 protected:
     void SetUp() override {
         DialogTest::SetUp();
-        SetEnhancementHost(&host);
+        SetEnhanceHost(&host);
+        SetColorPickHost(&host);
         ASSERT_TRUE(frame.CreateEx(0, platform::AfxRegisterWndClass(0), "frame", WS_POPUP | WS_VISIBLE,
                                    platform::CRect(40, 40, 540, 400), nullptr, 0));
         ASSERT_TRUE(page.Create(Page::kTemplateId, &frame));
@@ -46,7 +48,8 @@ protected:
         page.DestroyWindow();
         frame.DestroyWindow();
         pump();
-        SetEnhancementHost(nullptr);
+        SetEnhanceHost(nullptr);
+        SetColorPickHost(nullptr);
         DialogTest::TearDown();
     }
     HWND self() const { return page.GetSafeHwnd(); }
