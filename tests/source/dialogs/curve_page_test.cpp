@@ -12,6 +12,8 @@
 #include "page_fixture.h"
 #include "platform/ui/afx.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/paint.h"
 #include "platform/win/files.h"
 #include "platform/win/temp_system_folder.h"
 #include "source/twain/text/text_ids.h"
@@ -81,6 +83,34 @@ TEST_F(CurvePage, TheGraphIsSquareAndTheMarginsReadTheGridEdges) {
     EXPECT_EQ(move_to(POINT{g.right + 10, (g.top + g.bottom) / 2}).x, 255);
     EXPECT_EQ(move_to(POINT{g.left - 10, g.top - 10}).x, 0);
     EXPECT_EQ(move_to(POINT{g.left - 10, g.top - 10}).y, 255);
+}
+
+// The graph's pixels, rows top first.
+std::vector<COLORREF> graph_pixels(const QDlgCurve& page) {
+    const RECT g = page.graph_rect();
+    const HDC dc = platform::GetDC(page.GetSafeHwnd());
+    std::vector<COLORREF> out;
+    for (int y = g.top - 1; y <= g.bottom; ++y)
+        for (int x = g.left - 1; x <= g.right; ++x)
+            out.push_back(platform::GetPixel(dc, x, y));
+    platform::ReleaseDC(page.GetSafeHwnd(), dc);
+    return out;
+}
+
+TEST_F(CurvePage, ACurveDrawnOverItsOldSelfLeavesThePixelsAsPainted) {
+    const CDlgCurve shaped = make_curve({0, 20}, {{90, 160}}, {255, 240});
+    set_master(shaped);
+    platform::InvalidateRect(self(), nullptr, TRUE);
+    pump();
+    const std::vector<COLORREF> painted = graph_pixels(page);
+    // Erased and drawn again in place, as every edit does.
+    set_master(shaped);
+    EXPECT_EQ(graph_pixels(page), painted);
+    // Another curve changes them; going back restores them.
+    set_master(CDlgCurve());
+    EXPECT_NE(graph_pixels(page), painted);
+    set_master(shaped);
+    EXPECT_EQ(graph_pixels(page), painted);
 }
 
 TEST_F(CurvePage, ClicksTakeHoldOfTheNearestPointOrAddOne) {
