@@ -34,6 +34,8 @@ EXPECTED = {
     # The separation program's launch and result wait.
     "status_ipm_launch.png", "status_ipm_wait.png",
     "preview_frame_percent.png", "preview_frame_inch.png",
+    # The enhancement dialog's pages for a colour job.
+    "enhancement_curves.png", "enhancement_hue.png", "enhancement_neutralise.png",
     # The enhancement dialog's tone pages.
     "levels_grey.png", "balance.png", "histogram_drag.png",
 }
