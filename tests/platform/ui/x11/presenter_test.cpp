@@ -40,6 +40,15 @@
 #include "platform/win/responder.h"
 #include "platform/win/system_info.h"
 #include "source/control/chooser_dialog.h"
+#include "source/control/control_window_calls_stub.h"
+#include "source/dialogs/dlg_prev.h"
+#include "source/dialogs/dlg_pv_dpi.h"
+#include "source/jobs/job.h"
+#include "source/jobs/job_list.h"
+#include "source/twain/shell/preferences.h"
+#include "source/twain/text/localizer.h"
+#include "source/views/wnd_job.h"
+#include "source/views/wnd_prev.h"
 #include "source/twain/shell/about_window.h"
 #include "source/twain/shell/dlg_pref.h"
 #include "source/twain/shell/engine_error_dialog.h"
@@ -277,6 +286,55 @@ struct SharingWindows {
     bool created = false;
 };
 
+// What the preview frame, the job list window and the preview dialogs ask
+// of the control window: two jobs, the preferences, the dialog font, a
+// preview area that allows 400 dpi; no scanner is open and no preview made.
+class PresentedCalls : public ControlWindowCallsStub {
+public:
+    PresentedCalls() {
+        for (const RECT& r : {RECT{600, 600, 4800, 3600}, RECT{5400, 4200, 9600, 7800}})
+            jobs.Add(std::make_unique<CJob>())->SetScanRect(r.left, r.top, r.right, r.bottom);
+        SetControlWindowCalls(this);
+    }
+    ~PresentedCalls() override {
+        SetControlWindowCalls(nullptr);
+        if (font != nullptr)
+            DeleteObject(font);
+    }
+    CJob* GetCurrentJob() const override { return jobs.GetCurrent(); }
+    CJobList* GetJobList() override { return &jobs; }
+    QPreferences* GetPreferences() override { return &preferences; }
+    int ComputePreviewDpi() const override { return 400; }
+    HFONT GetFont() override {
+        if (font == nullptr) {
+            LOGFONTA face{};
+            CLocalizer().GetDialogFont(&face);
+            font = CreateFontIndirectA(&face);
+        }
+        return font;
+    }
+
+    CJobList jobs;
+    QPreferences preferences;
+    HFONT font = nullptr;
+};
+
+// The windows go before the calls they ask.
+struct PresentedFrame {
+    ~PresentedFrame() {
+        frame.DestroyWindow();
+        CWndPrev::reset_remembered_tool();
+    }
+    PresentedCalls calls;
+    CWndPrev frame{nullptr, "Presented preview frame"};
+};
+
+struct PresentedJobList {
+    ~PresentedJobList() { window.DestroyWindow(); }
+    PresentedCalls calls;
+    CWndJob window;
+};
+
 struct ShownChooser {
     ListingChooserHost host{{{"Lumora 900", ""}}, {}};
     QVgDlgChooser dialog{host, nullptr};
@@ -412,6 +470,44 @@ TEST_F(Presenter, ShowsWhatTheLayerDrewAfterMappingRepaintAndExpose) {
              });
              return s;
          }},
+        // The preview frame: its menu bar, output-size panel, tool and
+        // command buttons, the view with its rulers and the zoom slider.
+        {"Presented preview frame",
+         [] {
+             auto shown = std::make_shared<PresentedFrame>();
+             Shown s;
+             const DWORD style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
+             RECT rect{20, 20, 20 + 360, 20 + 470};
+             AdjustWindowRectEx(&rect, style, FALSE, 0);
+             CWndPrev::reset_remembered_tool();
+             if (!shown->frame.CreatePreviewFrame(rect, style))
+                 return s;
+             shown->frame.SelectTool(6822);
+             PumpMessages();
+             s.hwnd = shown->frame.GetSafeHwnd();
+             s.change = [f = &shown->frame] { f->SelectTool(6820); };
+             s.owner = shown;
+             return s;
+         }},
+        // The job list window: a numbered item per job and the job buttons.
+        {"Presented job list",
+         [] {
+             auto shown = std::make_shared<PresentedJobList>();
+             Shown s;
+             const DWORD style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_CLIPCHILDREN;
+             RECT rect{0, 0, 377, 181};
+             AdjustWindowRectEx(&rect, WS_CAPTION, FALSE, 1);
+             const RECT placed{60, 60, 60 + rect.right - rect.left, 60 + rect.bottom - rect.top};
+             if (!shown->window.Create(AfxRegisterWndClass(0), "Presented job list", style, placed, nullptr))
+                 return s;
+             shown->window.SetScanType(6970);
+             shown->window.AddAllJobs(shown->calls.jobs);
+             PumpMessages();
+             s.hwnd = shown->window.GetSafeHwnd();
+             s.change = [w = &shown->window] { w->SetScanType(6971); };
+             s.owner = shown;
+             return s;
+         }},
         // The chooser on its scanner page: a tab control, a list view and buttons.
         {"Presented chooser",
          [] {
@@ -463,6 +559,7 @@ TEST_F(Presenter, ModalDialogsShowWhatTheLayerDrewFromInsideTheirLoops) {
         std::function<std::unique_ptr<CDialog>()> make;
         std::function<void(HWND)> fill, change;
     };
+    PresentedCalls calls;
     const Case cases[] = {
         {"Presented preferences",
          [&] {
@@ -472,6 +569,23 @@ TEST_F(Presenter, ModalDialogsShowWhatTheLayerDrewFromInsideTheirLoops) {
          },
          [](HWND) {},
          [](HWND self) { CheckDlgButton(self, CDlgPref::kIdEnableTip, BST_CHECKED); }},
+        {"Presented preview resolution",
+         [&] {
+             auto dialog = std::make_unique<CDlgPvDpi>(&host);
+             dialog->SetDpi(150);
+             return std::unique_ptr<CDialog>(std::move(dialog));
+         },
+         [](HWND) {}, [](HWND self) { SetDlgItemTextA(self, CDlgPvDpi::kIdEdit, "275"); }},
+        {"Presented preview size",
+         [&] {
+             auto dialog = std::make_unique<CDlgPrev>(&host);
+             dialog->SetUnit(1033, 300);
+             dialog->SetMaximumSize(10200, 16800);
+             dialog->SetMinimumSize(600, 600);
+             dialog->SetCurrentSize(4800, 6000);
+             return std::unique_ptr<CDialog>(std::move(dialog));
+         },
+         [](HWND) {}, [](HWND self) { CheckRadioButton(self, CDlgPrev::kIdAlignLeft, CDlgPrev::kIdAlignRight, CDlgPrev::kIdAlignRight); }},
         {"Presented add user", [&] { return std::unique_ptr<CDialog>(std::make_unique<netshare::CAddUserDlg>(&host)); },
          [](HWND self) {
              SetDlgItemTextA(self, 1070, "dora");
