@@ -335,7 +335,9 @@ struct PresentedJobList {
     CWndJob window;
 };
 
+// Destroyed as a window first, so the dialog frees its pages.
 struct ShownChooser {
+    ~ShownChooser() { dialog.DestroyWindow(); }
     ListingChooserHost host{{{"Lumora 900", ""}}, {}};
     QVgDlgChooser dialog{host, nullptr};
 };
