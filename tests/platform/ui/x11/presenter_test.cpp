@@ -43,6 +43,8 @@
 #include "source/control/control_window_calls_stub.h"
 #include "source/dialogs/dlg_prev.h"
 #include "source/dialogs/dlg_pv_dpi.h"
+#include "source/dialogs/hist_dialog.h"
+#include "source/jobs/histogram.h"
 #include "source/jobs/job.h"
 #include "source/jobs/job_list.h"
 #include "source/twain/shell/preferences.h"
@@ -588,6 +590,17 @@ TEST_F(Presenter, ModalDialogsShowWhatTheLayerDrewFromInsideTheirLoops) {
              return std::unique_ptr<CDialog>(std::move(dialog));
          },
          [](HWND) {}, [](HWND self) { CheckRadioButton(self, CDlgPrev::kIdAlignLeft, CDlgPrev::kIdAlignRight, CDlgPrev::kIdAlignRight); }},
+        {"Presented histogram",
+         [&] {
+             // A ramp of counts: the graph, its scale strip and the readouts.
+             CHistogram ramp;
+             for (int level = 0; level < ramp.GetCount(); ++level)
+                 *ramp.At(level) = static_cast<uint32_t>(level * 7 + 1);
+             auto dialog = std::make_unique<CDlgHist>(&host);
+             dialog->SetHistograms(ramp, ramp, ramp, ramp);
+             return std::unique_ptr<CDialog>(std::move(dialog));
+         },
+         [](HWND) {}, [](HWND self) { InvalidateRect(self, nullptr, TRUE); }},
         {"Presented add user", [&] { return std::unique_ptr<CDialog>(std::make_unique<netshare::CAddUserDlg>(&host)); },
          [](HWND self) {
              SetDlgItemTextA(self, 1070, "dora");
