@@ -1,21 +1,28 @@
-// The presenter's cost under Xvfb: a drag of a not-XOR frame across a plain
-// window, fed through the display with the presenter putting every step,
+// The presenter's cost under Xvfb: a scan frame dragged across the preview
+// view, fed through the display with the presenter putting every step,
 // against the same drag injected headless, in one run; and a whole
 // 1024 x 768 put against a memcpy of its bytes.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "platform/ui/afx.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/presenter.h"
 #include "platform/ui/window.h"
+#include "source/control/control_window_calls_stub.h"
+#include "source/jobs/job.h"
+#include "source/jobs/job_list.h"
+#include "source/twain/shell/preferences.h"
+#include "source/views/view_prev.h"
 #include "tests/platform/ui/x11/xvfb_server.h"
 
 using namespace platform;
@@ -23,140 +30,158 @@ using namespace platform;
 namespace {
 
 constexpr int kSteps = 500;
-constexpr int kFrameW = 120;
-constexpr int kFrameH = 90;
+// The bed at 50 dpi in an 800 x 600 view; the frame starts 1 inch in.
+constexpr int kDpi = 50;
+constexpr RECT kBed{0, 0, 10200, 14040};
+constexpr RECT kFrame{1200, 1200, 3600, 3000};
 
-int g_moves = 0;
-bool g_released = false;
-POINT g_frame{-1, -1};
+// What the view asks of the control window while a frame is dragged: the
+// job whose frame it is, the frame tool, and the move and release commands,
+// applied to the job as the control window applies them.
+class DragCalls : public ControlWindowCallsStub {
+public:
+    CJobList jobs;
+    QPreferences preferences;
+    CViewPrev* view = nullptr;
+    int moves = 0;
+    bool released = false;
 
-void draw_frame(HWND hwnd, POINT at) {
-    HDC dc = GetDC(hwnd);
-    SetROP2(dc, R2_NOTXORPEN);
-    SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Rectangle(dc, at.x, at.y, at.x + kFrameW, at.y + kFrameH);
-    ReleaseDC(hwnd, dc);
-}
-
-LRESULT drag_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        HBRUSH b = CreateSolidBrush(RGB(90, 110, 130));
-        FillRect(dc, &ps.rcPaint, b);
-        DeleteObject(b);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_LBUTTONDOWN:
-        SetCapture(hwnd);
-        return 0;
-    case WM_MOUSEMOVE:
-        if (GetCapture() == hwnd) {
-            const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-            if (g_frame.x >= 0)
-                draw_frame(hwnd, g_frame);  // drawn twice, the old outline goes
-            draw_frame(hwnd, at);
-            g_frame = at;
-            ++g_moves;
+    CJob* GetCurrentJob() const override { return jobs.GetCurrent(); }
+    CJobList* GetJobList() override { return &jobs; }
+    QPreferences* GetPreferences() override { return &preferences; }
+    BOOL OnFrameRectCommand(UINT id, const RECT& rect) override {
+        CJob* job = jobs.GetCurrent();
+        if (job == nullptr)
+            return FALSE;
+        if (id == 6226)
+            ++moves;
+        if (id == 6227) {
+            released = true;
+            if (view != nullptr)
+                view->RedrawSelectionBox();
         }
-        return 0;
-    case WM_LBUTTONUP:
-        ReleaseCapture();
-        g_released = true;
-        return 0;
-    default:
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
+        job->SetScanRect(rect.left, rect.top, rect.right, rect.bottom);
+        if (id == 6227 && view != nullptr)
+            view->DrawFrame(rect, job->GetRotation());
+        return TRUE;
     }
-}
+};
 
-HWND make_window(int w, int h) {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = drag_proc;
-        wc.lpszClassName = "BenchDrag";
-        RegisterClassA(&wc);
-        registered = true;
+// A top-level window holding the preview view with the job's frame drawn.
+struct DragView {
+    explicit DragView(DragCalls& calls) : calls(calls) {
+        CJob* job = calls.jobs.GetCurrent() != nullptr ? calls.jobs.GetCurrent()
+                                                      : calls.jobs.Add(std::make_unique<CJob>());
+        job->SetScanRect(kFrame.left, kFrame.top, kFrame.right, kFrame.bottom);
+        job->SetRotation(0.0f);
+        calls.preferences.SetToolMode(6820);
+        calls.moves = 0;
+        calls.released = false;
+        SetControlWindowCalls(&calls);
+        CViewPrev::reset_remembered_size();
+        parent.CreateEx(0, AfxRegisterWndClass(0), "bench drag", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600),
+                        nullptr, 0);
+        view = std::make_unique<CViewPrev>();
+        calls.view = view.get();
+        view->Create(AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &parent, 1);
+        view->SetDisplayDpi(kDpi);
+        view->SetArea(kBed.left, kBed.top, kBed.right, kBed.bottom);
+        view->DrawFrame(kFrame, 0.0f);
+        UpdateWindow(parent.GetSafeHwnd());
+        PumpMessages();
     }
-    HWND hwnd = CreateWindowExA(0, "BenchDrag", "bench drag", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr,
-                                nullptr, nullptr, nullptr);
-    UpdateWindow(hwnd);
-    PumpMessages();
-    return hwnd;
-}
+    ~DragView() {
+        calls.view = nullptr;
+        view.reset();
+        parent.DestroyWindow();
+        SetControlWindowCalls(nullptr);
+    }
+    // Where the view shows a document point, on the screen.
+    POINT screen_of(POINT document) const {
+        CPoint p(document);
+        view->DocToClient(&p);
+        view->ClientToScreen(&p);
+        return p;
+    }
 
-POINT step_point(int i) { return POINT{40 + (i * 600) / kSteps, 60 + (i % 50) * 6}; }
+    DragCalls& calls;
+    CWnd parent;
+    std::unique_ptr<CViewPrev> view;
+};
+
+// The drag's path in document units: from the frame's middle, across the
+// bed and back down in small steps.
+POINT document_step(int i) {
+    const POINT middle{(kFrame.left + kFrame.right) / 2, (kFrame.top + kFrame.bottom) / 2};
+    return POINT{middle.x + (i * 6000) / kSteps, middle.y + (i % 50) * 96};
+}
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void reset_drag() {
-    g_moves = 0;
-    g_released = false;
-    g_frame = POINT{-1, -1};
-}
-
 // The drag injected as the tests inject it: each step handled at once.
-double headless_drag() {
-    HWND hwnd = make_window(800, 600);
-    reset_drag();
+double headless_drag(DragCalls& calls, int* moves_seen) {
+    DragView drag(calls);
     const auto start = std::chrono::steady_clock::now();
-    inject_left_down(step_point(0).x, step_point(0).y);
+    POINT at = drag.screen_of(document_step(0));
+    inject_mouse_move(at.x, at.y);
+    inject_left_down(at.x, at.y);
     PumpMessages();
     for (int i = 1; i <= kSteps; ++i) {
-        inject_mouse_move(step_point(i).x, step_point(i).y);
+        at = drag.screen_of(document_step(i));
+        inject_mouse_move(at.x, at.y);
         PumpMessages();
     }
-    inject_left_up(step_point(kSteps).x, step_point(kSteps).y);
+    inject_left_up(at.x, at.y);
     PumpMessages();
     const double took = seconds_since(start);
-    DestroyWindow(hwnd);
+    *moves_seen = calls.moves;
     return took;
 }
 
 // The same drag through the display: the X server's test extension moves
 // the real pointer (one xdotool run for the whole drag), the presenter
 // brings each move in and puts each drawn outline out.
-double presented_drag(const std::string& display, int* moves_seen) {
-    HWND hwnd = make_window(800, 600);
+double presented_drag(const std::string& display, DragCalls& calls, int* moves_seen) {
+    DragView drag(calls);
     for (int i = 0; i < 20; ++i) {
         PumpMessages();
         wait_for_message(5);
     }
-    reset_drag();
-    std::vector<std::string> argv{"xdotool", "mousemove", std::to_string(step_point(0).x),
-                                  std::to_string(step_point(0).y), "mousedown", "1"};
-    for (int i = 1; i <= kSteps; ++i) {
+    std::vector<std::string> argv{"xdotool"};
+    for (int i = 0; i <= kSteps; ++i) {
+        const POINT at = drag.screen_of(document_step(i));
         argv.push_back("mousemove");
-        argv.push_back(std::to_string(step_point(i).x));
-        argv.push_back(std::to_string(step_point(i).y));
+        argv.push_back(std::to_string(at.x));
+        argv.push_back(std::to_string(at.y));
+        if (i == 0) {
+            argv.push_back("mousedown");
+            argv.push_back("1");
+        }
     }
     argv.push_back("mouseup");
     argv.push_back("1");
     const auto start = std::chrono::steady_clock::now();
     x11_test::run_x_command(display, argv, nullptr, 60, [] { PumpMessages(); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!g_released && std::chrono::steady_clock::now() < deadline) {
+    while (!calls.released && std::chrono::steady_clock::now() < deadline) {
         PumpMessages();
         wait_for_message(1);
     }
     PumpMessages();  // the last outline goes out
     const double took = seconds_since(start);
-    *moves_seen = g_moves;
-    DestroyWindow(hwnd);
+    *moves_seen = calls.moves;
     return took;
 }
 
-// The xdotool run alone, against a window that is not ours: its own cost.
+// The xdotool run alone, with the pointer over no window of ours: its own cost.
 double xdotool_alone(const std::string& display) {
     std::vector<std::string> argv{"xdotool"};
     for (int i = 0; i <= kSteps; ++i) {
         argv.push_back("mousemove");
-        argv.push_back(std::to_string(step_point(i).x));
-        argv.push_back(std::to_string(step_point(i).y));
+        argv.push_back(std::to_string(810 + i % 200));
+        argv.push_back(std::to_string(10 + (i % 50) * 12));
     }
     const auto start = std::chrono::steady_clock::now();
     x11_test::run_x_command(display, argv, nullptr, 60);
@@ -164,7 +189,6 @@ double xdotool_alone(const std::string& display) {
 }
 
 }  // namespace
-
 int main() {
     x11_test::XvfbServer server;
     if (!server.start("1024x768x24")) {
@@ -172,7 +196,9 @@ int main() {
         return 0;
     }
     setenv("VENTORA_SCREEN", "800x600", 1);
-    const double headless = headless_drag();
+    DragCalls calls;
+    int headless_moves = 0;
+    const double headless = headless_drag(calls, &headless_moves);
     setenv("DISPLAY", server.display().c_str(), 1);
     if (!start_presenter()) {
         std::printf("bench_x11_present: the presenter did not start on %s\n", server.display().c_str());
@@ -182,13 +208,14 @@ int main() {
     double best_presented = 1e30, best_alone = 1e30;
     int moves = 0;
     for (int r = 0; r < kRuns; ++r) {
-        best_presented = std::min(best_presented, presented_drag(server.display(), &moves));
+        best_presented = std::min(best_presented, presented_drag(server.display(), calls, &moves));
         best_alone = std::min(best_alone, xdotool_alone(server.display()));
     }
-    std::printf("bench_x11_present: a drag of %d steps, best of %d\n", kSteps, kRuns);
-    std::printf("  headless %.1f ms; through the display %.1f ms (%d moves arrived, motion folded); "
+    std::printf("bench_x11_present: a scan frame dragged in %d steps across the preview view, best of %d\n", kSteps,
+                kRuns);
+    std::printf("  headless %.1f ms (%d frame moves); through the display %.1f ms (%d frame moves, motion folded); "
                 "the input tool alone %.1f ms\n",
-                headless * 1e3, best_presented * 1e3, moves, best_alone * 1e3);
+                headless * 1e3, headless_moves, best_presented * 1e3, moves, best_alone * 1e3);
     std::printf("  presented / headless %.2f; presented less the input tool's own time / headless %.2f "
                 "(aim <= 1.5)\n",
                 best_presented / headless, std::max(0.0, best_presented - best_alone) / headless);
@@ -196,7 +223,7 @@ int main() {
     // A whole 1024 x 768 put: the surface is repainted (an empty paint) and
     // the presenter puts all of it.
     unsetenv("VENTORA_SCREEN");
-    HWND big = CreateWindowExA(0, "BenchDrag", "bench put", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr,
+    HWND big = CreateWindowExA(0, AfxRegisterWndClass(0), "bench put", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr,
                                nullptr, nullptr, nullptr);
     UpdateWindow(big);
     for (int i = 0; i < 10; ++i)
