@@ -25,9 +25,11 @@
 #include "netshare/nud_store.h"
 #include "netshare/ui/add_user_dialog.h"
 #include "netshare/ui/main_dialog.h"
+#include "netshare/ui/modify_user_dialog.h"
 #include "platform/ui/cursors.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/message_box_window.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/notify_icon.h"
@@ -601,6 +603,17 @@ TEST_F(Presenter, ModalDialogsShowWhatTheLayerDrewFromInsideTheirLoops) {
              return std::unique_ptr<CDialog>(std::move(dialog));
          },
          [](HWND) {}, [](HWND self) { InvalidateRect(self, nullptr, TRUE); }},
+        {"Presented modify user",
+         [&] {
+             auto dialog = std::make_unique<netshare::CModifyUserDlg>(&host);
+             dialog->SetName("anna");
+             return std::unique_ptr<CDialog>(std::move(dialog));
+         },
+         [](HWND self) {
+             SetDlgItemTextA(self, 1073, "secret-word");
+             SetDlgItemTextA(self, 1039, "secret-word");
+         },
+         [](HWND self) { SetDlgItemTextA(self, 1040, "secret-word"); }},
         {"Presented add user", [&] { return std::unique_ptr<CDialog>(std::make_unique<netshare::CAddUserDlg>(&host)); },
          [](HWND self) {
              SetDlgItemTextA(self, 1070, "dora");
@@ -639,6 +652,51 @@ TEST_F(Presenter, ModalDialogsShowWhatTheLayerDrewFromInsideTheirLoops) {
         responder_clear();
     }
     host.DestroyWindow();
+}
+
+// A popup menu is looked at while it is tracked: the second item
+// highlighted, then the third, each as the layer drew it, then Escape.
+TEST_F(Presenter, ATrackedPopupMenuShowsWhatTheLayerDrew) {
+    HWND owner = make_window("Presented menu owner");
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING | MF_CHECKED, 101, "RGB Color");
+    AppendMenuA(menu, MF_STRING, 102, "Grayscale");
+    AppendMenuA(menu, MF_STRING | MF_GRAYED, 103, "CIE Lab");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, 104, "Line Art");
+    int step = 0;
+    bool looked = false;
+    std::string id;
+    set_menu_driver([&](HWND popup) {
+        switch (step++) {
+        case 0:
+            inject_key(VK_DOWN);
+            return true;
+        case 1:
+            // The menu window has no title of its own; one is given so a
+            // user's tool can find it.
+            SetWindowTextA(popup, "Presented menu");
+            id = x_window_of("Presented menu");
+            looked = !id.empty();
+            EXPECT_FALSE(id.empty());
+            if (!id.empty())
+                EXPECT_EQ(differences_from_screen(popup, id), 0u) << "the first item highlighted";
+            inject_key(VK_DOWN);
+            return true;
+        case 2:
+            if (!id.empty())
+                EXPECT_EQ(differences_from_screen(popup, id), 0u) << "the highlight moved on";
+            inject_key(VK_ESCAPE);
+            return true;
+        default:
+            return false;
+        }
+    });
+    const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD, 140, 120, 0, owner, nullptr));
+    set_menu_driver(nullptr);
+    DestroyMenu(menu);
+    EXPECT_EQ(chosen, 0u);
+    EXPECT_TRUE(looked) << "the menu never showed";
 }
 
 TEST_F(Presenter, MovesAndTitlesFollowTheLayer) {
