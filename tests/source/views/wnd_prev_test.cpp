@@ -17,6 +17,7 @@
 #include "platform/win/temp_system_folder.h"
 #include "source/control/popup_menu_button.h"
 #include "source/jobs/buffer_file.h"
+#include "source/twain/shell/engine_error_dialog.h"
 #include "source/twain/text/localizer.h"
 #include "source/twain/text/string_table.h"
 #include "source/twain/text/text_ids.h"
@@ -200,6 +201,23 @@ TEST_F(PreviewFrame, ButtonsSendOneCommandPerClickOrDoubleClick) {
     EXPECT_TRUE(m_calls.commands.empty());
 }
 
+TEST_F(PreviewFrame, MenuAndKeyCommandsGoToTheControlWindowAlone) {
+    // A command with no control behind it (a menu item, an accelerator)
+    // goes once to the control window's dispatch, never on to the frame's
+    // own routing.
+    struct Case {
+        UINT id;
+        int code;
+    };
+    const Case cases[] = {{6970, 0}, {32801, 0}, {32865, 1}, {6930, 1}, {7046, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        m_calls.commands.clear();
+        m_frame->SendMessage(WM_COMMAND, static_cast<WPARAM>((c.code << 16) | static_cast<int>(c.id)), 0);
+        EXPECT_EQ(m_calls.commands, std::vector<UINT>{c.id});
+    }
+}
+
 TEST_F(PreviewFrame, ClosingIsExitAndTheFrameCannotShrinkBelowTheDefaultSize) {
     // Making the window sends nothing on.
     EXPECT_TRUE(m_calls.commands.empty());
@@ -234,9 +252,11 @@ TEST_F(PreviewFrame, TheZoomSliderZoomsAboutTheCurrentFramesCentre) {
     view.SetArea(0, 0, 10200, 14040);
     view.SetDisplayDpi(10);
     view.ZoomTo100();
-    m_frame->zoom_slider()->SetPos(50);
-    m_frame->SendMessage(WM_HSCROLL, static_cast<WPARAM>((50 << 16) | TB_THUMBPOSITION),
-                         reinterpret_cast<LPARAM>(m_frame->zoom_slider()->GetSafeHwnd()));
+    // End on the focused slider takes it to its last step, 50.
+    m_frame->zoom_slider()->SetFocus();
+    platform::inject_key(VK_END);
+    pump();
+    EXPECT_EQ(m_frame->zoom_slider()->GetPos(), 50);
     EXPECT_EQ(view.GetZoom(), 5000);
     // The frame's centre (2400, 3000) in 1/1200 inch is at the view's centre.
     platform::CRect shown;
@@ -300,10 +320,16 @@ TEST_F(PreviewFrame, TheResolutionButton) {
         EXPECT_EQ(m_calls.preferences.GetPreviewDpi(), c.stored_dpi);
         EXPECT_EQ(caption(*m_frame->resolution_button()), dpi_text(c.stored_dpi));
         EXPECT_EQ(!m_calls.log.empty() && m_calls.log[0] == "EnableAll 1", c.enabled_all);
-        // Without a scanner the error dialog is the one window that came up.
+        // Without a scanner the error dialog, telling of status 1 and owned
+        // by the frame, is the one window that came up.
         bool dialog_shown = false;
-        for (const platform::ResponderRecord& record : platform::responder_log())
-            dialog_shown = dialog_shown || record.kind == "Dialog";
+        for (const platform::ResponderRecord& record : platform::responder_log()) {
+            if (record.kind != "Dialog")
+                continue;
+            dialog_shown = true;
+            EXPECT_NE(record.text.find(QVgError::ProblemText(1)), std::string::npos) << record.text;
+            EXPECT_EQ(record.owner, m_frame->GetSafeHwnd());
+        }
         EXPECT_EQ(dialog_shown, c.scanner_open == FALSE);
     }
 }
@@ -423,6 +449,18 @@ TEST_F(PreviewFrame, ProofNeedsEachOfItsConditions) {
         c.set(m_calls);
         m_frame->UpdateProofButton();
         EXPECT_EQ(enabled(6931), c.enabled);
+    }
+    // A network install never proofs; the mark read is the product's in
+    // the user's profile.
+    m_calls.job.SetScanMode(32826);
+    std::string product;
+    m_calls.preferences.GetProductName(product);
+    const std::pair<const char*, bool> marks[] = {{"", true}, {"1", false}, {"", true}};
+    for (const auto& mark : marks) {
+        SCOPED_TRACE(mark.first);
+        ASSERT_TRUE(m_folder->write_user_file("win.ini", "[NeloScanner]\n" + product + "=" + mark.first + "\n"));
+        m_frame->UpdateProofButton();
+        EXPECT_EQ(enabled(6931), mark.second);
     }
 }
 
