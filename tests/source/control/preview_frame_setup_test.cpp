@@ -3,7 +3,9 @@
 // them with the current job, and lets them go at disable.
 #include <string>
 
+#include "enabled_control_window.h"
 #include "open_control_window.h"
+#include "platform/win/responder.h"
 #include "platform/ui/window.h"
 #include "source/twain/widgets/tool_button.h"
 #include "source/views/view_prev.h"
@@ -50,6 +52,35 @@ TEST_F(PreviewFrameSetup, EnableMakesTheFrameAndTheRefreshesReachIt) {
     EXPECT_TRUE(platform::IsWindow(window));
     EXPECT_FALSE(platform::IsWindowVisible(window));
     EXPECT_EQ(Control().GetPreviewFrame(), frame);
+}
+
+// In the separation mode the frame's Proof button asks whether the
+// separation library opens; the control window answers from the library
+// it binds, so a library that opens keeps Proof usable and one that does
+// not disables it.
+TEST_F(PreviewFrameSetup, TheProofProbeReachesTheSeparationLibraryThroughTheControlWindow) {
+    ASSERT_EQ(Enable(1), TWRC_SUCCESS);
+    CWndPrev* frame = Control().GetPreviewFrame();
+    ASSERT_NE(frame, nullptr);
+    RecordingSeparationLibrary library;
+    Control().SetSeparationLibrary(&library);
+    ASSERT_TRUE(Control().GetPreviewImage()->Create(small_rgb_header(30, 20)));
+    Control().SetOperatorType(6941);
+    const HWND proof = platform::GetDlgItem(frame->GetSafeHwnd(), 6931);
+
+    frame->UpdateProofButton();
+    EXPECT_EQ(library.log, (std::vector<std::string>{"1000", "1010"}));
+    EXPECT_TRUE(platform::IsWindowEnabled(proof));
+
+    library.log.clear();
+    library.open_status = 0xFFFE;
+    platform::responder_script(platform::responder_kind::kMessageBox, IDOK);
+    frame->UpdateProofButton();
+    EXPECT_EQ(library.log, (std::vector<std::string>{"1000"}));
+    EXPECT_FALSE(platform::IsWindowEnabled(proof));
+
+    Control().SetOperatorType(6940);
+    Control().SetSeparationLibrary(nullptr);
 }
 
 TEST_F(PreviewFrameSetup, ASecondEnableGivesTheNewFrameTheJobAgain) {
