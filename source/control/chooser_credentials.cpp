@@ -69,25 +69,46 @@ void CredentialAttachment::set_release_observer(ReleaseObserver release_observer
     observer() = std::move(release_observer);
 }
 
+namespace {
+
+// A password stored under key, or empty: one in a file that other users can
+// read is not taken, and standard error and the debug sink say why (never
+// what it was).
+std::string read_stored_password(const std::string& ini_path, const std::string& section, const char* key) {
+    std::string stored;
+    IniReadString(&stored, ini_path.c_str(), section.c_str(), key);
+    if (!stored.empty() && readable_by_others(ini_path)) {
+        WipeText(stored);
+        const std::string why =
+            std::string(key) + " in " + ini_path + " not used: other users can read the file\n";
+        std::fputs(why.c_str(), stderr);
+        platform::OutputDebugStringA(why.c_str());
+    }
+    return stored;
+}
+
+}  // namespace
+
 void ReadChooserAccount(const std::string& ini_path, const std::string& section, std::string& user,
                         std::string& password) {
     WipeText(user);
     WipeText(password);
     IniReadString(&user, ini_path.c_str(), section.c_str(), "ChooserUser");
-    std::string stored;
-    IniReadString(&stored, ini_path.c_str(), section.c_str(), "ChooserPassword");
-    if (!stored.empty() && readable_by_others(ini_path)) {
-        WipeText(stored);
-        const std::string why = "Chooser password in " + ini_path +
-                                " not used: other users can read the file\n";
-        std::fputs(why.c_str(), stderr);
-        platform::OutputDebugStringA(why.c_str());
-    }
+    std::string stored = read_stored_password(ini_path, section, "ChooserPassword");
     password.swap(stored);
     WipeText(stored);
+    if (!user.empty())
+        return;
+    // No user of its own: the site's default network account when the
+    // preferences set one, else the built-in one.
+    WipeText(password);
+    IniReadString(&user, ini_path.c_str(), section.c_str(), "DefaultNetworkUser");
     if (user.empty()) {
         user = DefaultChooserAccount().user;
-        WipeText(password);
         password = DefaultChooserAccount().password;
+        return;
     }
+    stored = read_stored_password(ini_path, section, "DefaultNetworkPassword");
+    password.swap(stored);
+    WipeText(stored);
 }

@@ -41,7 +41,9 @@ private:
 // ChooserUser and ChooserPassword of section. A stored password is taken
 // only from a file that no other user can read; otherwise the password stays
 // empty and standard error and the debug sink say why. No user name stored:
-// the default account.
+// the default account, which a site sets with DefaultNetworkUser and
+// DefaultNetworkPassword (the password under the same rule), else the
+// built-in one.
 void ReadChooserAccount(const std::string& ini_path, const std::string& section, std::string& user,
                         std::string& password);
 

@@ -262,6 +262,13 @@ TEST_F(Chooser, UserPageStartsFromThePreferencesOrTheDefaultAccount) {
         // Others may read the file: its password is not taken.
         {"[Setting]\nChooserUser=anna\nChooserPassword=s3cret\n", 0644, "anna", "", true},
         {"[Setting]\nChooserUser=anna\nChooserPassword=s3cret\n", 0640, "anna", "", true},
+        // A site's default network account, under the same rule; a user of
+        // the preferences' own comes first.
+        {"[Setting]\nDefaultNetworkUser=scanroom\nDefaultNetworkPassword=s3cret\n", 0600, "scanroom", "s3cret",
+         false},
+        {"[Setting]\nDefaultNetworkUser=scanroom\nDefaultNetworkPassword=s3cret\n", 0644, "scanroom", "", true},
+        {"[Setting]\nChooserUser=anna\nDefaultNetworkUser=scanroom\nDefaultNetworkPassword=s3cret\n", 0600,
+         "anna", "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " mode " + std::to_string(c.mode));
