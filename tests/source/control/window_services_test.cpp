@@ -4,6 +4,7 @@
 // IEEE-1394 device entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -321,6 +322,34 @@ TEST_F(OpenedNotEnabled, NothingIsEnabledBeforeTheWindowsExist) {
     Control().EnableAll(TRUE);
     EXPECT_TRUE(windows.log.empty());
     Control().SetChildWindows(ChildWindows{});
+}
+
+// No scanner was found at the open: whatever enables the window set, the
+// command buttons are disabled again after it, as nothing they start could
+// run.
+class NoScannerWindow : public FullControlWindow {
+protected:
+    void TearDown() override {
+        if (GetControlWindow() != nullptr)
+            Control().SetChildWindows(ChildWindows{});
+        SourceFixture::TearDown();
+    }
+    RecordingChildWindows m_windows;
+};
+
+TEST_F(NoScannerWindow, TheCommandButtonsStayDisabled) {
+    ASSERT_FALSE(Control().IsScannerOpen());
+    ASSERT_EQ(Enable(1), TWRC_SUCCESS);
+    Control().SetChildWindows(m_windows.windows());
+    m_windows.log.clear();
+    Control().EnableAll(TRUE);
+    const auto at = [&](const std::string& name) {
+        return std::find(m_windows.log.begin(), m_windows.log.end(), name) - m_windows.log.begin();
+    };
+    ASSERT_EQ(m_windows.count("EnableCommandButtons 1"), 1);
+    ASSERT_EQ(m_windows.count("DisableCommandButtons"), 1);
+    EXPECT_LT(at("EnableCommandButtons 1"), at("DisableCommandButtons"));
+    EXPECT_TRUE(platform::IsWindowEnabled(Control().GetPreviewFrameWindow()));
 }
 
 }  // namespace
