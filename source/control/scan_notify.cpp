@@ -137,7 +137,10 @@ void on_job_data(RunningBatch& batch, const uint8_t* data, uint32_t length) {
 }
 
 void on_job_done(RunningBatch& batch) {
-    close_separation_output(batch);
+    if (batch.separation) {
+        close_separation_output(batch);
+        (void)RestAfterSeparationJob();
+    }
     const EntryPlan* plan = current_plan(batch);
     // Only a host image's end releases the host's waits: a job scanned to a
     // file between two host images must not end the next one early.

@@ -28,6 +28,7 @@ namespace {
 // look, and its result a moment to settle after the last.
 constexpr uint64_t kSettleMs = 2000;
 constexpr uint64_t kRetryMs = 500;
+constexpr uint64_t kJobRestMs = 3000;
 
 struct OutputState {
     HANDLE file = nullptr;
@@ -291,6 +292,8 @@ void AbandonJobOutput() {
     output().job_failed = true;
     (void)CloseJobOutput(SeparationPlan{});
 }
+
+bool RestAfterSeparationJob() { return pause(kJobRestMs); }
 
 void CancelSeparationWait() {
     Shared& s = shared();

@@ -73,6 +73,10 @@ int CloseJobOutput(const SeparationPlan& plan);
 // At 214 and errors: the job's file is ended, one that lacks lines is
 // never waited for or delivered.
 void AbandonJobOutput();
+// At 213, after the close: the engine's thread rests before the next job,
+// giving the program time to take the file it was handed; a stop, Abort or
+// the host's disable ends the rest early (false then).
+bool RestAfterSeparationJob();
 
 // What ends the result wait besides the result: Abort, a stop, the host's
 // disable or close. Cleared when a batch starts.

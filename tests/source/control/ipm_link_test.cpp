@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "fake_ipm_program.h"
 #include "platform/ui/window.h"
@@ -309,6 +310,48 @@ TEST_F(IpmLinkTest, AHostFolderIsReadAtMost259CharactersAndClosed) {
         g_folder_answer = c.first;
         CIpmLink::SetHostCallback(&folder_host);
         EXPECT_EQ(CIpmLink::GetTempFolder(), c.second);
+    }
+}
+
+// A host that answers every question and notes which it was asked.
+std::vector<int> g_codes_asked;
+uint32_t g_host_value = 0;
+short recording_host(int code, void** answer) {
+    static char folder[] = "/tmp/host done";
+    static int16_t mode = 7;
+    g_codes_asked.push_back(code);
+    switch (code) {
+    case 10:
+    case 13: *answer = folder; return 1;
+    case 11: *answer = &mode; return 1;
+    case 14: *answer = &g_host_value; return 1;
+    default: return 0;
+    }
+}
+
+TEST_F(IpmLinkTest, TheDestinationIsAskedOfTheHostOnlyAboveValue255) {
+    struct Case {
+        uint32_t value;
+        std::vector<int> asked;
+        bool host_destination;
+    };
+    const Case cases[] = {
+        {0, {10, 11, 14}, false},
+        {255, {10, 11, 14}, false},
+        {256, {10, 11, 14, 13}, true},
+        {0x10000, {10, 11, 14, 13}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        CIpmLink::Reset();
+        g_codes_asked.clear();
+        g_host_value = c.value;
+        CIpmLink::SetHostCallback(&recording_host);
+        EXPECT_EQ(g_codes_asked, c.asked);
+        EXPECT_EQ(CIpmLink::GetHostValue(), c.value);
+        EXPECT_EQ(CIpmLink::GetHostMode(), 7);
+        EXPECT_EQ(CIpmLink::GetDestinationFolder() == "/tmp/host done\\", c.host_destination)
+            << CIpmLink::GetDestinationFolder();
     }
 }
 
