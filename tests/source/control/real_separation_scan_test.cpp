@@ -283,6 +283,12 @@ TEST_P(RealSeparationScan, TheHandOffReachesTheProgramAndItsResultTheHost) {
     EXPECT_EQ(info.ImageWidth, 72);
     EXPECT_EQ(info.ImageLength, 56);
     const uint32_t samples = colour ? 3 : 1;
+    // Red and blue must differ somewhere, or a bitmap with them swapped
+    // would pass for the right one.
+    bool red_is_not_blue = false;
+    for (size_t at = 0; colour && at + 2 < result.pixels.size(); at += 3)
+        red_is_not_blue = red_is_not_blue || result.pixels[at] != result.pixels[at + 2];
+    EXPECT_EQ(red_is_not_blue, colour);
     if (c.delivery == Delivery::Native) {
         TW_HANDLE handle = nullptr;
         ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_XFERDONE);
