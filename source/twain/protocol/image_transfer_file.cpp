@@ -186,6 +186,8 @@ TW_UINT16 CScannerSource::WaitForTransferFile() {
 
 TW_UINT16 CScannerSource::TransferNative(TW_MEMREF data) {
     SetWatchdog(FALSE);
+    if (IsSeparationMode())
+        return TransferSeparationNative(data);
     if (!IsImageTransferableAsFile())
         return Fail(TWCC_BADVALUE);
     const TW_UINT16 waited = WaitForTransferFile();
@@ -207,6 +209,8 @@ TW_UINT16 CScannerSource::TransferNative(TW_MEMREF data) {
 
 TW_UINT16 CScannerSource::TransferFile() {
     SetWatchdog(FALSE);
+    if (IsSeparationMode())
+        return TransferSeparationFile();
     if (!IsImageTransferableAsFile())
         return Fail(TWCC_BADVALUE);
     const std::string target = GetTransferFileName();

@@ -10,6 +10,21 @@
 
 namespace twain {
 
+// The bottom-up bitmap a separation result is delivered as.
+struct SeparationBitmap {
+    int pixel_type = 0;
+    uint32_t bits = 0;
+    uint32_t width = 0;
+    uint32_t length = 0;
+    uint32_t samples = 0;
+    uint32_t colours = 0;
+    uint32_t row_bytes = 0;
+    uint32_t stride = 0;
+    uint64_t image_bytes = 0;
+    uint32_t x_dpi = 0;
+    uint32_t y_dpi = 0;
+};
+
 class CScannerSource : public CTwainSource {
 public:
     CScannerSource() = default;
@@ -61,6 +76,13 @@ private:
     TW_UINT16 ReadSeparationStrip(char* buffer, int* bytes, int* x_offset, int* y_offset, int* columns,
                                   int* rows, int* bytes_per_row);
     std::unique_ptr<CTiffHeader> m_separation_reader;
+
+    // Separation mode: the result as a packed DIB or a BMP file
+    // (separation_transfers.cpp).
+    bool DescribeSeparationBitmap(SeparationBitmap& bitmap);
+    static void PutSeparationHeader(const SeparationBitmap& bitmap, uint8_t* to);
+    TW_UINT16 TransferSeparationNative(TW_MEMREF data);
+    TW_UINT16 TransferSeparationFile();
 };
 
 // Grows a movable block as platform::GlobalReAlloc does.

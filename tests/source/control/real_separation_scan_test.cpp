@@ -1,13 +1,17 @@
 // The separation mode end to end through the TWAIN host's calls, the real
 // engine, writer and simulated scanner, and the fake separation program:
 // the hand-off TIFF with its description and option blocks, the host told
-// only once the program's result is complete and handed its pixels, a job
+// only once the program's result is complete and handed its pixels (as
+// memory strips, a packed bitmap or a BMP file), a job
 // scanned to a file that waits for nothing, an image set aside for
 // checking, and a program that never answers left by the host.
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +20,8 @@
 #include "platform/ui/message_queue.h"
 #include "platform/win/clock.h"
 #include "platform/win/files.h"
+#include "platform/win/little_endian.h"
+#include "platform/win/memory.h"
 #include "platform/win/responder.h"
 #include "real_engine_fixture.h"
 #include "source/control/separation_output.h"
@@ -98,7 +104,49 @@ std::string hex(const uint8_t* bytes, size_t count) {
     return text;
 }
 
+// The pixels of a packed bottom-up bitmap (info header, colour table, rows)
+// as Pillow gives a TIFF's: rows top down without padding, colour as red,
+// green, blue. Empty when the header is not the one expected.
+std::vector<uint8_t> bitmap_pixels(const uint8_t* packed, size_t size, uint32_t width, uint32_t height,
+                                   uint32_t samples) {
+    std::vector<uint8_t> pixels;
+    auto u32 = [&](size_t at) { return platform::le_u32(packed + at); };
+    if (size < 40 || u32(0) != 40 || u32(4) != width || u32(8) != height ||
+        platform::le_u16(packed + 14) != 8 * samples || u32(16) != 0)
+        return pixels;
+    const size_t row_bytes = width * samples;
+    const size_t stride = (row_bytes + 3) / 4 * 4;
+    const size_t bits_at = 40 + size_t{u32(32)} * 4;
+    if (size < bits_at + stride * height)
+        return pixels;
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* row = packed + bits_at + stride * (height - 1 - y);
+        for (size_t x = 0; x < row_bytes; x += samples) {
+            if (samples == 3) {
+                pixels.insert(pixels.end(), {row[x + 2], row[x + 1], row[x]});
+            } else {
+                pixels.push_back(row[x]);
+            }
+        }
+    }
+    return pixels;
+}
+
+// The grey ramp a grey bitmap needs to show its levels as they are.
+bool has_grey_ramp(const uint8_t* packed) {
+    if (platform::le_u32(packed + 32) != 256)
+        return false;
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t* entry = packed + 40 + i * 4;
+        if (entry[0] != i || entry[1] != i || entry[2] != i)
+            return false;
+    }
+    return true;
+}
+
 enum class LeftBy { Nothing, Abort, Disable };
+// How the host takes the program's result.
+enum class Delivery { Memory, Native, File };
 
 struct Case {
     const char* name;
@@ -106,6 +154,7 @@ struct Case {
     fake_ipm::Outcome outcome;
     bool scan_to_file;
     LeftBy left_by;
+    Delivery delivery = Delivery::Memory;
 };
 
 class RealSeparationScan : public RealEngineSource, public ::testing::WithParamInterface<Case> {
@@ -233,9 +282,44 @@ TEST_P(RealSeparationScan, TheHandOffReachesTheProgramAndItsResultTheHost) {
     ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
     EXPECT_EQ(info.ImageWidth, 72);
     EXPECT_EQ(info.ImageLength, 56);
+    const uint32_t samples = colour ? 3 : 1;
+    // Red and blue must differ somewhere, or a bitmap with them swapped
+    // would pass for the right one.
+    bool red_is_not_blue = false;
+    for (size_t at = 0; colour && at + 2 < result.pixels.size(); at += 3)
+        red_is_not_blue = red_is_not_blue || result.pixels[at] != result.pixels[at + 2];
+    EXPECT_EQ(red_is_not_blue, colour);
+    if (c.delivery == Delivery::Native) {
+        TW_HANDLE handle = nullptr;
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_XFERDONE);
+        ASSERT_NE(handle, nullptr);
+        const auto* packed = static_cast<const uint8_t*>(platform::GlobalLock(handle));
+        ASSERT_NE(packed, nullptr);
+        const size_t size = platform::GlobalSize(handle);
+        EXPECT_EQ(bitmap_pixels(packed, size, 72, 56, samples), result.pixels);
+        EXPECT_EQ(has_grey_ramp(packed), !colour);
+        platform::GlobalUnlock(handle);
+        platform::GlobalFree(handle);
+    } else if (c.delivery == Delivery::File) {
+        TW_SETUPFILEXFER setup{};
+        const std::string target = m_folder->scratch_path() + "delivered.bmp";
+        std::strncpy(setup.FileName, target.c_str(), sizeof setup.FileName - 1);
+        setup.Format = TWFF_BMP;
+        ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
+        std::ifstream in(target, std::ios::binary);
+        const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_GT(file.size(), 54u);
+        EXPECT_EQ(file[0], 'B');
+        EXPECT_EQ(file[1], 'M');
+        EXPECT_EQ(platform::le_u32(file.data() + 2), file.size());
+        EXPECT_EQ(platform::le_u32(file.data() + 10), 54u + (colour ? 0u : 1024u));
+        EXPECT_EQ(bitmap_pixels(file.data() + 14, file.size() - 14, 72, 56, samples), result.pixels);
+        EXPECT_EQ(has_grey_ramp(file.data() + 14), !colour);
+    }
     std::vector<uint8_t> received;
     std::vector<uint8_t> buffer(4096);
-    TW_UINT16 rc = TWRC_SUCCESS;
+    TW_UINT16 rc = c.delivery == Delivery::Memory ? TWRC_SUCCESS : TWRC_XFERDONE;
     for (int n = 0; n < 1000 && rc == TWRC_SUCCESS; ++n) {
         TW_IMAGEMEMXFER strip{};
         strip.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
@@ -248,7 +332,9 @@ TEST_P(RealSeparationScan, TheHandOffReachesTheProgramAndItsResultTheHost) {
         received.insert(received.end(), buffer.begin(), buffer.begin() + static_cast<long>(rows * row_bytes));
     }
     EXPECT_EQ(rc, TWRC_XFERDONE);
-    EXPECT_EQ(received, result.pixels);
+    if (c.delivery == Delivery::Memory) {
+        EXPECT_EQ(received, result.pixels);
+    }
     TW_PENDINGXFERS pending{};
     EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
     TW_USERINTERFACE ui{};
@@ -260,6 +346,14 @@ TEST_P(RealSeparationScan, TheHandOffReachesTheProgramAndItsResultTheHost) {
 INSTANTIATE_TEST_SUITE_P(Jobs, RealSeparationScan,
                          ::testing::Values(Case{"Colour", 32826, fake_ipm::Outcome::Writes, false, LeftBy::Nothing},
                                            Case{"Grey", 32830, fake_ipm::Outcome::Writes, false, LeftBy::Nothing},
+                                           Case{"ColourNative", 32826, fake_ipm::Outcome::Writes, false,
+                                                LeftBy::Nothing, Delivery::Native},
+                                           Case{"GreyNative", 32830, fake_ipm::Outcome::Writes, false,
+                                                LeftBy::Nothing, Delivery::Native},
+                                           Case{"ColourFile", 32826, fake_ipm::Outcome::Writes, false,
+                                                LeftBy::Nothing, Delivery::File},
+                                           Case{"GreyFile", 32830, fake_ipm::Outcome::Writes, false,
+                                                LeftBy::Nothing, Delivery::File},
                                            Case{"ScanToFile", 32826, fake_ipm::Outcome::Writes, true, LeftBy::Nothing},
                                            Case{"SetAside", 32826, fake_ipm::Outcome::Fails, false, LeftBy::Nothing},
                                            Case{"HangsUntilAbort", 32830, fake_ipm::Outcome::Hangs, false, LeftBy::Abort},
