@@ -12,6 +12,7 @@
 #include "source/jobs/job_list.h"
 #include "source/twain/text/localizer.h"
 #include "source/twain/text/text_ids.h"
+#include "source/views/preview_frame_rules.h"
 #include "source/views/wnd_job.h"
 
 namespace {
@@ -95,7 +96,8 @@ bool save_job_list_samples(const std::function<bool(HWND, const char*)>& save) {
         RECT rect{0, 0, 377, 181};
         platform::AdjustWindowRectEx(&rect, WS_CAPTION, FALSE, 1);
         const RECT placed{60, 60, 60 + rect.right - rect.left, 60 + rect.bottom - rect.top};
-        const std::string title = CLocalizer().GetText(text::kTextMenuShortcutJobListWnd);
+        const std::string title =
+            views::without_mnemonics(CLocalizer().GetText(text::kTextMenuShortcutJobListWnd));
         const DWORD style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_CLIPCHILDREN;
         if (window.Create(platform::AfxRegisterWndClass(0), title.c_str(), style, placed, nullptr)) {
             window.SetScanType(6970);

@@ -11,6 +11,7 @@
 #include "source/jobs/job_list.h"
 #include "source/twain/shell/preferences.h"
 #include "source/twain/text/localizer.h"
+#include "source/views/preview_frame_rules.h"
 #include "source/views/view_prev.h"
 #include "source/views/wnd_prev.h"
 #include "source/views/wnd_scale.h"
@@ -74,7 +75,7 @@ bool save_one(const Shot& shot, const std::function<bool(HWND, const char*)>& sa
     {
         CWndPrev::reset_remembered_tool();
         CViewPrev::reset_remembered_size();
-        CWndPrev frame(nullptr, CLocalizer().GetText(20115));
+        CWndPrev frame(nullptr, views::without_mnemonics(CLocalizer().GetText(20115)));
         const DWORD style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
         RECT rect{40, 40, 40 + 360, 40 + 470};
         platform::AdjustWindowRectEx(&rect, style, FALSE, 0);
