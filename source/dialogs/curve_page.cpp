@@ -135,7 +135,7 @@ BOOL QDlgCurve::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT QDlgCurve::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    const POINT client{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    const POINT client = dialogs::point_of(lParam);
     switch (msg) {
     case WM_PAINT:
         on_paint();

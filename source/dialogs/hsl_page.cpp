@@ -240,7 +240,7 @@ BOOL HslWheelPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT HslWheelPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    const POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    const POINT p = dialogs::point_of(lParam);
     switch (msg) {
     case WM_PAINT:
         on_paint();
@@ -259,12 +259,9 @@ LRESULT HslWheelPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (wParam == kRefreshTimer)
             refresh_samples();
         break;
-    case WM_SETCURSOR: {
-        POINT at = platform::cursor_position();
-        platform::ScreenToClient(GetSafeHwnd(), &at);
-        cursor_rule(at);
+    case WM_SETCURSOR:
+        cursor_rule(dialogs::cursor_in(this));
         break;
-    }
     default:
         break;
     }
