@@ -17,6 +17,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/window.h"
 #include "platform/win/temp_system_folder.h"
+#include "tests/shipped_texts.h"
 #include "platform/win/responder.h"
 #include "recording_child_windows.h"
 #include "recording_control_calls.h"
@@ -93,13 +94,7 @@ std::string shown_items(HMENU menu) {
 class LocalisedTexts : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder = std::make_unique<platform::TempSystemFolder>();
-        ASSERT_TRUE(m_folder->copy_in(std::string(VENTORA_SOURCE_DIR) + "resources/Tessaro50.loc", "Tessaro50.loc"));
-        m_folder->seal();
-        size_t count = 0;
-        const platform::StringResource* table = ventora_string_table(&count);
-        platform::register_string_table(nullptr, table, count);
-        ASSERT_TRUE(CLocalizer().Load());
+        ASSERT_TRUE(load_shipped_texts(m_folder));
     }
     std::unique_ptr<platform::TempSystemFolder> m_folder;
 };

@@ -15,6 +15,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/responder.h"
 #include "platform/win/temp_system_folder.h"
+#include "tests/shipped_texts.h"
 #include "source/control/popup_menu_button.h"
 #include "source/jobs/buffer_file.h"
 #include "source/twain/shell/engine_error_dialog.h"
@@ -44,13 +45,7 @@ int scripted_dialog(platform::CWnd*, int dpi, int* chosen) {
 class PreviewFrame : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder = std::make_unique<platform::TempSystemFolder>();
-        ASSERT_TRUE(m_folder->copy_in(std::string(VENTORA_SOURCE_DIR) + "resources/Tessaro50.loc", "Tessaro50.loc"));
-        m_folder->seal();
-        size_t count = 0;
-        const platform::StringResource* table = ventora_string_table(&count);
-        platform::register_string_table(nullptr, table, count);
-        ASSERT_TRUE(CLocalizer().Load());
+        ASSERT_TRUE(load_shipped_texts(m_folder));
         platform::reset_input_state();
         platform::responder_clear();
         CWndPrev::reset_remembered_tool();

@@ -10,19 +10,12 @@
 #include "platform/win/responder.h"
 #include "source/twain/text/localizer.h"
 #include "source/twain/text/string_table.h"
+#include "tests/shipped_texts.h"
 
 namespace image_test {
 
 void ImageFixture::SetUp() {
-    m_folder = std::make_unique<platform::TempSystemFolder>();
-    ASSERT_TRUE(m_folder->copy_in(std::string(VENTORA_SOURCE_DIR) + "resources/Tessaro50.loc", "Tessaro50.loc"));
-    m_folder->seal();
-    // The key names of the localisation file, as the loaded data source
-    // registers them.
-    size_t count = 0;
-    const platform::StringResource* table = ventora_string_table(&count);
-    platform::register_string_table(nullptr, table, count);
-    ASSERT_TRUE(CLocalizer().Load());
+    ASSERT_TRUE(load_shipped_texts(m_folder));
     platform::responder_clear();
 }
 
