@@ -10,6 +10,7 @@
 #include "platform/ui/window.h"
 #include "platform/win/system_info.h"
 #include "source/control/ventora_control.h"
+#include "source/dialogs/dialog_setting_calls.h"
 #include "source/twain/protocol/scanner_source.h"
 #include "source/twain/text/string_table.h"
 
@@ -60,6 +61,7 @@ BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
         if (!platform::AfxWinInit(module, nullptr, command_line.data(), 0))
             return FALSE;
         g_control = new QVgVentoraControl();
+        g_control->SetSettingDialogs(&DialogSettings());
         LPCSTR window_class = platform::AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, nullptr, nullptr, nullptr);
         const RECT nowhere{0, 0, 0, 0};
         g_control->Create(window_class, nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, nowhere);
