@@ -366,8 +366,11 @@ void CDlgNum::OnOK() {
     };
     const frame_dialog::FrameEntry entry{entered(kIdX), entered(kIdY), entered(kIdWidth), entered(kIdHeight)};
     // A frame that may not turn is taken straight, whatever the edit holds.
-    const float angle =
+    float angle =
         m_angle_enabled ? static_cast<float>(std::atof(read_text(kIdAngle, kCheckedCharacters).c_str())) : 0.0f;
+    // Typing already wrapped it; a text set otherwise is held to the same
+    // turn, so the frame is never turned by a number beyond a float's range.
+    frame_dialog::wrap_typed_angle(&angle);
     const frame_dialog::FrameLimits limits{m_bounds,
                                            SIZE{m_minimum.right - m_minimum.left, m_minimum.bottom - m_minimum.top}};
     RECT frame{};

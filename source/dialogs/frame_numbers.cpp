@@ -104,9 +104,11 @@ int check_frame(const FrameEntry& entry, float angle, const FrameLimits& limits,
         return text::kTextMsgWidthOutOfRange;
     if (!(entry.y >= 0.0f && entry.y + entry.height <= kLargestCoordinate))
         return text::kTextMsgHeightOutOfRange;
-    if (!(entry.width > 0.0f))
+    // A side under 1/1200 inch has no length once truncated, and turned it
+    // could still cover the minimum: such a frame would scan nothing.
+    if (!(entry.width >= 1.0f))
         return text::kTextWidthUnderRange;
-    if (!(entry.height > 0.0f))
+    if (!(entry.height >= 1.0f))
         return text::kTextHeightUnderRange;
     // Every value now lies within 0 .. 32766, so the truncations are safe.
     const int left = static_cast<int>(entry.x);

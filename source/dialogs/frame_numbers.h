@@ -65,7 +65,8 @@ struct FrameLimits {
     SIZE minimum;
 };
 // 0 when the frame may be taken, with *frame its unturned rectangle; else
-// the text id of the first check that failed.
+// the text id of the first check that failed. The angle is a finite one,
+// as wrap_typed_angle leaves it.
 int check_frame(const FrameEntry& entry, float angle, const FrameLimits& limits, RECT* frame);
 
 }  // namespace frame_dialog

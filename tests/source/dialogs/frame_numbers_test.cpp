@@ -219,6 +219,10 @@ TEST(FrameDialogChecks, RefuseTheFirstFaultInOrderAndTakeTheRest) {
         {"height out of range before no width", {0, 32000, 0, 1000}, 0, text::kTextMsgHeightOutOfRange, {}},
         {"no width", {0, 0, 0, 1200}, 0, text::kTextWidthUnderRange, {}},
         {"a negative height", {0, 0, 1200, -5}, 0, text::kTextHeightUnderRange, {}},
+        // Truncated to nothing, though turned it would cover the minimum.
+        {"under a unit wide, turned", {0, 0, 0.6f, 3469}, 5, text::kTextWidthUnderRange, {}},
+        {"under a unit high, turned", {0, 3469, 3469, 0.57f}, 5, text::kTextHeightUnderRange, {}},
+        {"one unit high, turned", {100, 3469, 3469, 1.0f}, 5, 0, {100, 3469, 3569, 3470}},
         {"narrower than the minimum", {0, 0, 119, 1200}, 0, text::kTextWidthUnderRange, {}},
         {"lower than the minimum", {0, 0, 1200, 119}, 0, text::kTextHeightUnderRange, {}},
         {"both too small: width first", {0, 0, 100, 100}, 0, text::kTextWidthUnderRange, {}},
