@@ -12,6 +12,7 @@
 #include "paint_canvas.h"
 #include "platform/ui/clipboard.h"
 #include "source/twain/text/text_ids.h"
+#include "source/twain/widgets/tool_button.h"
 
 namespace dialogs_test {
 namespace {
@@ -265,15 +266,22 @@ TEST_F(NumericFrameDialog, TheLockKeepsTheOpeningProportions) {
                 platform::inject_left_click(lock.x, lock.y);
             });
         }
+        UINT picture = 0;
         Step([&](HWND d) {
             width = item_text(d, CDlgNum::kIdWidth);
             height = item_text(d, CDlgNum::kIdHeight);
+            const HWND lock = platform::GetDlgItem(d, CDlgNum::kIdLock);
+            platform::UpdateWindow(lock);
+            if (auto* button = dynamic_cast<CWndTools*>(platform::CWnd::FromHandlePermanent(lock)))
+                picture = button->drawn_bitmap();
         });
         Answer(IDOK);
         EXPECT_EQ(dialog.DoModal(), IDOK);
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
         EXPECT_EQ(dialog.GetLocked(), c.locked_after);
+        // The button shows the lock as it now stands.
+        EXPECT_EQ(picture, c.locked_after != 0 ? CDlgNum::kLockedBitmap : CDlgNum::kUnlockedBitmap);
         platform::responder_clear();
     }
 }
