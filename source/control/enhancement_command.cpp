@@ -46,6 +46,9 @@ int QVgVentoraControl::enhancement_command(UINT id) {
     values.first_tab = first_tab_of(id);
     values.apply_to_preview = GetApplyToPreview();
     const int answer = m_setting_dialogs->RunEnhancement(values);
+    // On OK the dialog has already given the job the chosen sample's settings
+    // and record and brought the windows up to date, so what is left to
+    // keep is the box's state.
     if (answer == IDOK)
         SetApplyToPreview(values.apply_to_preview != 0 ? 1 : 0);
     if (!proof_open)

@@ -331,3 +331,48 @@ TEST_F(EnhanceSamples, APickTakesThePixelAsTheSampleShowsItWithoutItsCast) {
 
 }  // namespace
 }  // namespace dialogs_test
+
+namespace dialogs_test {
+namespace {
+
+// A change shows on the preview at once, except for a colour-matched job,
+// whose slow refresh waits for the preview timer.
+TEST_F(EnhanceSamples, AColourMatchedJobRefreshesThePreviewOnTheTimer) {
+    const struct {
+        const char* what;
+        bool match_mode;
+        int mode;
+        bool deferred;
+    } cases[] = {
+        {"RGB", false, job_ids::kModeRgb, false},
+        {"matched CMYK", true, job_ids::kModeCmyk, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prepare(JobKind::Colour, c.mode);
+        m_calls.match_mode = c.match_mode;
+        m_calls.presets = m_calls.match_previews = m_calls.item_refreshes = 0;
+        int presets_at_once = -1, items_at_once = -1;
+        int presets_later = -1, match_previews_later = -1, highlight_later = -1;
+        Run(0, {[&](CDlgEnhan& d) {
+                    m_calls.presets = m_calls.item_refreshes = 0;
+                    set_level(d, 3, 205, -1, -1);
+                    presets_at_once = m_calls.presets;
+                    items_at_once = m_calls.item_refreshes;
+                    platform::Clock::advance(20);
+                },
+                [&](CDlgEnhan&) {
+                    presets_later = m_calls.presets;
+                    match_previews_later = m_calls.match_previews;
+                    highlight_later = m_job->GetHighlight(3);
+                }});
+        EXPECT_EQ(presets_at_once, c.deferred ? 0 : 1);
+        EXPECT_EQ(items_at_once, c.deferred ? 0 : 1);
+        EXPECT_EQ(presets_later, 1);
+        EXPECT_EQ(match_previews_later, c.deferred ? 1 : 0);
+        EXPECT_EQ(highlight_later, 205);
+    }
+}
+
+}  // namespace
+}  // namespace dialogs_test
