@@ -99,10 +99,13 @@ BOOL CDlgEnhan::OnInitDialog() {
     platform::CheckDlgButton(m_hWnd, kIdApply, m_apply_to_preview ? BST_CHECKED : BST_UNCHECKED);
     create_pages();
     CJob* job = current_job();
-    m_grey_job = job == nullptr || !job->IsColorModeConst() || job->GetScanMode() == kGreyToCmykBw;
+    m_grey_job = job == nullptr || job->IsGrayMode() || job->GetScanMode() == kGreyToCmykBw;
+    // Grey to CMYK counts as colour among the modes, yet has no colours
+    // to adjust.
+    const bool colour_pictures = job != nullptr && job->IsColorModeConst() && job->GetScanMode() != kGreyToCmykBw;
     for (int tab = 0; tab < kTabCount; ++tab) {
         const TabRow& row = kTabRows[tab];
-        m_tabs->SetTabBitmap(static_cast<WORD>(tab), m_grey_job ? row.grey_bitmap : row.colour_bitmap);
+        m_tabs->SetTabBitmap(static_cast<WORD>(tab), colour_pictures ? row.colour_bitmap : row.grey_bitmap);
     }
     platform::SetCursor(platform::LoadCursorA(nullptr, IDC_WAIT));
     CDlgStatu status(this);

@@ -20,16 +20,20 @@ TEST_F(EnhanceDialogOpening, AGreyJobOpensOnLevelsAndRefusesTheColourPages) {
         int shown;
         // After clicking tabs 2, 3 and 4 in turn.
         int after_clicks;
+        int mode;  // 0: the kind's own
     } cases[] = {
-        {JobKind::Grey, CDlgEnhan::kHueSaturation, CDlgEnhan::kLevels, CDlgEnhan::kLevels},
-        {JobKind::Grey, CDlgEnhan::kNeutralise, CDlgEnhan::kLevels, CDlgEnhan::kLevels},
-        {JobKind::Grey, CDlgEnhan::kCurves, CDlgEnhan::kCurves, CDlgEnhan::kCurves},
-        {JobKind::Colour, CDlgEnhan::kHueSaturation, CDlgEnhan::kHueSaturation, CDlgEnhan::kBalance},
-        {JobKind::Colour, CDlgEnhan::kNeutralise, CDlgEnhan::kNeutralise, CDlgEnhan::kBalance},
+        {JobKind::Grey, CDlgEnhan::kHueSaturation, CDlgEnhan::kLevels, CDlgEnhan::kLevels, 0},
+        {JobKind::Grey, CDlgEnhan::kNeutralise, CDlgEnhan::kLevels, CDlgEnhan::kLevels, 0},
+        {JobKind::Grey, CDlgEnhan::kCurves, CDlgEnhan::kCurves, CDlgEnhan::kCurves, 0},
+        // Grey to CMYK is a colour mode with nothing but grey to adjust.
+        {JobKind::Grey, CDlgEnhan::kBalance, CDlgEnhan::kLevels, CDlgEnhan::kLevels, job_ids::kModeGreyToCmykBw},
+        {JobKind::Colour, CDlgEnhan::kHueSaturation, CDlgEnhan::kHueSaturation, CDlgEnhan::kBalance, 0},
+        {JobKind::Colour, CDlgEnhan::kNeutralise, CDlgEnhan::kNeutralise, CDlgEnhan::kBalance, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.kind == JobKind::Grey ? "grey " : "colour ") << c.first_tab);
-        Prepare(c.kind);
+        SCOPED_TRACE(testing::Message() << (c.kind == JobKind::Grey ? "grey " : "colour ") << c.first_tab << " "
+                                        << c.mode);
+        Prepare(c.kind, c.mode);
         int shown = -1, after = -1, selection = -1;
         bool page_visible = false, others_hidden = true;
         Run(c.first_tab, {[&](CDlgEnhan& d) {

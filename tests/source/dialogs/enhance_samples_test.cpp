@@ -267,6 +267,7 @@ TEST_F(EnhanceSamples, APickCancelledByTheMouseRestoresTheColourItStartedWith) {
         CHslAdjust armed_value;
         armed_value.Set(1, 1, 1);
         bool armed = false, still_picking = true;
+        HCURSOR armed_cursor = nullptr;
         Run(CDlgEnhan::kNeutralise,
             {[&](CDlgEnhan& d) {
                  d.neutralise_page()->SetHsl(tinted);
@@ -276,6 +277,9 @@ TEST_F(EnhanceSamples, APickCancelledByTheMouseRestoresTheColourItStartedWith) {
              [&](CDlgEnhan& d) {
                  armed = d.picking();
                  armed_value = d.neutralise_page()->value();
+                 platform::SendMessageA(d.GetSafeHwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(d.GetSafeHwnd()),
+                                        static_cast<LPARAM>(HTCLIENT | WM_MOUSEMOVE << 16));
+                 armed_cursor = platform::GetCursor();
                  c.leave(d);
              },
              [&](CDlgEnhan& d) {
@@ -284,6 +288,8 @@ TEST_F(EnhanceSamples, APickCancelledByTheMouseRestoresTheColourItStartedWith) {
              }});
         EXPECT_TRUE(armed);
         EXPECT_TRUE(armed_value == CHslAdjust()) << "the pick starts from no cast";
+        EXPECT_EQ(armed_cursor, platform::LoadCursorA(platform::AfxGetInstanceHandle(),
+                                                      MAKEINTRESOURCEA(CDlgEnhan::kPickCursor)));
         EXPECT_FALSE(still_picking);
         EXPECT_EQ(after, before);
     }
