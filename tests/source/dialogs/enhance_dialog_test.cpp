@@ -4,6 +4,8 @@
 // limits, and the running-dialog pointer the pages rely on.
 #include "enhance_dialog_fixture.h"
 
+#include "platform/ui/gdi.h"
+#include "platform/ui/snapshot.h"
 #include "source/dialogs/levels_panel.h"
 #include "source/jobs/image_buffer.h"
 #include "source/views/wnd_view.h"
@@ -97,6 +99,53 @@ TEST_F(EnhanceDialogOpening, TheSamplesShowTheWholePreviewOrTheFrameCropped) {
         EXPECT_EQ(colour_match, c.mode == job_ids::kModeCmyk);
         EXPECT_EQ(m_calls.match_setups, c.mode == job_ids::kModeCmyk ? 1 : 0);
         m_calls.match_setups = 0;
+    }
+}
+
+// The dialog's own pixels, 0x00RRGGBB, at a client point.
+uint32_t pixel_at(const CDlgEnhan& d, int x, int y) {
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = platform::window_pixels(d.GetSafeHwnd(), &width, &height);
+    RECT window{};
+    d.GetWindowRect(&window);
+    POINT p{x, y};
+    d.ClientToScreen(&p);
+    const int column = p.x - window.left, row = p.y - window.top;
+    if (column < 0 || row < 0 || column >= width || row >= height)
+        return 0xFFFFFFFFu;
+    return pixels[static_cast<size_t>(row * width + column)];
+}
+
+uint32_t rgb_of(COLORREF c) { return GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c); }
+
+TEST_F(EnhanceDialogOpening, TheSelectedSampleIsFramedInRedAndEachShowsThePreview) {
+    Prepare(JobKind::Colour);
+    const uint32_t face = rgb_of(platform::GetSysColor(COLOR_BTNFACE));
+    struct Seen {
+        uint32_t frame[3];
+        uint32_t centre[3];
+    };
+    std::vector<Seen> seen;
+    auto look = [&](CDlgEnhan& d) {
+        d.Invalidate(TRUE);
+        d.UpdateWindow();
+        Seen s{};
+        for (int i = 0; i < CDlgEnhan::kSampleCount; ++i) {
+            const RECT r = d.sample_rect(i);
+            s.frame[i] = pixel_at(d, r.left - 1, (r.top + r.bottom) / 2);
+            s.centre[i] = pixel_at(d, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        }
+        seen.push_back(s);
+    };
+    Run(0, {look, [](CDlgEnhan& d) { ClickSample(d, 2); }, look});
+    ASSERT_EQ(seen.size(), 2u);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const int selected = pass == 0 ? 1 : 2;
+        const int other = pass == 0 ? 2 : 1;
+        EXPECT_EQ(seen[pass].frame[selected], 0xFF0000u);
+        EXPECT_EQ(seen[pass].frame[other], face);
+        for (int i = 1; i < CDlgEnhan::kSampleCount; ++i) EXPECT_NE(seen[pass].centre[i], face) << i;
     }
 }
 
