@@ -288,6 +288,7 @@ void CDlgEnhan::on_zoom(int step) {
         m_view->ZoomAtCenter(zoom);
         platform::CClientDC dc(this);
         for (int i = 0; i < kSampleCount; ++i) paint_sample(&dc, i, false);
+        settle_record();
     }
     m_zoom = zoom;
 }
@@ -477,7 +478,7 @@ LRESULT CDlgEnhan::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOVE: {
         const LRESULT result = platform::CDialog::WindowProc(msg, wParam, lParam);
         if (m_samples[0] != nullptr && current_job() != nullptr) {
-            take_sample(m_apply_to_preview ? m_selected : 0);
+            settle_record();
             if (ControlWindowCallsBase* calls = ControlWindowCalls())
                 calls->ReprocessPreview(FALSE);
         }

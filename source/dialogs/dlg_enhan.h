@@ -115,6 +115,9 @@ private:
     void take_sample(int index);
     // The current job's record takes sample index's contents only.
     void copy_record(int index);
+    // The job's record back to what the preview should show: the selected
+    // sample's with the apply box on, the Original's with it off.
+    void settle_record();
     void show_job_values(CJob& job);
     void collect_job_values(CJob& job);
     void paint_sample(platform::CDC* dc, int index, bool apply);

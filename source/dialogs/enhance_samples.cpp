@@ -94,9 +94,16 @@ void CDlgEnhan::RefreshSamples(int all) {
     platform::CClientDC dc(this);
     if (all != 0) {
         for (int i = kSampleCount - 1; i >= 0; --i) paint_sample(&dc, i, false);
-        return;
+    } else {
+        paint_sample(&dc, m_selected, m_apply_to_preview);
     }
-    paint_sample(&dc, m_selected, m_apply_to_preview);
+    settle_record();
+}
+
+void CDlgEnhan::settle_record() {
+    // Drawing leaves the last sample's settings in the job's record; the
+    // preview, should it repaint, must show what the apply box says.
+    copy_record(m_apply_to_preview ? m_selected : 0);
 }
 
 void CDlgEnhan::paint_sample(platform::CDC* dc, int index, bool apply) {
@@ -149,7 +156,7 @@ void CDlgEnhan::on_paint() {
         paint_sample(&dc, i, false);
         draw_sample_frame(&dc, m_sample_rects[static_cast<size_t>(i)], i == m_selected);
     }
-    copy_record(m_apply_to_preview ? m_selected : 0);
+    settle_record();
     if (ControlWindowCallsBase* calls = ControlWindowCalls())
         calls->ReprocessPreview(FALSE);
 }

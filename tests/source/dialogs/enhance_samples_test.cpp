@@ -382,3 +382,46 @@ TEST_F(EnhanceSamples, AColourMatchedJobRefreshesThePreviewOnTheTimer) {
 
 }  // namespace
 }  // namespace dialogs_test
+
+namespace dialogs_test {
+namespace {
+
+// Drawing a sample puts its settings in the job's record; afterwards the
+// record holds what the apply box says, whatever was drawn last, so that a
+// repaint of the preview never shows another sample.
+TEST_F(EnhanceSamples, AfterDrawingTheJobsRecordFollowsTheApplyBox) {
+    const struct {
+        const char* what;
+        std::function<void(CDlgEnhan&)> draw;
+    } draws[] = {
+        {"a page change", [](CDlgEnhan& d) { d.RefreshSamples(0); }},
+        {"the view's own mouse", [](CDlgEnhan& d) {
+             const POINT p = SampleCentre(d, 0);
+             platform::inject_mouse_move(p.x, p.y);
+             platform::inject_mouse_move(p.x + 2, p.y + 1);
+         }},
+        {"a zoom", [](CDlgEnhan& d) { d.SendMessage(WM_COMMAND, CDlgEnhan::kIdZoomIn, 0); }},
+    };
+    for (const auto& draw : draws) {
+        for (int apply : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << draw.what << ", apply " << apply);
+            Prepare(JobKind::Colour);
+            m_job->BuildScanJob(0);
+            const std::vector<uint8_t> original = record_bytes(*m_job->GetScanJob());
+            std::vector<uint8_t> after, chosen;
+            m_apply = apply;
+            Run(0,
+                {[](CDlgEnhan& d) { set_level(d, 3, 185, 12, 140); }, draw.draw,
+                 [&](CDlgEnhan& d) {
+                     after = record_bytes(*m_job->GetScanJob());
+                     chosen = record_bytes(*d.sample(1)->GetScanJob());
+                 }},
+                IDCANCEL);
+            ASSERT_NE(chosen, original);
+            EXPECT_EQ(after, apply != 0 ? chosen : original);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace dialogs_test
