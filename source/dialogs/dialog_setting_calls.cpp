@@ -1,5 +1,6 @@
 #include "source/dialogs/dialog_setting_calls.h"
 
+#include "source/dialogs/dlg_enhan.h"
 #include "source/dialogs/dlg_num.h"
 #include "source/dialogs/dlg_prev.h"
 
@@ -33,6 +34,10 @@ int DialogSettingCalls::RunNewFrame(platform::CWnd* parent, FrameDialogValues& v
         values.angle = dialog.GetAngle();
     }
     return answer;
+}
+
+int DialogSettingCalls::RunEnhancement(EnhancementDialogValues& values) {
+    return RunEnhanceDialog(values.first_tab, values.apply_to_preview);
 }
 
 SettingDialogCalls& DialogSettings() {

@@ -11,6 +11,7 @@ public:
 
     // The numeric frame dialog for a new frame: the lock starts off.
     int RunNewFrame(platform::CWnd* parent, FrameDialogValues& values) override;
+    int RunEnhancement(EnhancementDialogValues& values) override;
 };
 
 // The one table of the process, installed into the control window when the

@@ -6,8 +6,9 @@
 class EnhanceHost {
 public:
     virtual ~EnhanceHost() = default;
-    // Repaints sample index (0: the selected one) from the panels' values.
-    virtual void RefreshSamples(int index) = 0;
+    // Takes the panels' values into the selected sample and repaints it
+    // (all 0), or all three samples (all non-zero, the view's own moves).
+    virtual void RefreshSamples(int all) = 0;
     // Enter or Escape in a panel ends the dialog as its OK button would.
     virtual void OkFromPanel() = 0;
 };

@@ -347,6 +347,8 @@ void HslWheelPage::on_paint() {
     const HDC dc = platform::BeginPaint(self, &paint);
     platform::CDC cdc;
     cdc.Attach(dc);
+    if (m_stretch_mode != 0)
+        cdc.SetStretchBltMode(m_stretch_mode);
     const RECT frame = grown(m_wheel, 9);
     cdc.Draw3dRect(frame, RGB(0, 0, 0), RGB(255, 255, 255));
     DrawBitmapTransparent(&cdc, frame.left, frame.top, frame.right, frame.bottom, kWheelBitmap, FALSE, kTransparent);

@@ -57,6 +57,8 @@ protected:
     int m_red = 0, m_green = 0, m_blue = 0;
     // Set while a picked colour is written into the edits.
     bool m_setting_colour = false;
+    // The stretch mode the page paints with; 0 leaves the device's own.
+    int m_stretch_mode = 0;
 
 private:
     void on_hue_update();

@@ -20,7 +20,11 @@ constexpr int kWheelRepaint = 8;
 
 QDlgNeu::QDlgNeu(platform::CWnd* parent)
     : HslWheelPage(kTemplateId, parent,
-                   Labels{kIdHueLabel, text::kTextHue, kIdSaturationLabel, text::kTextSaturation}, kWheelRepaint) {}
+                   Labels{kIdHueLabel, text::kTextHue, kIdSaturationLabel, text::kTextSaturation}, kWheelRepaint) {
+    // A picture stretched onto the page copies whole pixels, so no colour
+    // shown beside a picked one is a blend.
+    m_stretch_mode = COLORONCOLOR;
+}
 
 QDlgNeu::~QDlgNeu() {
     if (m_pick_bitmap != nullptr)

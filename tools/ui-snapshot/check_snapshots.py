@@ -40,6 +40,9 @@ EXPECTED = {
     "levels_grey.png", "balance.png", "histogram_drag.png",
     # The numeric frame dialog with its dial turned.
     "frame_dialog_turned.png",
+    # The whole enhancement dialog: a colour job on each page, a grey job on levels.
+    "enhance_levels.png", "enhance_curves.png", "enhance_neutralise.png", "enhance_hue.png",
+    "enhance_balance.png", "enhance_levels_grey.png",
 }
 
 

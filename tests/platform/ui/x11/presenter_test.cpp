@@ -44,6 +44,7 @@
 #include "source/control/chooser_dialog.h"
 #include "source/control/control_window_calls_stub.h"
 #include "source/dialogs/dlg_num.h"
+#include "source/dialogs/dlg_enhan.h"
 #include "source/dialogs/dlg_prev.h"
 #include "source/dialogs/dlg_pv_dpi.h"
 #include "source/dialogs/hist_dialog.h"
@@ -613,6 +614,8 @@ TEST_F(Presenter, ModalDialogsShowWhatTheLayerDrewFromInsideTheirLoops) {
              return std::unique_ptr<CDialog>(std::move(dialog));
          },
          [](HWND) {}, [](HWND self) { SetDlgItemTextA(self, CDlgNum::kIdAngle, "135"); }},
+        {"Presented enhancement", [&] { return std::unique_ptr<CDialog>(std::make_unique<CDlgEnhan>(&host)); },
+         [](HWND) {}, [](HWND self) { InvalidateRect(self, nullptr, TRUE); }},
         {"Presented modify user",
          [&] {
              auto dialog = std::make_unique<netshare::CModifyUserDlg>(&host);
