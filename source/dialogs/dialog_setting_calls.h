@@ -8,6 +8,14 @@
 class DialogSettingCalls : public SettingDialogCalls {
 public:
     int RunPreviewSize(platform::CWnd* parent, PreviewSizeDialogValues& values) override;
+
+    // The unsharp mask, custom resolution and custom descreen dialogs.
+    int RunUnsharpMask(platform::CWnd* parent, UnsharpMaskDialogValues& values) override;
+    int RunCustomResolution(platform::CWnd* parent, ResolutionDialogValues& values) override;
+    int RunCustomDescreen(platform::CWnd* parent, DescreenDialogValues& values) override;
+
+    // The rotation and flip dialog, over the control window's current job.
+    int RunRotateFlip(platform::CWnd* parent, RotateFlipDialogValues& values) override;
 };
 
 // The one table of the process, installed into the control window when the

@@ -38,6 +38,9 @@ EXPECTED = {
     "enhancement_curves.png", "enhancement_hue.png", "enhancement_neutralise.png",
     # The enhancement dialog's tone pages.
     "levels_grey.png", "balance.png", "histogram_drag.png",
+    # The unsharp mask, custom resolution, custom descreen and orientation dialogs.
+    "unsharp_mask_dialog.png", "custom_resolution_dialog.png", "custom_descreen_dialog.png",
+    "rotate_flip_dialog.png",
 }
 
 

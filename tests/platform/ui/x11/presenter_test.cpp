@@ -46,6 +46,7 @@
 #include "source/dialogs/dlg_prev.h"
 #include "source/dialogs/dlg_pv_dpi.h"
 #include "source/dialogs/hist_dialog.h"
+#include "source/dialogs/dlg_usm.h"
 #include "source/jobs/histogram.h"
 #include "source/jobs/job.h"
 #include "source/jobs/job_list.h"
@@ -592,6 +593,14 @@ TEST_F(Presenter, ModalDialogsShowWhatTheLayerDrewFromInsideTheirLoops) {
              return std::unique_ptr<CDialog>(std::move(dialog));
          },
          [](HWND) {}, [](HWND self) { CheckRadioButton(self, CDlgPrev::kIdAlignLeft, CDlgPrev::kIdAlignRight, CDlgPrev::kIdAlignRight); }},
+        {"Presented unsharp mask",
+         [&] {
+             auto dialog = std::make_unique<CDlgUSM>(&host);
+             dialog->SetFilterId(CDlgUSM::kFilterCustom);
+             dialog->SetStrength(120);
+             return std::unique_ptr<CDialog>(std::move(dialog));
+         },
+         [](HWND) {}, [](HWND self) { CheckRadioButton(self, CDlgUSM::kIdHigh, CDlgUSM::kIdCustom, CDlgUSM::kIdHigh); }},
         {"Presented histogram",
          [&] {
              // A ramp of counts: the graph, its scale strip and the readouts.
