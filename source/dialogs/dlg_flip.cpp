@@ -40,12 +40,12 @@ BOOL CDlgFlip::OnInitDialog() {
     platform::CDialog::OnInitDialog();
     ControlWindowCallsBase* calls = ControlWindowCalls();
     m_job = calls != nullptr ? calls->GetCurrentJob() : nullptr;
-    SelectOrientation(m_job != nullptr ? m_job->GetFlipRotateId() : orientation::kNormal);
-
     for (int i = 0; i < orientation::kCount; ++i) {
         const int place = orientation::orientations()[static_cast<size_t>(i)].cell;
         m_cells[static_cast<size_t>(i)] = orientation::square_at_top_left(dialogs::child_client_rect(this, place));
     }
+    // The cells are known first, so a frame drawn here would land round one.
+    SelectOrientation(m_job != nullptr ? m_job->GetFlipRotateId() : orientation::kNormal);
 
     CImageBuffer* preview = calls != nullptr ? calls->GetPreviewImage() : nullptr;
     m_has_image = false;

@@ -391,7 +391,13 @@ TEST_F(FlipDialog, OpensOnTheJobsOrientationAndHandsBackTheCellClicked) {
         std::vector<int> at_open, at_end;
         std::vector<std::string> labels;
         std::string caption;
+        POINT corner{}, centred{};
         Step([&](HWND d) {
+            RECT window{};
+            platform::GetWindowRect(d, &window);
+            corner = POINT{window.left, window.top};
+            centred = POINT{(platform::GetSystemMetrics(SM_CXFULLSCREEN) - (window.right - window.left)) / 2,
+                            (platform::GetSystemMetrics(SM_CYFULLSCREEN) - (window.bottom - window.top)) / 2};
             painted_cells(d, dialog);
             at_open = frames_shown(d, dialog);
             caption = window_text(d);
@@ -417,6 +423,9 @@ TEST_F(FlipDialog, OpensOnTheJobsOrientationAndHandsBackTheCellClicked) {
         EXPECT_EQ(at_end, c.frame_at_end);
         EXPECT_EQ(dialog.GetOrientationId(), c.result);
         EXPECT_EQ(caption, "Drehen");
+        // Centred on the screen, whatever its owner.
+        EXPECT_EQ(corner.x, centred.x);
+        EXPECT_EQ(corner.y, centred.y);
         EXPECT_EQ(labels, (std::vector<std::string>{"Normal", "Rechts", "Halb", "Links", "Waagrecht", "Senkrecht",
                                                     "Quer rechts", "Quer links"}));
         // The dialog never writes the job; only its opener does, after OK.

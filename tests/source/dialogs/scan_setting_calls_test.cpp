@@ -1,12 +1,18 @@
 // The control window's table runs the unsharp mask, custom resolution and
 // custom descreen dialogs on what the opener puts in, and hands the user's
-// choice back only after OK: Cancel leaves every value as it went in.
+// choice back only after OK: Cancel leaves every value as it went in. Help
+// asks for the opener's topic.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "dialog_fixture.h"
+#include "platform/ui/resources.h"
 #include "source/dialogs/dialog_setting_calls.h"
+#include "source/dialogs/dialog_buttons.h"
 #include "source/dialogs/dlg_custom_values.h"
 #include "source/dialogs/dlg_usm.h"
+#include "source/twain/text/string_table.h"
 
 namespace dialogs_test {
 namespace {
@@ -99,6 +105,59 @@ TEST_F(ScanSettingCalls, CustomDescreenTakesBackTheSlotAndRulingsOnlyOnOk) {
         EXPECT_EQ(values.selected_slot, c.slot);
         EXPECT_EQ(values.values, c.values);
     }
+}
+
+TEST_F(ScanSettingCalls, HelpAsksForTheOpenersTopic) {
+    const struct {
+        const char* name;
+        std::function<int()> run;
+        const char* page;
+    } cases[] = {
+        {"unsharp mask",
+         [] {
+             UnsharpMaskDialogValues values;
+             values.help_topic = 4011;
+             return DialogSettings().RunUnsharpMask(nullptr, values);
+         },
+         "basc_ctl.htm"},
+        {"custom resolution",
+         [] {
+             ResolutionDialogValues values;
+             values.max_resolution = 9600;
+             values.values = {300, 600, 1200};
+             values.help_topic = 4009;
+             return DialogSettings().RunCustomResolution(nullptr, values);
+         },
+         "basc_ctl.htm"},
+        {"rotate and flip",
+         [] {
+             RotateFlipDialogValues values;
+             values.help_topic = 4023;
+             return DialogSettings().RunRotateFlip(nullptr, values);
+         },
+         "adv_ctl.htm"},
+    };
+    // The help pages are named in the data source's string table.
+    size_t count = 0;
+    const platform::StringResource* strings = ventora_string_table(&count);
+    platform::register_string_table(platform::AfxGetInstanceHandle(), strings, count);
+    platform::register_string_table(nullptr, strings, count);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // No help is installed here: the user is told the page is missing
+        // and declines to look for it.
+        platform::responder_script(platform::responder_kind::kMessageBox, IDCANCEL);
+        platform::responder_script(platform::responder_kind::kMessageBox, IDOK);
+        Step([](HWND d) { Click(d, dialogs::kIdHelpButton); });
+        Answer(IDCANCEL);
+        EXPECT_EQ(c.run(), IDCANCEL);
+        bool asked = false;
+        for (const auto& r : platform::responder_log())
+            asked = asked || r.text.find(c.page) != std::string::npos || r.detail.find(c.page) != std::string::npos;
+        EXPECT_TRUE(asked);
+        platform::responder_clear();
+    }
+    platform::clear_string_tables();
 }
 
 }  // namespace
