@@ -149,6 +149,7 @@ protected:
     }
     void TearDown() override {
         platform::set_version_override(nullptr);
+        platform::set_palette_screen(false);
         FreeDisplayBuffer();
         DialogTest::TearDown();
     }
@@ -271,17 +272,24 @@ TEST_F(FlipDialog, EveryMovedThumbnailIsPillowsTransposeOfTheNormalOne) {
         bool preview;
         float angle;
         bool win32s;
+        int scan_mode;
+        bool palette_screen;
+        bool grey;  // every pixel of the Normal thumbnail
     } cases[] = {
-        {"the chart", true, 0.0f, false},
-        {"the chart at 30 degrees", true, 30.0f, false},
-        {"the sample picture", false, 0.0f, false},
-        {"on 16-bit Windows", true, 0.0f, true},
+        {"the chart", true, 0.0f, false, 32826, false, false},
+        {"the chart at 30 degrees", true, 30.0f, false, 32826, false, false},
+        {"the sample picture", false, 0.0f, false, 32826, false, false},
+        {"on 16-bit Windows", true, 0.0f, true, 32826, false, false},
+        {"a grey job from blue", true, 0.0f, false, 6250, false, true},
+        {"on a palette screen", true, 0.0f, false, 32826, true, false},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_source.preview = c.preview ? m_preview.get() : nullptr;
         m_job.SetRotation(c.angle);
+        ASSERT_EQ(m_job.SetScanMode(c.scan_mode), 1);
+        platform::set_palette_screen(c.palette_screen);
         OSVERSIONINFOA win32s{};
         win32s.dwMajorVersion = 3;
         win32s.dwMinorVersion = 10;
@@ -291,6 +299,14 @@ TEST_F(FlipDialog, EveryMovedThumbnailIsPillowsTransposeOfTheNormalOne) {
         ASSERT_EQ(cells.size(), 8u);
         const Cell& normal = cells[0];
         ASSERT_GT(normal.side, 20);
+        size_t grey = 0;
+        for (COLORREF p : normal.pixels)
+            grey += (p & 0xFF) == ((p >> 8) & 0xFF) && (p & 0xFF) == ((p >> 16) & 0xFF) ? 1 : 0;
+        if (c.palette_screen) { for (int k = 0; k < 8464; k += 700) printf("DBG %06lx\n", (unsigned long)normal.pixels[k]); }
+        if (c.grey)
+            EXPECT_EQ(grey, normal.pixels.size());
+        else
+            EXPECT_LT(grey, normal.pixels.size());
         const std::string path = scratch_file("normal" + std::to_string(n++) + ".bmp");
         {
             const std::vector<uint8_t> file = bmp_file(packed_picture_of(normal));
