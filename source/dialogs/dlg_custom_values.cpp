@@ -82,22 +82,27 @@ BOOL CustomValuesDialog::OnInitDialog() {
     platform::SetDlgItemTextA(self, m_design.range_value, range);
     SetWindowText(localizer.GetText(m_design.title_text).c_str());
 
-    // Writing a field selects its slot, as typing does; the slot the opener
-    // chose is put back afterwards.
-    const int remembered = m_selected_slot;
     for (size_t i = 0; i < 3; ++i) {
         if (m_design.shows_only_values_in_range && !in_range(m_values[i]))
             continue;
-        platform::SetDlgItemTextA(self, m_design.edits[i], setting_dialogs::field_text(m_values[i]).c_str());
+        write_field(i, m_values[i]);
     }
-    platform::CheckRadioButton(self, m_design.radios[0], m_design.radios[2], radio_of_slot(remembered));
-    m_selected_slot = remembered;
+    platform::CheckRadioButton(self, m_design.radios[0], m_design.radios[2], radio_of_slot(m_selected_slot));
 
     m_range_message.clear();
     m_caption.clear();
     localizer.Lookup(m_design.range_message_text, m_range_message);
     localizer.Lookup(text::kTextMsgWarning, m_caption);
     return TRUE;
+}
+
+void CustomValuesDialog::write_field(size_t index, int value) {
+    // Writing a field selects its slot, as typing does: the slot chosen
+    // before is put back.
+    const int chosen = m_selected_slot;
+    platform::SetDlgItemTextA(GetSafeHwnd(), m_design.edits[index], setting_dialogs::field_text(value).c_str());
+    platform::CheckRadioButton(GetSafeHwnd(), m_design.radios[0], m_design.radios[2], radio_of_slot(chosen));
+    m_selected_slot = chosen;
 }
 
 int CustomValuesDialog::radio_of_slot(int slot) const {
@@ -179,8 +184,9 @@ void CustomValuesDialog::on_correction_timer(int index) {
     const size_t i = static_cast<size_t>(index);
     const setting_dialogs::HeldValue held = setting_dialogs::hold_value(read_field(index), smallest(), m_maximum);
     m_values[i] = held.value;
+    // The user may have chosen another slot since the typing; it stays.
     if (held.corrected)
-        platform::SetDlgItemTextA(GetSafeHwnd(), m_design.edits[i], setting_dialogs::field_text(held.value).c_str());
+        write_field(i, held.value);
     // Left running: whatever the field comes to hold is checked again each
     // period until the user types in it.
     m_corrected[i] = true;

@@ -72,6 +72,8 @@ private:
     // Where id stands among the three; -1 when it is none of them.
     static int index_of(const std::array<int, 3>& ids, int id);
     void select_slot(int index);
+    // The field shows value; the selected slot stays as it was.
+    void write_field(size_t index, int value);
     int read_field(int index) const;
     void on_edit_update(int index);
     void on_correction_timer(int index);

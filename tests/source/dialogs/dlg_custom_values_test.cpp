@@ -281,6 +281,28 @@ TEST_F(CustomValuesDialogs, TheCorrectionKeepsCheckingEachPeriodUntilTheFieldIsT
     }
 }
 
+TEST_F(CustomValuesDialogs, TheCorrectionKeepsTheSlotChosenSinceTheTyping) {
+    for (const Opener& opener : {kResolutionOpener, kDescreenOpener}) {
+        auto dialog = make_dialog(opener);
+        const CustomValuesDesign& design = dialog->design();
+        SCOPED_TRACE(design.template_id);
+        std::vector<int> checks;
+        std::string corrected;
+        Step([&](HWND d) { type_into(d, design.edits[0], "99999"); });
+        Step([&](HWND d) { Click(d, design.radios[2]); });
+        Step([&](HWND) { platform::Clock::advance(design.correction_delay_ms); });
+        Step([&](HWND d) {
+            corrected = item_text(d, design.edits[0]);
+            checks = Checks(d, design);
+        });
+        Answer(IDOK);
+        EXPECT_EQ(dialog->DoModal(), IDOK);
+        EXPECT_EQ(corrected, std::to_string(opener.maximum));
+        EXPECT_EQ(checks, (std::vector<int>{0, 0, 1}));
+        EXPECT_EQ(dialog->GetSelectedSlot(), design.slots[2]);
+    }
+}
+
 TEST_F(CustomValuesDialogs, ARadioClickChoosesItsSlot) {
     const struct {
         Opener opener;
