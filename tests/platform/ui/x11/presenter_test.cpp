@@ -46,6 +46,7 @@
 #include "source/dialogs/dlg_prev.h"
 #include "source/dialogs/dlg_pv_dpi.h"
 #include "source/dialogs/hist_dialog.h"
+#include "source/dialogs/dlg_flip.h"
 #include "source/dialogs/dlg_usm.h"
 #include "source/jobs/histogram.h"
 #include "source/jobs/job.h"
@@ -601,6 +602,9 @@ TEST_F(Presenter, ModalDialogsShowWhatTheLayerDrewFromInsideTheirLoops) {
              return std::unique_ptr<CDialog>(std::move(dialog));
          },
          [](HWND) {}, [](HWND self) { CheckRadioButton(self, CDlgUSM::kIdHigh, CDlgUSM::kIdCustom, CDlgUSM::kIdHigh); }},
+        {"Presented rotate and flip",
+         [&] { return std::unique_ptr<CDialog>(std::make_unique<CDlgFlip>(&host)); },
+         [](HWND) {}, [](HWND self) { InvalidateRect(self, nullptr, TRUE); }},
         {"Presented histogram",
          [&] {
              // A ramp of counts: the graph, its scale strip and the readouts.
