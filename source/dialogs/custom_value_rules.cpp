@@ -16,6 +16,13 @@ HeldValue hold_value(int typed, int smallest, int largest) {
     return HeldValue{held, held != typed};
 }
 
+CorrectionTimer::Request CorrectionTimer::typed(bool corrected) {
+    const Request request{m_armed || m_fired, corrected};
+    m_armed = corrected;
+    m_fired = false;
+    return request;
+}
+
 std::string field_text(int value) {
     char text[16];
     std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(value));

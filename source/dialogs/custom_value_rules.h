@@ -22,6 +22,28 @@ struct HeldValue {
 // smallest; anything between stays.
 HeldValue hold_value(int typed, int smallest, int largest);
 
+// A field's correction timer. A typed value that had to be held arms it;
+// once armed it fires each period, correcting the text, until the field is
+// typed in again, which stops it before the new value is looked at.
+class CorrectionTimer {
+public:
+    // What a keystroke asks of the window's timer: stop it (it was
+    // running) and then start it afresh (the new value had to be held).
+    struct Request {
+        bool stop;
+        bool start;
+    };
+    Request typed(bool corrected);
+    void fired() { m_fired = true; }
+    void reset() { m_armed = m_fired = false; }
+    bool armed() const { return m_armed; }
+    bool has_fired() const { return m_fired; }
+
+private:
+    bool m_armed = false;  // started by the last keystroke
+    bool m_fired = false;  // has run at least once since
+};
+
 // A number as the fields show it ("%u").
 std::string field_text(int value);
 

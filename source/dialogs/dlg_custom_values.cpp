@@ -70,8 +70,7 @@ BOOL CustomValuesDialog::OnInitDialog() {
     for (size_t i = 0; i < 3; ++i)
         platform::SetDlgItemTextA(self, m_design.radios[i], localizer.GetText(m_design.radio_texts[i]).c_str());
     dialogs::set_button_texts(self);
-    m_corrected = {};
-    m_armed = {};
+    for (setting_dialogs::CorrectionTimer& timer : m_timers) timer.reset();
 
     char range[64];
     if (m_design.range_shows_minimum)
@@ -166,18 +165,14 @@ void CustomValuesDialog::on_edit_update(int index) {
     if (edit == nullptr || platform::SendMessageA(edit, EM_GETMODIFY, 0, 0) == 0)
         return;
     const size_t i = static_cast<size_t>(index);
-    // A new keystroke starts the wait for the correction afresh.
-    if (m_armed[i] || m_corrected[i]) {
-        KillTimer(kFirstTimer + i);
-        m_armed[i] = false;
-        m_corrected[i] = false;
-    }
     const setting_dialogs::HeldValue held = setting_dialogs::hold_value(read_field(index), smallest(), m_maximum);
     m_values[i] = held.value;
-    if (!held.corrected)
-        return;
-    m_armed[i] = true;
-    SetTimer(kFirstTimer + i, m_design.correction_delay_ms);
+    // A new keystroke starts the wait for the correction afresh.
+    const setting_dialogs::CorrectionTimer::Request request = m_timers[i].typed(held.corrected);
+    if (request.stop)
+        KillTimer(kFirstTimer + i);
+    if (request.start)
+        SetTimer(kFirstTimer + i, m_design.correction_delay_ms);
 }
 
 void CustomValuesDialog::on_correction_timer(int index) {
@@ -189,7 +184,7 @@ void CustomValuesDialog::on_correction_timer(int index) {
         write_field(i, held.value);
     // Left running: whatever the field comes to hold is checked again each
     // period until the user types in it.
-    m_corrected[i] = true;
+    m_timers[i].fired();
 }
 
 void CustomValuesDialog::OnOK() {

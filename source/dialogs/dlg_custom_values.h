@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/ui/dialog.h"
+#include "source/dialogs/custom_value_rules.h"
 #include "source/dialogs/dialog_buttons.h"
 #include "platform/win/types.h"
 #include "source/twain/common/custom_values.h"
@@ -81,8 +82,7 @@ private:
 
     const CustomValuesDesign& m_design;
     std::array<int, 3> m_values{50, 125, 250};
-    std::array<bool, 3> m_corrected{};
-    std::array<bool, 3> m_armed{};
+    std::array<setting_dialogs::CorrectionTimer, 3> m_timers{};
     UINT m_help_topic = 0;
     std::string m_range_message;
     std::string m_caption;

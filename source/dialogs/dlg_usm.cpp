@@ -46,8 +46,7 @@ BOOL CDlgUSM::OnInitDialog() {
     const HWND self = GetSafeHwnd();
     m_bar = platform::GetDlgItem(self, kIdBar);
     m_edit = platform::GetDlgItem(self, kIdEdit);
-    m_correction_pending = false;
-    m_timer_fired = false;
+    m_correction.reset();
     platform::SetDlgItemTextA(self, kIdEdit, setting_dialogs::field_text(m_strength).c_str());
     enable_custom(m_filter_id == kFilterCustom);
     if (m_bar != nullptr) {
@@ -131,22 +130,18 @@ void CDlgUSM::on_edit_update() {
     // The dialog's own writes leave the edit unmodified and are no typing.
     if (m_edit == nullptr || platform::SendMessageA(m_edit, EM_GETMODIFY, 0, 0) == 0)
         return;
-    // A new keystroke starts the wait for the correction afresh.
-    if (m_correction_pending || m_timer_fired) {
-        KillTimer(kCorrectionTimer);
-        m_correction_pending = false;
-        m_timer_fired = false;
-    }
     const setting_dialogs::HeldValue held = setting_dialogs::hold_value(read_edit(), kMinimum, kMaximum);
     m_strength = held.value;
     if (m_bar != nullptr)
         platform::SetScrollPos(m_bar, SB_CTL, held.value, TRUE);
-    if (!held.corrected)
-        return;
-    // The typed text stays a moment, so the user sees what was typed
-    // before it is replaced.
-    m_correction_pending = true;
-    SetTimer(kCorrectionTimer, kCorrectionDelayMs);
+    // A new keystroke starts the wait for the correction afresh; the typed
+    // text stays a moment, so the user sees what was typed before it is
+    // replaced.
+    const setting_dialogs::CorrectionTimer::Request request = m_correction.typed(held.corrected);
+    if (request.stop)
+        KillTimer(kCorrectionTimer);
+    if (request.start)
+        SetTimer(kCorrectionTimer, kCorrectionDelayMs);
 }
 
 void CDlgUSM::on_correction_timer() {
@@ -154,7 +149,7 @@ void CDlgUSM::on_correction_timer() {
     m_strength = held.value;
     if (held.corrected)
         show_strength(held.value);
-    m_timer_fired = true;
+    m_correction.fired();
 }
 
 void CDlgUSM::on_scroll(int code, int thumb) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/ui/dialog.h"
+#include "source/dialogs/custom_value_rules.h"
 #include "source/dialogs/dialog_buttons.h"
 #include "platform/win/types.h"
 
@@ -64,8 +65,7 @@ private:
 
     int m_filter_id = kFilterMedium;
     int m_strength = 50;
-    bool m_correction_pending = false;
-    bool m_timer_fired = false;
+    setting_dialogs::CorrectionTimer m_correction;
     UINT m_help_topic = 0;
     HWND m_bar = nullptr;
     HWND m_edit = nullptr;

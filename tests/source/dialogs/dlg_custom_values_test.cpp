@@ -132,6 +132,38 @@ TEST(CustomValueRules, ATypedValueIsHeldToItsRangeAndSaysWhetherItHadToBe) {
     }
 }
 
+TEST(CustomValueRules, TheCorrectionTimerRunsFromAHeldValueUntilTheNextKeystroke) {
+    enum Event { kTypedHeld, kTypedInRange, kFired };
+    const struct {
+        const char* name;
+        std::vector<Event> before;  // events before the last keystroke
+        bool held;                  // whether the last keystroke had to be held
+        bool stop, start;
+    } cases[] = {
+        {"a first value in range", {}, false, false, false},
+        {"a first held value", {}, true, false, true},
+        {"a held value while armed", {kTypedHeld}, true, true, true},
+        {"a value in range while armed", {kTypedHeld}, false, true, false},
+        {"after the timer fired", {kTypedHeld, kFired, kFired}, false, true, false},
+        {"after a value in range", {kTypedHeld, kTypedInRange}, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setting_dialogs::CorrectionTimer timer;
+        for (Event e : c.before) {
+            if (e == kFired)
+                timer.fired();
+            else
+                (void)timer.typed(e == kTypedHeld);
+        }
+        const setting_dialogs::CorrectionTimer::Request request = timer.typed(c.held);
+        EXPECT_EQ(request.stop, c.stop);
+        EXPECT_EQ(request.start, c.start);
+        EXPECT_EQ(timer.armed(), c.held);
+        EXPECT_FALSE(timer.has_fired());
+    }
+}
+
 TEST_F(CustomValuesDialogs, OpenWithTheRangeTheValuesAndTheChosenSlot) {
     const struct {
         const char* name;

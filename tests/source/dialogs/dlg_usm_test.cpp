@@ -103,7 +103,8 @@ TEST_F(UnsharpMaskDialog, TypedStrengthIsHeldAtOnceAndCorrectedInTheField100msLa
         {"250", 200, "250", "200"},
         {"0", 1, "0", "1"},
         {"120", 120, "120", "120"},
-        {"12345", 200, "12345", "200"},  // four characters count: 1234
+        {"12345", 200, "12345", "200"},
+        {"00099", 9, "00099", "00099"},  // four characters count: 0009
         {"200", 200, "200", "200"},
         {"1", 1, "1", "1"},
     };
