@@ -1,8 +1,11 @@
 #include "source/dialogs/dialog_setting_calls.h"
 
+#include "source/dialogs/dlg_custom_values.h"
 #include "source/dialogs/dlg_enhan.h"
+#include "source/dialogs/dlg_flip.h"
 #include "source/dialogs/dlg_num.h"
 #include "source/dialogs/dlg_prev.h"
+#include "source/dialogs/dlg_usm.h"
 
 int DialogSettingCalls::RunPreviewSize(platform::CWnd* parent, PreviewSizeDialogValues& values) {
     CDlgPrev dialog(parent);
@@ -38,6 +41,64 @@ int DialogSettingCalls::RunNewFrame(platform::CWnd* parent, FrameDialogValues& v
 
 int DialogSettingCalls::RunEnhancement(EnhancementDialogValues& values) {
     return RunEnhanceDialog(values.first_tab, values.apply_to_preview);
+}
+
+// The unsharp mask, custom resolution and custom descreen dialogs.
+int DialogSettingCalls::RunUnsharpMask(platform::CWnd* parent, UnsharpMaskDialogValues& values) {
+    CDlgUSM dialog(parent);
+    dialog.SetFilterId(values.filter_id);
+    dialog.SetStrength(values.strength);
+    dialog.SetHelpTopicId(static_cast<UINT>(values.help_topic));
+    const int answer = static_cast<int>(dialog.DoModal());
+    if (answer == IDOK) {
+        values.filter_id = dialog.GetFilterId();
+        values.strength = dialog.GetStrength();
+    }
+    return answer;
+}
+
+namespace {
+
+// Both dialogs of the custom values: opened on the slot and values, and
+// only an OK hands them back.
+template <typename Dialog, typename Values>
+int run_custom_values(Dialog& dialog, Values& values) {
+    dialog.SetSelectedSlot(values.selected_slot);
+    dialog.SetValues(CCustomValues(values.values[0], values.values[1], values.values[2]));
+    dialog.SetHelpTopicId(static_cast<UINT>(values.help_topic));
+    const int answer = static_cast<int>(dialog.DoModal());
+    if (answer != IDOK)
+        return answer;
+    values.selected_slot = dialog.GetSelectedSlot();
+    const CCustomValues chosen = dialog.GetValues();
+    for (int i = 0; i < 3; ++i)
+        values.values[static_cast<size_t>(i)] = *chosen.At(i);
+    return answer;
+}
+
+}  // namespace
+
+int DialogSettingCalls::RunCustomResolution(platform::CWnd* parent, ResolutionDialogValues& values) {
+    CDlgDpi dialog(parent);
+    dialog.SetMaxResolution(values.max_resolution);
+    return run_custom_values(dialog, values);
+}
+
+int DialogSettingCalls::RunCustomDescreen(platform::CWnd* parent, DescreenDialogValues& values) {
+    CDlgDscn dialog(parent);
+    dialog.SetMaxLpi(values.max_lpi);
+    dialog.SetMinLpi(values.min_lpi);
+    return run_custom_values(dialog, values);
+}
+
+// The rotation and flip dialog, over the control window's current job.
+int DialogSettingCalls::RunRotateFlip(platform::CWnd* parent, RotateFlipDialogValues& values) {
+    CDlgFlip dialog(parent);
+    dialog.SetHelpTopicId(static_cast<UINT>(values.help_topic));
+    const int answer = static_cast<int>(dialog.DoModal());
+    if (answer == IDOK)
+        values.orientation_id = dialog.GetOrientationId();
+    return answer;
 }
 
 SettingDialogCalls& DialogSettings() {

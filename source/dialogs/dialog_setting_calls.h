@@ -12,6 +12,13 @@ public:
     // The numeric frame dialog for a new frame: the lock starts off.
     int RunNewFrame(platform::CWnd* parent, FrameDialogValues& values) override;
     int RunEnhancement(EnhancementDialogValues& values) override;
+    // The unsharp mask, custom resolution and custom descreen dialogs.
+    int RunUnsharpMask(platform::CWnd* parent, UnsharpMaskDialogValues& values) override;
+    int RunCustomResolution(platform::CWnd* parent, ResolutionDialogValues& values) override;
+    int RunCustomDescreen(platform::CWnd* parent, DescreenDialogValues& values) override;
+
+    // The rotation and flip dialog, over the control window's current job.
+    int RunRotateFlip(platform::CWnd* parent, RotateFlipDialogValues& values) override;
 };
 
 // The one table of the process, installed into the control window when the

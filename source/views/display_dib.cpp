@@ -3,6 +3,7 @@
 // (thumbnails, orientation previews) fitted and centred in a destination,
 // turned through the rotation transform.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "interfaces/image_library.h"
@@ -50,6 +51,18 @@ RGBQUAD quad_of(COLORREF colour) {
     q.rgbBlue = static_cast<BYTE>((colour >> 16) & 0xFF);
     return q;
 }
+
+// The variable-length palette record with room for every entry. The
+// record as declared holds one entry, and entries written past a declared
+// array are undefined: the optimiser kept only the first, so a palette
+// screen showed every rendered frame black.
+struct PaletteRecord {
+    WORD palVersion;
+    WORD palNumEntries;
+    PALETTEENTRY entries[256];
+};
+static_assert(offsetof(PaletteRecord, entries) == offsetof(platform::LOGPALETTE, palPalEntry),
+              "the entries start where the record's do");
 
 class GlobalLockGuard {
 public:
@@ -266,20 +279,17 @@ void CViewEasy::RenderToDc(platform::CDC* dc, CJob* job, CRect dest, CRect docRe
     UINT usage = DIB_RGB_COLORS;
     HPALETTE palette = nullptr;
     if (m_true_colour == 0 && colours > 0) {
-        struct {
-            platform::LOGPALETTE header;
-            PALETTEENTRY more[255];
-        } logical{};
-        logical.header.palVersion = 0x300;
-        logical.header.palNumEntries = static_cast<WORD>(colours);
+        PaletteRecord logical{};
+        logical.palVersion = 0x300;
+        logical.palNumEntries = static_cast<WORD>(colours);
         auto* table = reinterpret_cast<RGBQUAD*>(lock.data() + sizeof(BITMAPINFOHEADER));
         for (int i = 0; i < colours; ++i) {
-            logical.header.palPalEntry[i].peRed = table[i].rgbRed;
-            logical.header.palPalEntry[i].peGreen = table[i].rgbGreen;
-            logical.header.palPalEntry[i].peBlue = table[i].rgbBlue;
-            logical.header.palPalEntry[i].peFlags = 0;
+            logical.entries[i].peRed = table[i].rgbRed;
+            logical.entries[i].peGreen = table[i].rgbGreen;
+            logical.entries[i].peBlue = table[i].rgbBlue;
+            logical.entries[i].peFlags = 0;
         }
-        palette = platform::CreatePalette(&logical.header);
+        palette = platform::CreatePalette(reinterpret_cast<const platform::LOGPALETTE*>(&logical));
         if (palette != nullptr) {
             platform::SelectPalette(dc->GetSafeHdc(), palette, FALSE);
             platform::RealizePalette(dc->GetSafeHdc());

@@ -43,6 +43,9 @@ EXPECTED = {
     # The whole enhancement dialog: a colour job on each page, a grey job on levels.
     "enhance_levels.png", "enhance_curves.png", "enhance_neutralise.png", "enhance_hue.png",
     "enhance_balance.png", "enhance_levels_grey.png",
+    # The unsharp mask, custom resolution, custom descreen and orientation dialogs.
+    "unsharp_mask_dialog.png", "custom_resolution_dialog.png", "custom_descreen_dialog.png",
+    "rotate_flip_dialog.png",
 }
 
 

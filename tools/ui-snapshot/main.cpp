@@ -26,6 +26,7 @@
 #include "popup_button_samples.h"
 #include "match_samples.h"
 #include "separation_samples.h"
+#include "scan_setting_samples.h"
 #include "platform/ui/cfile_dialog.h"
 #include "platform/ui/message_box_window.h"
 #include "platform/ui/message_queue.h"
@@ -146,6 +147,8 @@ int main(int argc, char** argv) {
     ok = save_preview_dialog_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     ok = save_enhancement_page_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     ok = save_frame_dialog_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
+    // The unsharp mask, custom resolution, custom descreen and orientation dialogs.
+    ok = save_scan_setting_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     {
         // Shot from inside its own loop, then left unanswered: cancelled.
         platform::CFileDialog dialog(FALSE, "tif", "Page 1.tif", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,

@@ -233,5 +233,29 @@ TEST(DisplayDib, RenderToDcDrawsTheJobsProcessedPicture) {
     job.GetScanJob()->FrameRect = nullptr;
 }
 
+TEST(DisplayDib, RenderToDcOnAPaletteScreenDrawsTheFramesColours) {
+    DisplayBufferReset reset;
+    RecordingControl control;
+    platform::set_palette_screen(true);
+    // Colours on the cube, which the palette holds exactly.
+    auto preview = make_image(7, 5, 100, on_cube);
+    control.preview = preview.get();
+    ASSERT_TRUE(AllocateDisplayBuffer(*preview));
+    CJob job;
+    if (job.GetScanJob() == nullptr) job.BuildScanJob(0);
+    CViewEasy view;
+    view.UpdateDisplayDepth();
+    ASSERT_EQ(view.IsTrueColor(), 0);
+    view.SetImage(preview.get(), 0)->SetScanMode(32826)->SetBackgroundColor(kBackground);
+    Canvas canvas(9, 7);
+    view.RenderToDc(canvas.dc(), &job, platform::CRect(1, 1, 8, 6), platform::CRect(0, 0, 84, 60), 0.0f, 6871);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            const Rgb p = on_cube(x, y);
+            EXPECT_EQ(canvas.at(x + 1, y + 1), RGB(p.r, p.g, p.b)) << x << "," << y;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace views_test

@@ -48,6 +48,8 @@
 #include "source/dialogs/dlg_prev.h"
 #include "source/dialogs/dlg_pv_dpi.h"
 #include "source/dialogs/hist_dialog.h"
+#include "source/dialogs/dlg_flip.h"
+#include "source/dialogs/dlg_usm.h"
 #include "source/jobs/histogram.h"
 #include "source/jobs/job.h"
 #include "source/jobs/job_list.h"
@@ -594,6 +596,17 @@ TEST_F(Presenter, ModalDialogsShowWhatTheLayerDrewFromInsideTheirLoops) {
              return std::unique_ptr<CDialog>(std::move(dialog));
          },
          [](HWND) {}, [](HWND self) { CheckRadioButton(self, CDlgPrev::kIdAlignLeft, CDlgPrev::kIdAlignRight, CDlgPrev::kIdAlignRight); }},
+        {"Presented unsharp mask",
+         [&] {
+             auto dialog = std::make_unique<CDlgUSM>(&host);
+             dialog->SetFilterId(CDlgUSM::kFilterCustom);
+             dialog->SetStrength(120);
+             return std::unique_ptr<CDialog>(std::move(dialog));
+         },
+         [](HWND) {}, [](HWND self) { CheckRadioButton(self, CDlgUSM::kIdHigh, CDlgUSM::kIdCustom, CDlgUSM::kIdHigh); }},
+        {"Presented rotate and flip",
+         [&] { return std::unique_ptr<CDialog>(std::make_unique<CDlgFlip>(&host)); },
+         [](HWND) {}, [](HWND self) { InvalidateRect(self, nullptr, TRUE); }},
         {"Presented histogram",
          [&] {
              // A ramp of counts: the graph, its scale strip and the readouts.
