@@ -38,6 +38,10 @@ EXPECTED = {
     "enhancement_curves.png", "enhancement_hue.png", "enhancement_neutralise.png",
     # The enhancement dialog's tone pages.
     "levels_grey.png", "balance.png", "histogram_drag.png",
+    # The job information, scan mode, scanner information, warning and
+    # rename dialogs.
+    "job_info_dialog.png", "scan_mode_dialog.png", "scanner_info_dialog.png",
+    "reset_warning_dialog.png", "no_frame_warning_dialog.png", "rename_dialog.png",
 }
 
 

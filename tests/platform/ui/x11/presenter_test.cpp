@@ -43,6 +43,7 @@
 #include "platform/win/system_info.h"
 #include "source/control/chooser_dialog.h"
 #include "source/control/control_window_calls_stub.h"
+#include "source/dialogs/dlg_mode.h"
 #include "source/dialogs/dlg_prev.h"
 #include "source/dialogs/dlg_pv_dpi.h"
 #include "source/dialogs/hist_dialog.h"
@@ -592,6 +593,14 @@ TEST_F(Presenter, ModalDialogsShowWhatTheLayerDrewFromInsideTheirLoops) {
              return std::unique_ptr<CDialog>(std::move(dialog));
          },
          [](HWND) {}, [](HWND self) { CheckRadioButton(self, CDlgPrev::kIdAlignLeft, CDlgPrev::kIdAlignRight, CDlgPrev::kIdAlignRight); }},
+        {"Presented scan mode",
+         [&] {
+             auto dialog = std::make_unique<CDlgMode>(&host);
+             dialog->SetMode(6249);
+             return std::unique_ptr<CDialog>(std::move(dialog));
+         },
+         [](HWND) {},
+         [](HWND self) { CheckRadioButton(self, CDlgMode::kIdFirstRadio, CDlgMode::kIdLastRadio, 22257); }},
         {"Presented histogram",
          [&] {
              // A ramp of counts: the graph, its scale strip and the readouts.
