@@ -19,6 +19,15 @@ public:
 
     // The rotation and flip dialog, over the control window's current job.
     int RunRotateFlip(platform::CWnd* parent, RotateFlipDialogValues& values) override;
+    // Job information, special scan mode, scanner information and the two
+    // warnings with their show switches.
+    int RunJobInfo(platform::CWnd* parent, const CJob& job) override;
+    int RunScanMode(platform::CWnd* parent, ScanModeDialogValues& values) override;
+    int RunScannerInfo(platform::CWnd* parent, const ScannerInfoDialogValues& values) override;
+    bool IsJobsResetMessageShown() override;
+    int RunJobsResetMessage(platform::CWnd* parent) override;
+    bool IsNoFrameWarningShown() override;
+    int RunNoFrameWarning(platform::CWnd* parent, int holder_kind) override;
 };
 
 // The one table of the process, installed into the control window when the

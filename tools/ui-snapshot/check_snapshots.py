@@ -46,6 +46,10 @@ EXPECTED = {
     # The unsharp mask, custom resolution, custom descreen and orientation dialogs.
     "unsharp_mask_dialog.png", "custom_resolution_dialog.png", "custom_descreen_dialog.png",
     "rotate_flip_dialog.png",
+    # The job information, scan mode, scanner information, warning and
+    # rename dialogs.
+    "job_info_dialog.png", "scan_mode_dialog.png", "scanner_info_dialog.png",
+    "reset_warning_dialog.png", "no_frame_warning_dialog.png", "rename_dialog.png",
 }
 
 

@@ -21,6 +21,7 @@
 #include "preview_dialog_samples.h"
 #include "frame_dialog_samples.h"
 #include "enhancement_dialog_samples.h"
+#include "job_scanner_dialog_samples.h"
 #include "enhancement_page_samples.h"
 #include "panel_samples.h"
 #include "popup_button_samples.h"
@@ -149,6 +150,9 @@ int main(int argc, char** argv) {
     ok = save_frame_dialog_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     // The unsharp mask, custom resolution, custom descreen and orientation dialogs.
     ok = save_scan_setting_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
+    // The job information, scan mode, scanner information, warning and
+    // rename dialogs.
+    ok = save_job_scanner_dialog_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     {
         // Shot from inside its own loop, then left unanswered: cancelled.
         platform::CFileDialog dialog(FALSE, "tif", "Page 1.tif", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,

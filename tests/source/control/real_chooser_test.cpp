@@ -55,6 +55,7 @@ constexpr int kIdList = 1026;
 constexpr int kIdShowNetwork = 1019;
 constexpr int kIdUserName = 1030;
 constexpr int kIdPassword = 1031;
+constexpr int kIdInfoModel = 20302;  // the scanner information dialog's model line
 constexpr int kChooserCommand = 401;
 constexpr uint64_t kServeMs = 20000;
 
@@ -240,6 +241,11 @@ protected:
     }
 
     // One step inside the chooser's loop.
+    static std::string ItemText(HWND dialog, int id) {
+        char text[256] = "";
+        platform::GetWindowTextA(platform::GetDlgItem(dialog, id), text, sizeof text);
+        return text;
+    }
     static void Step(std::function<void(HWND)> action) {
         platform::responder_script_step(platform::responder_kind::kDialog,
                                         platform::ResponderStep{std::move(action), nullptr, 0});
@@ -368,8 +374,19 @@ TEST_F(RealChooser, AClickPicksTheRowOkOpensAndADoubleClickOpensOnlyForAMoment) 
                 platform::inject_left_click(below.x, below.y);
             }
         });
+        // The double click shows the scanner's information while it is
+        // open; the user closes it with OK.
+        std::string information_model;
+        if (c.hand == Hand::DoubleClick) {
+            Step([&](HWND info) { information_model = ItemText(info, kIdInfoModel); });
+            platform::responder_script(platform::responder_kind::kDialog, IDOK);
+        }
         Step([&](HWND) { open_after_double_click = Control().IsScannerOpen(); });
         RunChooser(c.answer);
+        if (c.hand == Hand::DoubleClick) {
+            // The device's product text, blank-padded to its 16 characters.
+            EXPECT_EQ(information_model.substr(0, Chosen().size()), Chosen());
+        }
         EXPECT_EQ(Chosen(), c.chosen);
         EXPECT_EQ(Control().IsScannerOpen(), c.open_after);
         if (c.hand == Hand::DoubleClick)

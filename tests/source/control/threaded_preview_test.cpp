@@ -14,7 +14,14 @@
 #include "platform/ui/message_queue.h"
 #include "platform/win/clock.h"
 #include "platform/win/responder.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/window.h"
 #include "recording_setting_dialogs.h"
+#include "source/dialogs/dialog_setting_calls.h"
+#include "source/dialogs/dlg_warnings.h"
+#include "source/twain/text/localizer.h"
+#include "source/twain/text/text_ids.h"
 #include "source/control/preview_notify.h"
 #include "source/control/ventora_control.h"
 #include "source/jobs/job_context.h"
@@ -304,6 +311,45 @@ TEST_F(Preview, AHolderWithoutFramesIsWarnedOfByItsKind) {
         EXPECT_EQ(dialogs.no_frame.parents[0], static_cast<platform::CWnd*>(&Control()));
     }
     Control().SetSettingDialogs(nullptr);
+}
+
+// The real warning: the user ticks its never-show box, and the next holder
+// without frames is passed over in silence, beep and all.
+TEST_F(Preview, TheHolderWarningOnceSwitchedOffStaysQuiet) {
+    // The switch is process-wide: it goes back on even when a check fails.
+    struct Restore {
+        QVgVentoraControl& control;
+        ~Restore() {
+            control.SetSettingDialogs(nullptr);
+            CDlgNoFrm::reset_shared_state();
+        }
+    } restore{Control()};
+    CDlgNoFrm::reset_shared_state();
+    ASSERT_TRUE(CLocalizer().Load());
+    Control().SetSettingDialogs(&DialogSettings());
+    fake_preview_script().frames.clear();
+    size_t commands = 0;
+    std::string text;
+    platform::responder_clear();
+    platform::responder_script_step(platform::responder_kind::kDialog,
+                                    {[&](HWND d) {
+                                         char shown[256] = "";
+                                         platform::GetDlgItemTextA(d, CDlgNoFrm::kIdText, shown, sizeof shown);
+                                         text = shown;
+                                         platform::SendMessageA(platform::GetDlgItem(d, CNeverShowDialog::kIdNeverShow),
+                                                                BM_CLICK, 0, 0);
+                                     },
+                                     nullptr, 0});
+    platform::responder_script(platform::responder_kind::kDialog, IDOK);
+    ASSERT_TRUE(PreviewOneJobOf(32820, &commands));
+    EXPECT_EQ(text, CLocalizer().GetText(text::kTextNoStripDetectWarning));
+    EXPECT_EQ(responder_records(platform::responder_kind::kDialog).size(), 1u);
+    EXPECT_EQ(responder_records(platform::responder_kind::kMessageBeep).size(), 1u);
+    EXPECT_FALSE(CDlgNoFrm::IsShown());
+    platform::responder_clear();
+    ASSERT_TRUE(PreviewOneJobOf(32819, &commands));
+    EXPECT_TRUE(responder_records(platform::responder_kind::kDialog).empty());
+    EXPECT_TRUE(responder_records(platform::responder_kind::kMessageBeep).empty());
 }
 
 TEST_F(Preview, EmptyBandsAndFramesTooNarrowChangeNothing) {

@@ -6,8 +6,14 @@
 #include <vector>
 
 #include "dialog_fixture.h"
+#include "source/dialogs/dlg_info.h"
+#include "source/dialogs/dlg_job.h"
+#include "source/dialogs/dlg_mode.h"
 #include "source/dialogs/dlg_num.h"
 #include "source/dialogs/dlg_prev.h"
+#include "source/dialogs/dlg_warnings.h"
+#include "source/jobs/job.h"
+#include "source/twain/text/text_ids.h"
 
 namespace dialogs_test {
 namespace {
@@ -19,9 +25,13 @@ protected:
     void SetUp() override {
         DialogTest::SetUp();
         CDlgPrev::reset_shared_state();
+        CDlgMsg::reset_shared_state();
+        CDlgNoFrm::reset_shared_state();
     }
     void TearDown() override {
         CDlgPrev::reset_shared_state();
+        CDlgMsg::reset_shared_state();
+        CDlgNoFrm::reset_shared_state();
         DialogTest::TearDown();
     }
 };
@@ -98,6 +108,96 @@ TEST_F(DialogSettingTable, NewFrameOpensUnlockedOnTheValuesAndTakesBackOnlyAnOk)
         EXPECT_FLOAT_EQ(values.angle, c.angle);
         platform::responder_clear();
     }
+}
+
+TEST_F(DialogSettingTable, ScanModeOpensOnTheJobsModeAndTakesBackOnlyAnOk) {
+    const struct {
+        int given;
+        int clicked;  // 0: none
+        int answer;
+        int opened, mode_after;
+    } cases[] = {
+        {32826, 0, IDOK, 6247, 6247},        // plain RGB opens on 256 colours
+        {6249, 0, IDOK, 6249, 6249},
+        {32826, 6253, IDOK, 6247, 6253},
+        {6249, 6251, IDCANCEL, 6249, 6249},  // Cancel keeps what came in
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        ScanModeDialogValues values;
+        values.mode = c.given;
+        values.help_topic = 4008;
+        int opened = 0;
+        Step([&](HWND d) {
+            for (int mode = CDlgMode::kFirstMode; mode <= CDlgMode::kLastMode; ++mode)
+                opened = platform::IsDlgButtonChecked(d, mode + CDlgMode::kRadioOffset) ? mode : opened;
+            if (c.clicked == 0)
+                return;
+            const POINT p = centre_of(platform::GetDlgItem(d, c.clicked + CDlgMode::kRadioOffset));
+            platform::inject_left_click(p.x, p.y);
+        });
+        Answer(c.answer);
+        EXPECT_EQ(DialogSettings().RunScanMode(nullptr, values), c.answer);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(values.mode, c.answer == IDOK ? c.mode_after : c.given);
+        platform::responder_clear();
+    }
+}
+
+TEST_F(DialogSettingTable, ScannerInfoPutsEachTextInItsPlace) {
+    ScannerInfoDialogValues values;
+    values.texts = {"VENDORAB", "PRODUCT", "4.27", "V3.0", "", "8.500/11.690 inch", "9600 dpi", "a\nb\nc"};
+    std::vector<std::string> shown;
+    bool serial_visible = true;
+    Step([&](HWND d) {
+        for (int id : {CDlgInfo::kIdManufacturer, CDlgInfo::kIdModel, CDlgInfo::kIdFirmware, CDlgInfo::kIdDriver,
+                       CDlgInfo::kIdSerialNumber, CDlgInfo::kIdScanArea, CDlgInfo::kIdMaxResolution,
+                       CDlgInfo::kIdScanModes})
+            shown.push_back(item_text(d, id));
+        serial_visible = platform::IsWindowVisible(platform::GetDlgItem(d, CDlgInfo::kIdSerialNumber)) != 0;
+    });
+    Answer(IDOK);
+    EXPECT_EQ(DialogSettings().RunScannerInfo(nullptr, values), IDOK);
+    EXPECT_EQ(shown, std::vector<std::string>(values.texts.begin(), values.texts.end()));
+    // No identifier: the serial-number line stays hidden.
+    EXPECT_FALSE(serial_visible);
+}
+
+TEST_F(DialogSettingTable, JobInfoShowsTheGivenJob) {
+    CJob job;
+    job.SetJobName("Hafen.tif");
+    std::string name;
+    Step([&](HWND d) { name = item_text(d, CDlgJob::kIdName); });
+    Answer(IDOK);
+    EXPECT_EQ(DialogSettings().RunJobInfo(nullptr, job), IDOK);
+    EXPECT_EQ(name, "Hafen");
+}
+
+// The switches are the dialogs' own: ticking the box in one run is what the
+// table reports before the next.
+TEST_F(DialogSettingTable, TheWarningsSwitchesFollowTheirNeverShowBoxes) {
+    SettingDialogCalls& table = DialogSettings();
+    EXPECT_TRUE(table.IsJobsResetMessageShown());
+    EXPECT_TRUE(table.IsNoFrameWarningShown());
+    const auto tick = [](HWND d) {
+        const POINT p = centre_of(platform::GetDlgItem(d, CNeverShowDialog::kIdNeverShow));
+        platform::inject_left_click(p.x, p.y);
+    };
+    Step(tick);
+    Answer(IDCANCEL);
+    EXPECT_EQ(table.RunJobsResetMessage(nullptr), IDCANCEL);
+    EXPECT_FALSE(table.IsJobsResetMessageShown());
+    EXPECT_TRUE(table.IsNoFrameWarningShown());
+    std::string text;
+    Step([&](HWND d) {
+        text = item_text(d, CDlgNoFrm::kIdText);
+        tick(d);
+    });
+    Answer(IDOK);
+    text::shared_text_table().add(text::kTextNoStripDetectWarning, "Kein Streifen");
+    EXPECT_EQ(table.RunNoFrameWarning(nullptr, 4), IDOK);
+    EXPECT_EQ(text, "Kein Streifen");
+    EXPECT_FALSE(table.IsNoFrameWarningShown());
 }
 
 }  // namespace

@@ -44,12 +44,13 @@
 #include "source/control/chooser_dialog.h"
 #include "source/control/control_window_calls_stub.h"
 #include "source/dialogs/dlg_enhan.h"
+#include "source/dialogs/dlg_flip.h"
+#include "source/dialogs/dlg_mode.h"
 #include "source/dialogs/dlg_num.h"
 #include "source/dialogs/dlg_prev.h"
 #include "source/dialogs/dlg_pv_dpi.h"
-#include "source/dialogs/hist_dialog.h"
-#include "source/dialogs/dlg_flip.h"
 #include "source/dialogs/dlg_usm.h"
+#include "source/dialogs/hist_dialog.h"
 #include "source/jobs/histogram.h"
 #include "source/jobs/job.h"
 #include "source/jobs/job_list.h"
@@ -607,6 +608,14 @@ TEST_F(Presenter, ModalDialogsShowWhatTheLayerDrewFromInsideTheirLoops) {
         {"Presented rotate and flip",
          [&] { return std::unique_ptr<CDialog>(std::make_unique<CDlgFlip>(&host)); },
          [](HWND) {}, [](HWND self) { InvalidateRect(self, nullptr, TRUE); }},
+        {"Presented scan mode",
+         [&] {
+             auto dialog = std::make_unique<CDlgMode>(&host);
+             dialog->SetMode(6249);
+             return std::unique_ptr<CDialog>(std::move(dialog));
+         },
+         [](HWND) {},
+         [](HWND self) { CheckRadioButton(self, CDlgMode::kIdFirstRadio, CDlgMode::kIdLastRadio, 22257); }},
         {"Presented histogram",
          [&] {
              // A ramp of counts: the graph, its scale strip and the readouts.
