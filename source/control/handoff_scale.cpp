@@ -28,8 +28,10 @@ HandoffScale handoff_scale(const CScaleInfo& settings, const RECT& frame, float 
         return scale;
     }
     // A size the percentages cannot stand for (an empty frame, a unit
-    // without its reference) is left to the engine as it is.
-    if (scale.x_percent <= 0.0f || scale.y_percent <= 0.0f || scale.x_percent == scale.y_percent)
+    // without its reference) is left to the engine as it is, and so are
+    // sides the engine scans at the same whole percentage.
+    if (scale.x_percent <= 0.0f || scale.y_percent <= 0.0f ||
+        jobs::truncate_to_int(scale.x_percent) == jobs::truncate_to_int(scale.y_percent))
         return scale;
     scale.scaled_crop = true;
     scale.to_percent = true;

@@ -48,6 +48,8 @@ TEST(HandoffScale, OnlyUnequalUnlockedTurnedSettingsShrinkOneDimension) {
         // 600 by 300 pixels at 300 dpi: twice each side, so equal.
         {"pixels, equal", settings(false, CUnitValue::kPixel, 600, 300), 30, false, false, 100, 100, 200, 200},
         {"pixels, unequal", settings(false, CUnitValue::kPixel, 300, 300), 30, true, true, 50, 100, 100, 200},
+        // The engine scans both at 150 %: nothing is left for the program.
+        {"equal in whole percent", settings(false, pct, 150.4f, 150.2f), 30, false, false, 100, 100, 150.4f, 150.2f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
