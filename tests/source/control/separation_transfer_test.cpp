@@ -364,7 +364,8 @@ TEST_F(SeparationTransfer, AFailedTransferLeavesNothingAndTheNextDeliversTheWhol
             strip.Memory.Length = static_cast<TW_UINT32>(buffer.size());
             strip.Memory.TheMem = buffer.data();
             ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip), TWRC_SUCCESS);
-            ASSERT_EQ(strip.Rows, 3u);
+            const TW_UINT32 rows = strip.Rows;  // the record is packed: no reference into it
+            ASSERT_EQ(rows, 3u);
             EndImage();
             // The program's next result replaces the file.
             ::unlink(GetQipmTifPath().c_str());
