@@ -1,5 +1,6 @@
 #include "platform/win/memory.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -44,9 +45,18 @@ HeapTable& heaps() {
 // keeps the block a distinct, freeable address.
 size_t allocation_size(size_t bytes) { return bytes == 0 ? 1 : bytes; }
 
+// Tests' stand-in for memory running out; 0: none.
+std::atomic<size_t>& alloc_limit() {
+    static std::atomic<size_t> limit{0};
+    return limit;
+}
+
 }  // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, size_t bytes) {
+    const size_t limit = alloc_limit().load();
+    if (limit != 0 && bytes > limit)
+        return nullptr;
     void* block = (flags & GMEM_ZEROINIT) ? std::calloc(1, allocation_size(bytes))
                                           : std::malloc(allocation_size(bytes));
     if (!block)
@@ -215,5 +225,7 @@ HANDLE GetProcessHeap() {
     }();
     return process_heap;
 }
+
+void set_global_alloc_limit(size_t bytes) { alloc_limit().store(bytes); }
 
 }  // namespace platform

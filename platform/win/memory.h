@@ -41,6 +41,9 @@ HANDLE GetProcessHeap();
 // Test hooks.
 size_t global_live_count();
 size_t global_bad_free_count();
+// GlobalAlloc refuses a block of more than bytes, as when memory runs out;
+// 0 lifts the limit.
+void set_global_alloc_limit(size_t bytes);
 
 }  // namespace platform
 

@@ -43,3 +43,16 @@ int32_t CallFileFormat(int32_t command, int32_t file, void* record) {
         return -1;
     return g_entry(command, file, record);
 }
+
+FileFormatBindingSuspension::FileFormatBindingSuspension()
+    : m_module(g_module), m_entry(reinterpret_cast<void*>(g_entry)) {
+    g_module = nullptr;
+    g_entry = nullptr;
+}
+
+FileFormatBindingSuspension::~FileFormatBindingSuspension() {
+    if (g_module != nullptr && g_module != m_module)
+        platform::FreeLibrary(g_module);
+    g_module = static_cast<HMODULE>(m_module);
+    g_entry = reinterpret_cast<FileFormatProc>(m_entry);
+}

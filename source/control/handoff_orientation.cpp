@@ -34,14 +34,19 @@ int handoff_angle_milli(float rotation_degrees, int flip_rotate_id) {
 
 bool handoff_needs_crop(int angle_milli) { return angle_milli % 90000 != 0; }
 
+SIZE handoff_turned_box(const RECT& frame, float rotation_degrees) {
+    const RECT box = rotation_degrees != 0.0f ? CScanFrame(frame, rotation_degrees, 0.0f).GetBoundingRect() : frame;
+    const RECT turned = CScanFrame(box, rotation_degrees, 0.0f).GetBoundingRect();
+    return SIZE{turned.right - turned.left, turned.bottom - turned.top};
+}
+
 RECT handoff_crop(const RECT& frame, float rotation_degrees, int flip_rotate_id, int width, int height,
                   int x_dpi, int y_dpi) {
     if (!handoff_needs_crop(handoff_angle_milli(rotation_degrees, flip_rotate_id)))
         return RECT{};
-    const RECT box = rotation_degrees != 0.0f ? CScanFrame(frame, rotation_degrees, 0.0f).GetBoundingRect() : frame;
-    const RECT turned = CScanFrame(box, rotation_degrees, 0.0f).GetBoundingRect();
-    long turned_width = turned.right - turned.left;
-    long turned_height = turned.bottom - turned.top;
+    const SIZE turned = handoff_turned_box(frame, rotation_degrees);
+    long turned_width = turned.cx;
+    long turned_height = turned.cy;
     long frame_width = frame.right - frame.left;
     long frame_height = frame.bottom - frame.top;
     if (handoff_orientation(flip_rotate_id).quarter_turn) {

@@ -20,6 +20,10 @@ int handoff_angle_milli(float rotation_degrees, int flip_rotate_id);
 // whole image.
 bool handoff_needs_crop(int angle_milli);
 
+// The frame's bounding box when turned by the rotation, turned once more:
+// the box the program's turn of the scanned frame fills, in 1/1200 inch.
+SIZE handoff_turned_box(const RECT& frame, float rotation_degrees);
+
 // The part of the turned image the program keeps, in output pixels, when
 // the job is turned and not scaled: the frame (1/1200 inch) is centred in
 // the box its turned bounding box takes when turned once more; width and

@@ -208,6 +208,14 @@ BOOL QVgVentoraControl::OnOperatorModeCommand(int mode) {
     SetOperatorType(mode);
     if (job != nullptr)
         job->GetScanJob()->ColorMatch = mode == kOperatorMatch ? 1 : 0;
+    // The user learns of a missing preset as the mode is chosen, from a
+    // copy, so the current job is set up only once, with the others.
+    std::string told_preset;
+    if (mode == kOperatorIpm && job != nullptr) {
+        CJob scratch(*job);
+        (void)m_modules->LoadIpmPreset(scratch, 1);
+        told_preset = PresetFileOf(*job);
+    }
     // The separation program is given negatives as positives: a preview of
     // a negative made for it, or for the other modes, shows the wrong film.
     if (job != nullptr && job->IsNegative() && (mode == kOperatorIpm || old_mode == kOperatorIpm)) {
@@ -225,7 +233,7 @@ BOOL QVgVentoraControl::OnOperatorModeCommand(int mode) {
         }
     if (mode == kOperatorIpm)
         ForceTiffOutputAllJobs();
-    ApplyOperatorMode(mode);
+    ApplyOperatorMode(mode, told_preset);
     if (m_child_windows.job_list != nullptr)
         m_child_windows.job_list->RebuildThumbnails();
     if (m_child_windows.preview_frame != nullptr)

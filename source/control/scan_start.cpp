@@ -164,11 +164,8 @@ int QVgVentoraControl::StartScan() {
             ShowWarning(text::kTextDlgTextInvalidPath);
             return 0;
         }
-        if (separation) {
+        if (separation)
             apply_separation_fields(*item, entry.Job);
-            batch->separation_plans[static_cast<size_t>(i)] =
-                control::PlanSeparationJob(*item, preview_dpi, dururazi_host);
-        }
         entry.FileType = file_type;
         const RECT frame = item->GetScanRectInPreviewPixels(TRUE);
         entry.FrameRect[0] = frame.left;
@@ -178,6 +175,10 @@ int QVgVentoraControl::StartScan() {
         // A separation job reaches the host only from the program's result.
         batch->plans[static_cast<size_t>(i)] =
             control::PlanForJob(*item, preview_dpi, separation ? -1 : host_index);
+        // Last: the hand-off may keep the item's output size in percent.
+        if (separation)
+            batch->separation_plans[static_cast<size_t>(i)] =
+                control::PlanSeparationJob(*item, preview_dpi, dururazi_host);
     }
     batch->host_images = static_cast<int>(m_host_items.size());
 

@@ -8,6 +8,7 @@
 
 #include "source/control/binu_blocks.h"
 #include "source/control/handoff_orientation.h"
+#include "source/control/handoff_scale.h"
 #include "source/control/ipm_link.h"
 #include "source/control/ipm_scanner_description.h"
 #include "source/jobs/job.h"
@@ -138,9 +139,7 @@ void describe(CJob& job, char out[48]) {
     ipm_description::build(inputs, out);
 }
 
-}  // namespace
-
-SeparationPlan PlanSeparationJob(CJob& job, int preview_dpi, bool dururazi_host) {
+SeparationPlan plan_job(CJob& job, int preview_dpi, bool dururazi_host, const HandoffScale& scale) {
     SeparationPlan plan;
     plan.scan_to_file = job.IsScanToFile() != 0;
     const std::string inbox = CIpmLink::GetTempFolder();
@@ -164,9 +163,13 @@ SeparationPlan PlanSeparationJob(CJob& job, int preview_dpi, bool dururazi_host)
     const HandoffOrientation orientation = handoff_orientation(job.GetFlipRotateId());
     const int angle_milli = handoff_angle_milli(job.GetRotation(), job.GetFlipRotateId());
     output_size(job, plan.band, orientation.quarter_turn, r.width, r.height);
-    const RECT crop = handoff_crop(job.GetScanRect(), job.GetRotation(), job.GetFlipRotateId(),
-                                   static_cast<int>(r.width), static_cast<int>(r.height), job.GetOutputXDpi(),
-                                   job.GetOutputYDpi());
+    const RECT crop = scale.scaled_crop
+                          ? handoff_scaled_crop(job.GetScanRect(), job.GetRotation(), job.GetFlipRotateId(),
+                                                static_cast<int>(r.width), static_cast<int>(r.height), scale,
+                                                job.GetResolutionDpi())
+                          : handoff_crop(job.GetScanRect(), job.GetRotation(), job.GetFlipRotateId(),
+                                         static_cast<int>(r.width), static_cast<int>(r.height),
+                                         job.GetOutputXDpi(), job.GetOutputYDpi());
     plan.tiff = r.format == FILEFORMAT_TIFF;
     if (!plan.supported || !plan.tiff)
         return plan;
@@ -182,6 +185,8 @@ SeparationPlan PlanSeparationJob(CJob& job, int preview_dpi, bool dururazi_host)
     binu::tone_parameters(dururazi_host, mode, CIpmLink::IsVersionAtLeast(4, 2), options.tone);
     options.mirror_horizontal = orientation.mirror_horizontal ? 1 : 0;
     options.mirror_vertical = orientation.mirror_vertical ? 1 : 0;
+    options.scale_x_percent = scale.record_x;
+    options.scale_y_percent = scale.record_y;
     options.angle_milli = angle_milli;
     options.crop = crop;
     options.resolution = job.GetResolutionDpi();
@@ -190,6 +195,19 @@ SeparationPlan PlanSeparationJob(CJob& job, int preview_dpi, bool dururazi_host)
     plan.blocks[0] = binu::block1(options, dururazi_host);
     plan.blocks[1] = binu::block2(options, plan.description);
     plan.blocks[2] = binu::block3(options);
+    return plan;
+}
+
+}  // namespace
+
+SeparationPlan PlanSeparationJob(CJob& job, int preview_dpi, bool dururazi_host) {
+    const HandoffScale scale =
+        handoff_scale(job.GetScaleInfo(), job.GetScanRect(), job.GetRotation(), job.GetResolutionDpi());
+    SeparationPlan plan = plan_job(job, preview_dpi, dururazi_host, scale);
+    // Only now, so that every size of the plan was read from the settings
+    // as the user left them.
+    if (scale.to_percent)
+        job.SetScale(handoff_scale_in_percent(job.GetScaleInfo(), scale));
     return plan;
 }
 

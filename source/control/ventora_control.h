@@ -342,8 +342,9 @@ public:
     BOOL OnProfileCommand(int id);
     // Every job set up for mode: tone settings reset, then the mode's
     // levels, colour matching or separation preset; records rebuilt and
-    // handed to the image library.
-    void ApplyOperatorMode(int mode);
+    // handed to the image library. A missing preset file is told once, and
+    // not at all when it is told_preset, the one the caller already told of.
+    void ApplyOperatorMode(int mode, const std::string& told_preset = std::string());
     std::string FindScannerProfile(const CProfileInfo& profile) const;
     std::string FindOutputProfile(CProfileInfo profile) const;
     // The output-profile menu of a CMYK or an RGB job; null before the
@@ -444,6 +445,8 @@ public:
     void SetProofOpener(std::function<int(const ProofRequest&)> opener) { m_proof_opener = std::move(opener); }
 
 private:
+    // The name of the separation preset file job takes.
+    static std::string PresetFileOf(const CJob& job);
     int zoom_preview(UINT id);
     int invert_command(UINT id);
     int proof_command(UINT id);

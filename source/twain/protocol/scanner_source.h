@@ -39,6 +39,7 @@ public:
     BOOL OnCloseDs() override;
     BOOL GetPendingCount(int* count) override;
     BOOL CancelTransfer(BOOL keep_queue) override;
+    void OnImageEnded() override;
     BOOL ShowTransferError(int cause) override;
     int GetBatchPendingCount() override;
     BOOL IsSeparationMode() override;
@@ -81,6 +82,8 @@ private:
     // (separation_transfers.cpp).
     bool DescribeSeparationBitmap(SeparationBitmap& bitmap);
     static void PutSeparationHeader(const SeparationBitmap& bitmap, uint8_t* to);
+    // The next strip read starts the separation result again from its first row.
+    void RestartSeparationImage();
     TW_UINT16 TransferSeparationNative(TW_MEMREF data);
     TW_UINT16 TransferSeparationFile();
 };

@@ -57,4 +57,11 @@ TW_UINT16 CScannerSource::ReadSeparationStrip(char* buffer, int* bytes, int* x_o
     return TWRC_XFERDONE;
 }
 
+// A result left part way is not continued as the next image: that one is
+// a new file, read from its first row.
+void CScannerSource::OnImageEnded() {
+    if (m_separation_reader != nullptr)
+        RestartSeparationImage();
+}
+
 }  // namespace twain

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/win/memory.h"
@@ -126,7 +127,7 @@ void CScannerSource::PutSeparationHeader(const SeparationBitmap& bitmap, uint8_t
     else if (bitmap.pixel_type == TWPT_BW)
         MakeBlackWhitePalette(palette);
     else if (bitmap.pixel_type == TWPT_PALETTE)
-        MakeCubePalette(palette);
+        Make332Palette(palette);  // the indices' own palette, as DAT_PALETTE8 reports it
     uint8_t* entry = to + kInfoHeaderBytes;
     for (uint32_t i = 0; i < bitmap.colours; ++i, entry += 4) {
         entry[0] = palette[i].rgbBlue;
@@ -135,7 +136,15 @@ void CScannerSource::PutSeparationHeader(const SeparationBitmap& bitmap, uint8_t
     }
 }
 
+void CScannerSource::RestartSeparationImage() {
+    m_separation_reader.reset();
+    m_next_row = 0;
+}
+
 TW_UINT16 CScannerSource::TransferSeparationNative(TW_MEMREF data) {
+    // The bitmap is the whole image: rows a memory transfer or a failed
+    // transfer took before must be read again, not left black.
+    RestartSeparationImage();
     SeparationBitmap bitmap;
     if (!DescribeSeparationBitmap(bitmap))
         return Fail(TWCC_BADVALUE);
@@ -170,6 +179,7 @@ TW_UINT16 CScannerSource::TransferSeparationNative(TW_MEMREF data) {
     });
     if (result != TWRC_XFERDONE) {
         GlobalBufferFree(&handle, &block);
+        RestartSeparationImage();
         return result;
     }
     platform::GlobalUnlock(handle);
@@ -179,6 +189,7 @@ TW_UINT16 CScannerSource::TransferSeparationNative(TW_MEMREF data) {
 }
 
 TW_UINT16 CScannerSource::TransferSeparationFile() {
+    RestartSeparationImage();
     SeparationBitmap bitmap;
     if (!DescribeSeparationBitmap(bitmap))
         return Fail(TWCC_BADVALUE);
@@ -224,21 +235,28 @@ TW_UINT16 CScannerSource::TransferSeparationFile() {
     auto* rows_out = static_cast<uint8_t*>(turned.GetData());
     if (result == TWRC_SUCCESS) {
         result = read_strips(*this, buffer, lines * bitmap.row_bytes, [&](const Strip& read) -> TW_UINT16 {
-            const int y_offset = read.y_offset, rows = read.rows;
-            if (y_offset < 0 || rows < 0 || static_cast<uint32_t>(y_offset + rows) > bitmap.length ||
-                static_cast<uint32_t>(rows) > lines)
-                return Fail(TWCC_OPERATIONERROR);
-            // The strip's last row comes first in a bottom-up file.
-            for (int i = 0; i < rows; ++i)
-                put_row(bitmap, buffer + static_cast<size_t>(i) * static_cast<uint32_t>(read.bytes_per_row),
-                        static_cast<uint32_t>(read.bytes_per_row),
-                        rows_out + static_cast<size_t>(rows - 1 - i) * bitmap.stride);
-            const size_t span = static_cast<size_t>(rows) * bitmap.stride;
-            const off_t at = static_cast<off_t>(file_size) -
-                             static_cast<off_t>(static_cast<uint64_t>(y_offset + rows) * bitmap.stride);
-            if (::pwrite(fd.get(), rows_out, span, at) != static_cast<ssize_t>(span)) {
-                ShowTransferError(4);
-                return Fail(TWCC_OPERATIONERROR);
+            // As in the native bitmap, rows past the image the host was
+            // told of are left out. Rows narrower than the bitmap's come
+            // more to a strip than the turning buffer holds: in pieces.
+            const auto row_bytes = static_cast<uint32_t>(read.bytes_per_row);
+            int first = 0;
+            while (read.y_offset >= 0 && first < read.rows) {
+                const uint64_t y = static_cast<uint64_t>(read.y_offset) + static_cast<uint64_t>(first);
+                if (y >= bitmap.length)
+                    break;
+                uint64_t rows = static_cast<uint64_t>(read.rows - first);
+                rows = std::min<uint64_t>(std::min<uint64_t>(rows, lines), bitmap.length - y);
+                // The piece's last row comes first in a bottom-up file.
+                for (uint64_t i = 0; i < rows; ++i)
+                    put_row(bitmap, buffer + (static_cast<size_t>(first) + i) * row_bytes, row_bytes,
+                            rows_out + static_cast<size_t>(rows - 1 - i) * bitmap.stride);
+                const size_t span = static_cast<size_t>(rows) * bitmap.stride;
+                const off_t at = static_cast<off_t>(file_size) - static_cast<off_t>((y + rows) * bitmap.stride);
+                if (::pwrite(fd.get(), rows_out, span, at) != static_cast<ssize_t>(span)) {
+                    ShowTransferError(4);
+                    return Fail(TWCC_OPERATIONERROR);
+                }
+                first += static_cast<int>(rows);
             }
             return TWRC_SUCCESS;
         });
@@ -246,6 +264,7 @@ TW_UINT16 CScannerSource::TransferSeparationFile() {
     fd.reset();
     if (result != TWRC_XFERDONE) {
         ::unlink(target.c_str());
+        RestartSeparationImage();
         return result;
     }
     SetState(kStateTransferring);

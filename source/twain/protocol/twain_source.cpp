@@ -272,6 +272,7 @@ TW_UINT16 CTwainSource::OnPendingXfers(const Triplet& triplet) {
     case MSG_ENDXFER: {
         if (m_host_kind == kHostPhotoshop) {
             pending->Count = 0;
+            OnImageEnded();
             m_state = kStateEnabled;
             return TWRC_SUCCESS;
         }
@@ -279,6 +280,7 @@ TW_UINT16 CTwainSource::OnPendingXfers(const Triplet& triplet) {
         pending->Count = static_cast<TW_UINT16>(count);
         if (state < kStateEnabled)
             return Fail(TWCC_SEQERROR);
+        OnImageEnded();
         m_state = count > 0 ? kStateXferReady : kStateEnabled;
         return TWRC_SUCCESS;
     }
@@ -286,6 +288,7 @@ TW_UINT16 CTwainSource::OnPendingXfers(const Triplet& triplet) {
         if (state != kStateXferReady && state != kStateTransferring)
             return Fail(TWCC_SEQERROR);
         CancelTransfer(FALSE);
+        OnImageEnded();
         m_state = kStateEnabled;
         pending->Count = 0;
         return TWRC_SUCCESS;

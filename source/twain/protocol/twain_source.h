@@ -60,6 +60,9 @@ public:
     virtual void EndSession();
     virtual BOOL GetPendingCount(int* count) = 0;
     virtual BOOL CancelTransfer(BOOL keep_queue) = 0;
+    // The host ended or reset the image being transferred (MSG_ENDXFER,
+    // MSG_RESET), whether or not all of it was read.
+    virtual void OnImageEnded() {}
     virtual void OnWriteError(int cause);
     virtual void SetWatchdog(BOOL on);
     virtual BOOL ShowTransferError(int cause);

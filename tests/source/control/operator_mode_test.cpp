@@ -7,6 +7,7 @@
 
 #include "open_control_window.h"
 #include "source/control/deferred_module_calls.h"
+#include "source/control/ipm_link.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
 #include "source/control/ventora_control.h"
@@ -142,7 +143,9 @@ TEST_F(OperatorModeJobs, EachModeResetsEveryJobThenGivesItsOwnStart) {
             EXPECT_EQ(job.GetScanMode(), c.scan_mode != 0 ? c.scan_mode : modes[static_cast<size_t>(i)]);
             if (c.presets != 0) {
                 EXPECT_EQ(m_modules.loads[static_cast<size_t>(i)].job, &job);
-                EXPECT_EQ(m_modules.loads[static_cast<size_t>(i)].warn, 1);
+                // The third job takes the first one's preset, whose absence
+                // would already have been told.
+                EXPECT_EQ(m_modules.loads[static_cast<size_t>(i)].warn, i == 2 ? 0 : 1);
             }
             if (c.red_highlight >= 0)
                 EXPECT_EQ(job.GetHighlight(0), c.red_highlight);
@@ -184,6 +187,40 @@ TEST_F(OperatorModeJobs, TheFrameJobLoadsAPresetOncePerModeAndOriginal) {
     }
     EXPECT_EQ(job.GetHighlight(0), job_highlight);
     EXPECT_EQ(job.GetScanJob(), job_record);
+}
+
+TEST_F(OperatorModeJobs, ChoosingTheSeparationModeTellsOfTheCurrentJobsPresetFromACopy) {
+    ASSERT_TRUE(m_folder->write_scratch_file("IPM.EXE", "program"));
+    ASSERT_TRUE(m_folder->write_user_file("win.ini", "[dururazi]\nipm_path=" + m_folder->scratch_path() + "IPM.EXE\n"));
+    ASSERT_TRUE(CIpmLink::IsInstalled());
+    // The current job's preset is the third job's; the second one's is its own.
+    const int modes[] = {32826, 32830, 32826};
+    for (int i = 0; i < Jobs().GetCount(); ++i)
+        Jobs().GetJob(i)->SetScanMode(modes[i]);
+    CJob& current = Job();
+    ASSERT_EQ(current.GetScanMode(), 32826);
+    const int highlight = current.GetHighlight(0);
+
+    EXPECT_EQ(platform::SendMessageA(Control().GetSafeHwnd(), WM_COMMAND, 6941, 0), 1);
+    EXPECT_EQ(Control().GetOperatorType(), 6941);
+    ASSERT_EQ(m_modules.loads.size(), 4u);
+    const PresetModules::Load& told = m_modules.loads[0];
+    EXPECT_EQ(told.warn, 1);
+    for (int i = 0; i < Jobs().GetCount(); ++i)
+        EXPECT_NE(told.job, Jobs().GetJob(i)) << "the copy, not a job of the list";
+    std::vector<int> warned(static_cast<size_t>(Jobs().GetCount()), -1);
+    for (size_t n = 1; n < m_modules.loads.size(); ++n)
+        for (int i = 0; i < Jobs().GetCount(); ++i)
+            if (m_modules.loads[n].job == Jobs().GetJob(i))
+                warned[static_cast<size_t>(i)] = m_modules.loads[n].warn;
+    for (int i = 0; i < Jobs().GetCount(); ++i) {
+        SCOPED_TRACE(testing::Message() << "job " << i);
+        const bool shares_current = modes[i] == current.GetScanMode() && Jobs().GetJob(i)->GetOriginal() == current.GetOriginal();
+        EXPECT_EQ(warned[static_cast<size_t>(i)], shares_current ? 0 : 1);
+    }
+    // Whatever the copy took, the current job has its preset from its own load.
+    EXPECT_NE(highlight, PresetModules::kPresetHighlight);
+    EXPECT_EQ(current.GetHighlight(0), PresetModules::kPresetHighlight);
 }
 
 TEST_F(OperatorModeJobs, ChoosingTheSeparationModeWithoutTheProgramOffersItsInstallerOnly) {

@@ -23,6 +23,9 @@ struct RestCase {
 
 class SeparationJobRest : public ::testing::TestWithParam<RestCase> {
 protected:
+    // As a batch's start does: a stop in an earlier test of the process
+    // leaves the wait cancelled.
+    void SetUp() override { control::ResetSeparationWait(); }
     void TearDown() override {
         control::SetRunningBatch(nullptr);
         control::ResetSeparationWait();

@@ -17,11 +17,14 @@
 #include "open_control_window.h"
 #include "platform/twain/twain.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/messages.h"
 #include "platform/win/clock.h"
 #include "platform/win/files.h"
 #include "platform/win/responder.h"
+#include "platform/win/thread.h"
 #include "source/control/file_format_binding.h"
 #include "source/control/separation_output.h"
+#include "source/twain/shell/status_window.h"
 #include "source/twain/text/localizer.h"
 #include "source/twain/text/text_ids.h"
 
@@ -170,6 +173,78 @@ TEST_F(SeparationWait, AProgramThatNeverAnswersIsLeftByTheHostsDisable) {
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(XferReadyNotices(), before);
     EXPECT_TRUE(responder_records(platform::responder_kind::kMessageBox).empty());
+}
+
+// The wait runs on the engine's thread, which has no business with
+// messages: one waiting in its own queue is still there afterwards, and the
+// status window changes only when the host's thread takes what the wait
+// posted, showing the program's name and the progress of the 500 ms looks.
+TEST_F(SeparationWait, TheWaitPumpsNothingAndItsProgressReachesTheStatusWindowThroughTheHost) {
+    m_clock.reset();
+    m_clock = std::make_unique<platform::ScopedClock>(platform::ClockMode::Manual);
+    const control::SeparationPlan plan = Plan();
+    ASSERT_EQ(control::OpenJobOutput(plan), 1);
+    CDlgStatu* window = Control().GetStatusWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(window->IsWindowVisible());
+    const std::string shown_message = "dururazi IPM " + CLocalizer().GetText(text::kTextMsgScanStatusProcessing);
+
+    constexpr UINT kEngineOwn = WM_USER + 71;
+    std::atomic<int> answer{-1};
+    std::atomic<bool> done{false};
+    std::atomic<bool> posted{false};
+    std::atomic<bool> kept{false};
+    std::thread engine([&] {
+        MSG msg{};
+        platform::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue
+        posted = platform::PostThreadMessageA(platform::GetCurrentThreadId(), kEngineOwn, 7, 0) != FALSE;
+        answer = control::CloseJobOutput(plan);
+        kept = platform::PeekMessageA(&msg, nullptr, kEngineOwn, kEngineOwn, PM_REMOVE) != FALSE &&
+               msg.wParam == 7;
+        done = true;
+    });
+
+    std::vector<int> progress;  // as the window showed it after each pump
+    bool changed_unpumped = false;
+    bool message_right = true;
+    bool result_written = false;
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (!done && Clock::now() < deadline) {
+        const bool visible = window->IsWindowVisible() != FALSE;
+        const int percent = window->percent();
+        platform::Clock::advance(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        // Only the host's own pump may change what the window shows.
+        changed_unpumped = changed_unpumped || visible != (window->IsWindowVisible() != FALSE) ||
+                           percent != window->percent();
+        platform::PumpMessages();
+        platform::PumpMessages();
+        if (window->IsWindowVisible()) {
+            message_right = message_right && window->message() == shown_message;
+            if (progress.empty() || progress.back() != window->percent())
+                progress.push_back(window->percent());
+        }
+        if (!result_written && progress.size() >= 4) {
+            ASSERT_TRUE(m_folder->write_user_file("QIPM.TIF", "result"));
+            result_written = true;
+        }
+    }
+    if (!done)
+        control::CancelSeparationWait();
+    engine.join();
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(posted);
+    EXPECT_TRUE(kept) << "the engine's thread took a message from its queue";
+    EXPECT_EQ(answer, 1);
+    EXPECT_FALSE(changed_unpumped) << "the window changed without the host's thread";
+    EXPECT_TRUE(message_right);
+    // Shown at 0, then the first look after the 2 s settling is 2.5 s in.
+    ASSERT_GE(progress.size(), 4u);
+    EXPECT_EQ(progress[0], 0);
+    EXPECT_NEAR(progress[1], 5, 1);
+    for (size_t i = 2; i < progress.size(); ++i)
+        EXPECT_GT(progress[i], progress[i - 1]) << "look " << i;
+    platform::DeleteFileA(plan.result_path.c_str());
 }
 
 }  // namespace
