@@ -105,6 +105,13 @@ public:
     // The printer-profile button's menu: the control window's output-profile
     // menu for the current job, which it keeps; null while there is none.
     virtual HMENU GetPrinterProfileMenu() { return nullptr; }
+
+    // The information window's readouts in the match mode: the job's scan
+    // record gets its scanner and output profile paths; 1 when it did.
+    virtual int SetupJobColorMatch(CJob& job) {
+        (void)job;
+        return 0;
+    }
 };
 
 // The control window's calls: the installed stand-in, else the control
