@@ -164,6 +164,7 @@ void QVgVentoraControl::NewFrameDialog(platform::CWnd* parent) {
     values.min_frame = GetMinFrameSize();
     values.area = moved(area, -area.left, -area.top);
     values.unit = frame_dialog_unit(GetViewUnit());
+    values.resolution = job->GetResolutionDpi();
     if (!confirmed(m_setting_dialogs->RunNewFrame(parent, values)))
         return;
     CJob* added = m_job_list->AddCopyOfCurrent();

@@ -58,6 +58,8 @@ struct FrameDialogValues {
     RECT area{0, 0, 0, 0};
     // 0 inch, 1 cm, 2 mm, 3 pica, 4 point, 5 pixel.
     int unit = 0;
+    // The job's resolution, for the pixel unit.
+    int resolution = 0;
 };
 
 // Preview size: the sizes in 1/1200 inch, shown in unit at resolution.

@@ -8,6 +8,9 @@
 class DialogSettingCalls : public SettingDialogCalls {
 public:
     int RunPreviewSize(platform::CWnd* parent, PreviewSizeDialogValues& values) override;
+
+    // The numeric frame dialog for a new frame: the lock starts off.
+    int RunNewFrame(platform::CWnd* parent, FrameDialogValues& values) override;
 };
 
 // The one table of the process, installed into the control window when the

@@ -38,6 +38,8 @@ EXPECTED = {
     "enhancement_curves.png", "enhancement_hue.png", "enhancement_neutralise.png",
     # The enhancement dialog's tone pages.
     "levels_grey.png", "balance.png", "histogram_drag.png",
+    # The numeric frame dialog with its dial turned.
+    "frame_dialog_turned.png",
 }
 
 

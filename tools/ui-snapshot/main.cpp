@@ -19,6 +19,7 @@
 #include "list_samples.h"
 #include "chooser_samples.h"
 #include "preview_dialog_samples.h"
+#include "frame_dialog_samples.h"
 #include "enhancement_page_samples.h"
 #include "panel_samples.h"
 #include "popup_button_samples.h"
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
     ok = save_chooser_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     ok = save_preview_dialog_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     ok = save_enhancement_page_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
+    ok = save_frame_dialog_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     {
         // Shot from inside its own loop, then left unanswered: cancelled.
         platform::CFileDialog dialog(FALSE, "tif", "Page 1.tif", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,

@@ -17,7 +17,7 @@ CUnitValue::CUnitValue(int unit, float value, float reference, int dpi) {
 }
 
 BOOL CUnitValue::Set(int unit, float value, float reference, int dpi) {
-    if (!known_unit(unit) || reference == 0.0f || dpi == 0)
+    if (!known_unit(unit))
         return FALSE;
     m_unit = unit;
     m_value = value;
@@ -27,15 +27,11 @@ BOOL CUnitValue::Set(int unit, float value, float reference, int dpi) {
 }
 
 BOOL CUnitValue::SetReference(float reference) {
-    if (reference == 0.0f)
-        return FALSE;
     m_reference = reference;
     return TRUE;
 }
 
 BOOL CUnitValue::SetDpi(int dpi) {
-    if (dpi == 0)
-        return FALSE;
     m_dpi = dpi;
     return TRUE;
 }

@@ -19,12 +19,12 @@ public:
     static constexpr int kPercent = 6;
 
     CUnitValue() = default;
-    // A unit outside 0..6, a reference or a dpi of 0 leaves the value in
-    // inches, 0, with no conversion possible to or from pixel or percent.
+    // A unit outside 0..6 leaves the value in inches, 0.
     CUnitValue(int unit, float value, float reference, int dpi);
 
-    // FALSE, with nothing changed, for a unit outside 0..6 or a reference or
-    // dpi of 0: either would make every later conversion meaningless.
+    // FALSE, with nothing changed, for a unit outside 0..6. A reference or
+    // dpi of 0 is taken: only the conversions that need it give 0, so a
+    // caller that has no percent (or no pixels) need not invent one.
     BOOL Set(int unit, float value, float reference, int dpi);
     BOOL SetReference(float reference);
     BOOL SetDpi(int dpi);
@@ -33,7 +33,8 @@ public:
     float GetValue() const { return m_value; }
 
     // The value in another unit; 0 for a unit outside 0..6, or when the
-    // conversion needs a reference or resolution that is not set.
+    // conversion goes to or from percent with a reference of 0, or to or
+    // from pixels with a dpi of 0.
     float Convert(int unit) const;
     float ToInch() const { return Convert(kInch); }
     float ToCentimetre() const { return Convert(kCentimetre); }

@@ -423,6 +423,9 @@ TEST_F(DialogCommands, NewFrameGivesLineArtNoAngleAndAddsTheTypedFrame) {
         EXPECT_EQ(given.min_frame.cy, 120);
         EXPECT_FLOAT_EQ(given.angle, c.angle_given);
         EXPECT_EQ(given.angle_enabled, c.angle_enabled);
+        // Pixels are the job's own.
+        EXPECT_EQ(given.resolution, old->GetResolutionDpi());
+        EXPECT_GT(given.resolution, 0);
 
         ASSERT_EQ(Jobs().GetCount(), 2);
         EXPECT_NE(&Job(), old);

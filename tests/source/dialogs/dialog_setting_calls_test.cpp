@@ -2,7 +2,11 @@
 // goes in opens the dialog, and only an OK hands the user's choice back.
 #include "source/dialogs/dialog_setting_calls.h"
 
+#include <string>
+#include <vector>
+
 #include "dialog_fixture.h"
+#include "source/dialogs/dlg_num.h"
 #include "source/dialogs/dlg_prev.h"
 
 namespace dialogs_test {
@@ -54,6 +58,44 @@ TEST_F(DialogSettingTable, PreviewSizeOpensOnTheValuesAndTakesBackOnlyAnOk) {
         EXPECT_EQ(values.current.cx, c.size.cx);
         EXPECT_EQ(values.current.cy, c.size.cy);
         EXPECT_EQ(values.alignment, c.alignment);
+        platform::responder_clear();
+    }
+}
+
+TEST_F(DialogSettingTable, NewFrameOpensUnlockedOnTheValuesAndTakesBackOnlyAnOk) {
+    const struct {
+        int answer;
+        RECT frame;
+        float angle;
+    } cases[] = {
+        {IDOK, RECT{kInch, kInch, 4 * kInch, 2 * kInch}, 12.0f},
+        {IDCANCEL, RECT{kInch, kInch, 3 * kInch, 2 * kInch}, 30.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        FrameDialogValues values;
+        values.frame = RECT{kInch, kInch, 3 * kInch, 2 * kInch};
+        values.angle = 30.0f;
+        values.min_frame = SIZE{120, 120};
+        values.area = RECT{0, 0, 8 * kInch, 11 * kInch};
+        values.unit = 5;  // pixels, at the job's resolution
+        values.resolution = 100;
+        std::vector<std::string> shown;
+        Step([&](HWND d) {
+            for (int id : {CDlgNum::kIdX, CDlgNum::kIdWidth, CDlgNum::kIdHeight, CDlgNum::kIdAngle})
+                shown.push_back(item_text(d, id));
+            // Unlocked: the height stays as it is.
+            type_into(d, CDlgNum::kIdWidth, "300");
+            type_into(d, CDlgNum::kIdAngle, "12");
+        });
+        Answer(c.answer);
+        EXPECT_EQ(DialogSettings().RunNewFrame(nullptr, values), c.answer);
+        EXPECT_EQ(shown, (std::vector<std::string>{"100", "200", "100", "30.00"}));
+        EXPECT_EQ(values.frame.left, c.frame.left);
+        EXPECT_EQ(values.frame.top, c.frame.top);
+        EXPECT_EQ(values.frame.right, c.frame.right);
+        EXPECT_EQ(values.frame.bottom, c.frame.bottom);
+        EXPECT_FLOAT_EQ(values.angle, c.angle);
         platform::responder_clear();
     }
 }

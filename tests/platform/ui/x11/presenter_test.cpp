@@ -43,6 +43,7 @@
 #include "platform/win/system_info.h"
 #include "source/control/chooser_dialog.h"
 #include "source/control/control_window_calls_stub.h"
+#include "source/dialogs/dlg_num.h"
 #include "source/dialogs/dlg_prev.h"
 #include "source/dialogs/dlg_pv_dpi.h"
 #include "source/dialogs/hist_dialog.h"
@@ -603,6 +604,15 @@ TEST_F(Presenter, ModalDialogsShowWhatTheLayerDrewFromInsideTheirLoops) {
              return std::unique_ptr<CDialog>(std::move(dialog));
          },
          [](HWND) {}, [](HWND self) { InvalidateRect(self, nullptr, TRUE); }},
+        {"Presented numeric frame",
+         [&] {
+             auto dialog = std::make_unique<CDlgNum>(&host);
+             dialog->SetFrameRect(RECT{1200, 600, 6000, 3600});
+             dialog->SetBounds(RECT{0, 0, 120, 120}, RECT{0, 0, 10200, 14040});
+             dialog->SetAngle(30.0f);
+             return std::unique_ptr<CDialog>(std::move(dialog));
+         },
+         [](HWND) {}, [](HWND self) { SetDlgItemTextA(self, CDlgNum::kIdAngle, "135"); }},
         {"Presented modify user",
          [&] {
              auto dialog = std::make_unique<netshare::CModifyUserDlg>(&host);

@@ -25,23 +25,49 @@ TEST(CUnitValue, ConvertsBetweenLengthsPixelsAndPercent) {
     EXPECT_NEAR(CUnitValue(0, mm.ToInch(), 1.0f, 1).ToPica(), 6.0f, 1e-5f);
 }
 
-TEST(CUnitValue, RefusesUnitsOutsideTheTableAndZeroReferences) {
+TEST(CUnitValue, RefusesUnitsOutsideTheTableOnly) {
     CUnitValue v(0, 2.0f, 4.0f, 300);
     EXPECT_FALSE(v.Set(7, 1.0f, 4.0f, 300));
     EXPECT_FALSE(v.Set(-1, 1.0f, 4.0f, 300));
-    EXPECT_FALSE(v.Set(1, 1.0f, 0.0f, 300));
-    EXPECT_FALSE(v.Set(1, 1.0f, 4.0f, 0));
-    EXPECT_FALSE(v.SetDpi(0));
-    EXPECT_FALSE(v.SetReference(0.0f));
     // Nothing changed: still 2 inches of 4, at 300 dpi.
     EXPECT_FLOAT_EQ(v.ToPercent(), 50.0f);
     EXPECT_FLOAT_EQ(v.ToPixel(), 600.0f);
     EXPECT_FLOAT_EQ(v.Convert(9), 0.0f);
     EXPECT_FLOAT_EQ(v.Convert(-3), 0.0f);
+    // A reference or dpi of 0 is taken.
+    EXPECT_TRUE(v.Set(1, 1.0f, 0.0f, 300));
+    EXPECT_TRUE(v.Set(1, 1.0f, 4.0f, 0));
+    EXPECT_TRUE(v.SetDpi(0));
+    EXPECT_TRUE(v.SetReference(0.0f));
     // Never given a reference or a resolution: no conversion through them.
     const CUnitValue unset;
     EXPECT_FLOAT_EQ(unset.ToPixel(), 0.0f);
     EXPECT_FLOAT_EQ(unset.ToPercent(), 0.0f);
+}
+
+TEST(CUnitValue, AZeroReferenceOrDpiStopsOnlyTheConversionsThatNeedIt) {
+    struct Case { const char* name; int unit; float value; float reference; int dpi; int to; float expected; };
+    const Case cases[] = {
+        {"inch to pixels, no reference", 0, 1.5f, 0.0f, 300, 5, 450.0f},
+        {"pixels to inch, no reference", 5, 450.0f, 0.0f, 300, 0, 1.5f},
+        {"inch to cm, neither", 0, 1.0f, 0.0f, 0, 1, 2.54f},
+        {"pica to point, neither", 3, 6.0f, 0.0f, 0, 4, 72.0f},
+        {"percent to inch, no dpi", 6, 50.0f, 4.0f, 0, 0, 2.0f},
+        {"inch to percent, no reference", 0, 1.0f, 0.0f, 300, 6, 0.0f},
+        {"percent to cm, no reference", 6, 50.0f, 0.0f, 300, 1, 0.0f},
+        {"inch to pixels, no dpi", 0, 1.0f, 4.0f, 0, 5, 0.0f},
+        {"pixels to percent, no dpi", 5, 300.0f, 4.0f, 0, 6, 0.0f},
+        {"percent to pixels, no reference", 6, 50.0f, 0.0f, 300, 5, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(CUnitValue(c.unit, c.value, c.reference, c.dpi).Convert(c.to), c.expected, 1e-4f);
+        // The setters behave as the constructor does.
+        CUnitValue later(c.unit, c.value, 1.0f, 1);
+        later.SetReference(c.reference);
+        later.SetDpi(c.dpi);
+        EXPECT_NEAR(later.Convert(c.to), c.expected, 1e-4f);
+    }
 }
 
 TEST(FormatUnitValue, LengthsGetThreeDecimalsCountsAWholeNumber) {
