@@ -19,8 +19,7 @@ void QVgVentoraControl::create_info_window(const RECT& rect) {
     const std::string title = views::without_mnemonics(CLocalizer().GetText(text::kTextMenuInfo));
     // Owned by this window, as the other three are, so that minimising and
     // restoring the set takes it along.
-    if (!window->Create(platform::AfxRegisterWndClass(0), title.c_str(), WS_POPUP | WS_VISIBLE | WS_CAPTION, rect,
-                        this))
+    if (!window->Create(platform::AfxRegisterWndClass(0), title.c_str(), CWndInfo::kWindowStyle, rect, this))
         return;
     m_info = std::move(window);
     m_info_window = m_info->GetSafeHwnd();

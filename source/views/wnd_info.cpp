@@ -408,6 +408,10 @@ BOOL CWndInfo::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
     // A query about a handler runs nothing.
     if (handlerInfo != nullptr)
         return platform::CFrameWnd::OnCmdMsg(id, code, extra, handlerInfo);
+    if (id == static_cast<UINT>(kFrameButtonId)) {
+        on_frame_button();
+        return TRUE;
+    }
     if (id == static_cast<UINT>(kUnitButtonId) || id == static_cast<UINT>(kPickerButtonId) || is_notation(id))
         return TRUE;
     ControlWindowCallsBase* c = calls();

@@ -34,6 +34,9 @@ public:
     static constexpr int kFrameButtonId = 20515;
     static constexpr int kUnitButtonId = 20516;
     static constexpr int kLabelCount = 9;
+    // Clipping its children keeps the frame's own painting off the lines and
+    // the lens, which draw themselves only when they change.
+    static constexpr DWORD kWindowStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_CLIPCHILDREN;
     // Label indexes.
     static constexpr int kLineX = 4, kLineY = 5, kLineW = 6, kLineH = 7, kLineR = 8;
 
@@ -87,6 +90,8 @@ private:
     void track_at(HMENU popup, const platform::CWnd& button);
     // The one-pixel colour transform of the match mode; see PixelTransform.
     void transform_pixel(BYTE* pixel, int target_bytes);
+    // The numeric frame dialog (wnd_info_frame.cpp).
+    void on_frame_button();
     void on_paint();
 
     HFONT m_label_font = nullptr;

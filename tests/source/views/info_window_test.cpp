@@ -13,6 +13,10 @@
 #include <vector>
 
 #include "platform/ui/menu.h"
+#include "platform/ui/paint.h"
+#include "platform/win/clock.h"
+#include "platform/win/responder.h"
+#include "source/dialogs/dlg_num.h"
 #include "platform/ui/window.h"
 #include "platform/win/disk.h"
 #include "platform/win/temp_system_folder.h"
@@ -47,6 +51,21 @@ public:
     BOOL IsVentoraMatchMode() const override { return match ? TRUE : FALSE; }
     BOOL DispatchCommand(UINT id) override {
         dispatched.push_back(id);
+        return TRUE;
+    }
+    // The frame and angle commands in the order they came.
+    struct FrameCommand {
+        UINT id;
+        RECT rect;
+        float degrees;
+    };
+    std::vector<FrameCommand> frame_commands;
+    BOOL OnFrameRectCommand(UINT id, const RECT& rect) override {
+        frame_commands.push_back({id, rect, 0.0f});
+        return TRUE;
+    }
+    BOOL OnFrameAngleCommand(UINT id, float degrees) override {
+        frame_commands.push_back({id, RECT{}, degrees});
         return TRUE;
     }
     int SetupJobColorMatch(CJob& matched_job) override {
@@ -87,7 +106,7 @@ protected:
     }
     void open() {
         window = std::make_unique<CWndInfo>();
-        ASSERT_TRUE(window->Create(platform::AfxRegisterWndClass(0), "Info", WS_POPUP | WS_VISIBLE | WS_CAPTION,
+        ASSERT_TRUE(window->Create(platform::AfxRegisterWndClass(0), "Info", CWndInfo::kWindowStyle,
                                    platform::CRect(600, 20, 700, 265), nullptr));
         pump();
     }
@@ -151,6 +170,27 @@ TEST_F(InfoWindow, EveryChildSitsAtItsTemplateRectangle) {
     EXPECT_EQ(frame.bottom, 67);
     EXPECT_EQ(window->GetMagnifierSize().cx, 7);
     EXPECT_EQ(window->GetMagnifierSize().cy, 5);
+}
+
+// The lines and the lens draw themselves when they change; a repaint of the
+// whole window must not wipe them.
+TEST_F(InfoWindow, ThePaintOfTheWindowKeepsTheLinesAndTheLens) {
+    // Filled as the control window fills it, before its own first paint.
+    window = std::make_unique<CWndInfo>();
+    ASSERT_TRUE(window->Create(platform::AfxRegisterWndClass(0), "Info", CWndInfo::kWindowStyle,
+                               platform::CRect(600, 20, 700, 265), nullptr));
+    std::vector<COLORREF> cells(35, RGB(200, 30, 40));
+    window->SetMagnifierPixels(cells.data(), 7, 5);
+    window->SetCursorPosition(12.0f, 3.0f, 1);
+    platform::paint_window_tree(window->GetSafeHwnd());
+    pump();
+    // The lens's first cell, and the X line's text.
+    const std::vector<COLORREF> lens = client_pixels(window->magnifier()->GetSafeHwnd());
+    EXPECT_EQ(lens[4 * 80 + 4], RGB(200, 30, 40));
+    int dark = 0;
+    for (COLORREF c : client_pixels(window->child(20505)->GetSafeHwnd()))
+        dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200 ? 1 : 0;
+    EXPECT_GT(dark, 10);
 }
 
 TEST_F(InfoWindow, FrameAndFreeSpaceLinesFollowTheUnitAndTheDisk) {
@@ -257,8 +297,9 @@ TEST_F(InfoWindow, ChoosingANotationChecksItAndShowsItsCaptions) {
         EXPECT_EQ(window->picker_type(), static_cast<int>(c.id));
         EXPECT_EQ(picker_lines(), c.captions);
         EXPECT_TRUE(checked(c.id));
-        if (previous != c.id)
+        if (previous != c.id) {
             EXPECT_FALSE(checked(previous));
+        }
         previous = c.id;
     }
     EXPECT_TRUE(control.dispatched.empty());
@@ -357,6 +398,125 @@ TEST_F(InfoWindow, ClosingAsksTheControlWindowToExit) {
     window->SendMessage(WM_CLOSE, 0, 0);
     EXPECT_EQ(control.dispatched, std::vector<UINT>{32799});
     EXPECT_TRUE(window->GetSafeHwnd() != nullptr);
+}
+
+// The frame button and the numeric frame dialog it opens, on a
+// transparency area that does not start at the flatbed's corner.
+class InfoFrameButton : public InfoWindow {
+protected:
+    void SetUp() override {
+        InfoWindow::SetUp();
+        CDlgNum::reset_shared_state();
+        platform::responder_clear();
+        ScannerCapabilities& caps = CScannerModel::state().capabilities;
+        caps.FlatbedWidth = 850;
+        caps.FlatbedLength = 1170;
+        caps.TransparencyLeft = 2400;
+        caps.TransparencyTop = 1200;
+        caps.TransparencyWidth = 400;
+        caps.TransparencyLength = 500;
+        job.SetOriginal(job_ids::kTransparencyPositive);
+        area = job.GetScanArea();
+        ASSERT_EQ(area.left, 2400);
+        ASSERT_EQ(area.top, 1200);
+        job.SetScanRect(area.left + 1200, area.top + 2400, area.left + 3600, area.top + 4800);
+        job.SetRotation(30.0f);
+        open();
+    }
+    void TearDown() override {
+        CDlgNum::reset_shared_state();
+        platform::responder_clear();
+        InfoWindow::TearDown();
+    }
+    static std::string field(HWND dialog, int id) {
+        char text[64] = {};
+        platform::GetWindowTextA(platform::GetDlgItem(dialog, id), text, sizeof text);
+        return text;
+    }
+    // Opens the dialog; step runs inside it, then answer ends it.
+    void press_frame_button(std::function<void(HWND)> step, int answer) {
+        platform::responder_script_step(platform::responder_kind::kDialog,
+                                        platform::ResponderStep{std::move(step), nullptr, 0});
+        platform::responder_script(platform::responder_kind::kDialog, answer);
+        command(CWndInfo::kFrameButtonId);
+    }
+    static void click_lock(HWND dialog) {
+        platform::SendMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(CDlgNum::kIdLock),
+                               reinterpret_cast<LPARAM>(platform::GetDlgItem(dialog, CDlgNum::kIdLock)));
+    }
+
+    platform::ScopedClock clock{platform::ClockMode::Manual};
+    RECT area{};
+};
+
+TEST_F(InfoFrameButton, OpensOnTheFrameFromTheAreasCornerAndSendsItBackOnOk) {
+    double x = 0, y = 0, width = 0, angle = 0;
+    bool angle_enabled = false;
+    press_frame_button(
+        [&](HWND d) {
+            x = std::atof(field(d, CDlgNum::kIdX).c_str());
+            y = std::atof(field(d, CDlgNum::kIdY).c_str());
+            width = std::atof(field(d, CDlgNum::kIdWidth).c_str());
+            angle = std::atof(field(d, CDlgNum::kIdAngle).c_str());
+            angle_enabled = platform::IsWindowEnabled(platform::GetDlgItem(d, CDlgNum::kIdAngle)) != FALSE;
+        },
+        IDOK);
+    // Inches from the transparency area's corner.
+    EXPECT_DOUBLE_EQ(x, 1.0);
+    EXPECT_DOUBLE_EQ(y, 2.0);
+    EXPECT_DOUBLE_EQ(width, 2.0);
+    EXPECT_DOUBLE_EQ(angle, 30.0);
+    EXPECT_TRUE(angle_enabled);
+    ASSERT_EQ(control.frame_commands.size(), 2u);
+    EXPECT_EQ(control.frame_commands[0].id, 6227u);
+    const RECT sent = control.frame_commands[0].rect;
+    const RECT frame = job.GetScanRect();
+    EXPECT_EQ(sent.left, frame.left);
+    EXPECT_EQ(sent.top, frame.top);
+    EXPECT_EQ(sent.right, frame.right);
+    EXPECT_EQ(sent.bottom, frame.bottom);
+    EXPECT_EQ(control.frame_commands[1].id, 6229u);
+    EXPECT_FLOAT_EQ(control.frame_commands[1].degrees, 30.0f);
+}
+
+TEST_F(InfoFrameButton, LineArtOpensWithoutAnAngleAndCancelSendsNothing) {
+    job.SetScanMode(job_ids::kModeLineArt);
+    bool angle_enabled = true;
+    double angle = -1;
+    press_frame_button(
+        [&](HWND d) {
+            angle = std::atof(field(d, CDlgNum::kIdAngle).c_str());
+            angle_enabled = platform::IsWindowEnabled(platform::GetDlgItem(d, CDlgNum::kIdAngle)) != FALSE;
+        },
+        IDCANCEL);
+    EXPECT_FALSE(angle_enabled);
+    EXPECT_DOUBLE_EQ(angle, 0.0);
+    EXPECT_TRUE(control.frame_commands.empty());
+}
+
+TEST_F(InfoFrameButton, TheLockOpensOnAndThenAsOkLastLeftIt) {
+    // Each opening: the lock clicked or not, then the answer; the lock
+    // remembered afterwards.
+    const struct {
+        bool click;
+        int answer;
+        bool remembered;
+    } openings[] = {
+        {true, IDOK, false},      // on at first: one click turns it off
+        {true, IDCANCEL, false},  // opened off, turned on, but cancelled
+        {false, IDOK, false},     // so it opened off again
+        {true, IDOK, true},       // and one click turns it back on
+    };
+    for (const auto& o : openings) {
+        SCOPED_TRACE(testing::Message() << o.click << " " << o.answer);
+        press_frame_button(
+            [&](HWND d) {
+                if (o.click)
+                    click_lock(d);
+            },
+            o.answer);
+        EXPECT_EQ(CDlgNum::remembered_lock(), o.remembered);
+    }
 }
 
 // The match mode with real profiles: sRGB in, and Lab or sRGB out.
