@@ -40,6 +40,8 @@ EXPECTED = {
     "levels_grey.png", "balance.png", "histogram_drag.png",
     # The numeric frame dialog with its dial turned.
     "frame_dialog_turned.png",
+    # The information window with its magnifier full.
+    "info_window_rgb.png", "info_window_hsl.png",
 }
 
 
