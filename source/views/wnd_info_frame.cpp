@@ -37,7 +37,12 @@ void CWndInfo::on_frame_button() {
     dialog.SetLocked(CDlgNum::remembered_lock() ? 1 : 0);
     dialog.SetUnit(request.unit_index);
     dialog.set_resolution(job->GetResolutionDpi());
-    if (dialog.DoModal() != IDOK)
+    // The other windows wait while the dialog runs, so the frame it shows
+    // cannot change under it.
+    calls->EnableAll(0);
+    const int answer = dialog.DoModal();
+    calls->EnableAll(1);
+    if (answer != IDOK)
         return;
     calls->OnFrameRectCommand(kFrameRectCommand, views::frame_on_area(dialog.GetFrameRect(), area));
     calls->OnFrameAngleCommand(kFrameAngleCommand, dialog.GetAngle());

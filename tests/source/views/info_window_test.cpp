@@ -68,6 +68,9 @@ public:
         frame_commands.push_back({id, RECT{}, degrees});
         return TRUE;
     }
+    // 0 or 1 for each EnableAll, and how many frame commands had come by then.
+    std::vector<std::pair<int, size_t>> enables;
+    void EnableAll(BOOL enable) override { enables.emplace_back(enable, frame_commands.size()); }
     int SetupJobColorMatch(CJob& matched_job) override {
         matched.push_back({&matched_job, matched_job.GetScanMode()});
         ScanJob* record = matched_job.GetScanJob();
@@ -477,6 +480,9 @@ TEST_F(InfoFrameButton, OpensOnTheFrameFromTheAreasCornerAndSendsItBackOnOk) {
     EXPECT_EQ(sent.bottom, frame.bottom);
     EXPECT_EQ(control.frame_commands[1].id, 6229u);
     EXPECT_FLOAT_EQ(control.frame_commands[1].degrees, 30.0f);
+    // The other windows were disabled while the dialog ran, and enabled
+    // again before the new frame went out.
+    EXPECT_EQ(control.enables, (std::vector<std::pair<int, size_t>>{{0, 0}, {1, 0}}));
 }
 
 TEST_F(InfoFrameButton, LineArtOpensWithoutAnAngleAndCancelSendsNothing) {
@@ -492,6 +498,7 @@ TEST_F(InfoFrameButton, LineArtOpensWithoutAnAngleAndCancelSendsNothing) {
     EXPECT_FALSE(angle_enabled);
     EXPECT_DOUBLE_EQ(angle, 0.0);
     EXPECT_TRUE(control.frame_commands.empty());
+    EXPECT_EQ(control.enables, (std::vector<std::pair<int, size_t>>{{0, 0}, {1, 0}}));
 }
 
 TEST_F(InfoFrameButton, TheLockOpensOnAndThenAsOkLastLeftIt) {
