@@ -48,6 +48,8 @@ public:
     std::string source_profile, rgb_profile, lab_profile;
 
     QPreferences* GetPreferences() override { return &prefs; }
+    int translated = 0;
+    void TranslateMenu(HMENU) override { ++translated; }
     BOOL IsVentoraMatchMode() const override { return match ? TRUE : FALSE; }
     BOOL DispatchCommand(UINT id) override {
         dispatched.push_back(id);
@@ -306,6 +308,44 @@ TEST_F(InfoWindow, ChoosingANotationChecksItAndShowsItsCaptions) {
         previous = c.id;
     }
     EXPECT_TRUE(control.dispatched.empty());
+}
+
+// The two buttons drop their menus below themselves, translated, and what
+// is chosen in them comes back to the window as a command.
+TEST_F(InfoWindow, TheButtonsMenusAreTrackedAndTheirChoicesComeBack) {
+    open();
+    control.prefs.SetViewUnit(1033);
+    const struct {
+        int button;
+        UINT choice;
+        const char* items;
+        UINT dispatched;  // 0: none
+        int picker;
+        int translations;  // a chosen notation translates the menu again
+    } cases[] = {
+        {CWndInfo::kPickerButtonId, 32861, "RGB Color\nHSL Color\nGrayscale", 0, 32861, 2},
+        {CWndInfo::kUnitButtonId, 1035, "inch", 1035, 32861, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        platform::responder_clear();
+        control.dispatched.clear();
+        control.translated = 0;
+        platform::responder_script(platform::responder_kind::kPopupMenu, static_cast<int>(c.choice));
+        command(static_cast<UINT>(c.button));
+        pump();
+        std::vector<platform::ResponderRecord> menus;
+        for (const platform::ResponderRecord& r : platform::responder_log())
+            if (r.kind == platform::responder_kind::kPopupMenu)
+                menus.push_back(r);
+        ASSERT_EQ(menus.size(), 1u);
+        EXPECT_NE(menus[0].text.find(c.items), std::string::npos) << menus[0].text;
+        EXPECT_EQ(menus[0].owner, window->GetSafeHwnd());
+        EXPECT_EQ(control.translated, c.translations);
+        EXPECT_EQ(window->picker_type(), c.picker);
+        EXPECT_EQ(control.dispatched, c.dispatched != 0 ? std::vector<UINT>{c.dispatched} : std::vector<UINT>{});
+    }
+    platform::responder_clear();
 }
 
 TEST_F(InfoWindow, PickerMenuFallsBackWithTheModeAndTheJob) {
