@@ -88,8 +88,8 @@ BOOL CColorMatch::TransformPixel(const char* source_profile, const char* target_
     }
     HPROFILE chain[2] = {source.get(), target.get()};
     DWORD intents[2] = {source_header.phRenderingIntent, target_header.phRenderingIntent};
-    const Transform transform(
-        platform::CreateMultiProfileTransform(chain, 2, intents, 2, BEST_MODE | ENABLE_GAMUT_CHECKING, INDEX_DONT_CARE));
+    const DWORD flags = BEST_MODE | ENABLE_GAMUT_CHECKING;
+    const Transform transform(platform::CreateMultiProfileTransform(chain, 2, intents, 2, flags, INDEX_DONT_CARE));
     if (transform.get() == nullptr)
         return FALSE;
     // Into a buffer of its own first: a failed translation leaves the

@@ -46,7 +46,9 @@ constexpr int kLabelTooltips[CWndInfo::kLabelCount] = {
 };
 
 bool is_unit_command(UINT id) { return id >= 1031 && id <= 1036; }
-bool is_notation(UINT id) { return id >= static_cast<UINT>(views::kPickerRgb) && id <= static_cast<UINT>(views::kPickerGrey); }
+bool is_notation(UINT id) {
+    return id >= static_cast<UINT>(views::kPickerRgb) && id <= static_cast<UINT>(views::kPickerGrey);
+}
 
 ControlWindowCallsBase* calls() { return ControlWindowCalls(); }
 

@@ -29,7 +29,8 @@ TEST(InfoWindowRules, PickerLinesOfEachNotation) {
     const LinesCase cases[] = {
         {views::kPickerRgb, {10, 20, 30, 0}, {40, 50, 60, 0}, {"R:10/40", "G:20/50", "B:30/60", ""}},
         // Each byte holds 255 minus the ink; halves round up only past .5.
-        {views::kPickerCmyk, {0, 255, 127, 191}, {255, 0, 128, 64}, {"C:100%/0%", "M:0%/100%", "Y:50%/50%", "K:25%/75%"}},
+        {views::kPickerCmyk, {0, 255, 127, 191}, {255, 0, 128, 64},
+         {"C:100%/0%", "M:0%/100%", "Y:50%/50%", "K:25%/75%"}},
         // lcms2's 8-bit Lab: L* scaled to 255, a* and b* about 128.
         {views::kPickerLab, {128, 128, 128, 0}, {255, 0, 255, 0}, {"L:50/100", "a:0/-120", "b:0/120", ""}},
         {views::kPickerLab, {0, 255, 1, 0}, {26, 127, 129, 0}, {"L:0/10", "a:120/0", "b:-119/1", ""}},
@@ -262,7 +263,8 @@ TEST(InfoWindowRules, TheNumericDialogWorksFromTheScanAreasCorner) {
     } cases[] = {{false, 33.5f, true, 33.5f}, {true, 33.5f, false, 0.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line_art);
-        const views::NumericFrameRequest request = views::numeric_frame_request(frame, area, c.line_art, c.rotation, 1033);
+        const views::NumericFrameRequest request =
+            views::numeric_frame_request(frame, area, c.line_art, c.rotation, 1033);
         EXPECT_EQ(request.frame.left, 1000);
         EXPECT_EQ(request.frame.top, 500);
         EXPECT_EQ(request.frame.right, 3400);
