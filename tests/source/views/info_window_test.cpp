@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/bitmap_resources.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/paint.h"
 #include "platform/win/clock.h"
@@ -175,6 +176,13 @@ TEST_F(InfoWindow, EveryChildSitsAtItsTemplateRectangle) {
     EXPECT_EQ(frame.bottom, 67);
     EXPECT_EQ(window->GetMagnifierSize().cx, 7);
     EXPECT_EQ(window->GetMagnifierSize().cy, 5);
+    // The buttons' pictures and the lens's frame are in the resources.
+    for (UINT bitmap : {1149u, 150u, 151u, 270u}) {
+        HBITMAP loaded = platform::LoadBitmapA(platform::AfxGetInstanceHandle(), MAKEINTRESOURCEA(bitmap));
+        EXPECT_NE(loaded, nullptr) << bitmap;
+        if (loaded != nullptr)
+            platform::DeleteObject(loaded);
+    }
 }
 
 // The lines and the lens draw themselves when they change; a repaint of the
