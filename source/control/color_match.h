@@ -41,6 +41,12 @@ public:
                         const void* source, void* target);
     BOOL Close();
 
+    // One RGB pixel through the profiles named by path (source RGB; target
+    // RGB or Lab for 3 bytes, CMYK for 4, given as 255 minus each ink), in
+    // place. FALSE, the pixel unwritten, when a profile or the transform
+    // cannot be had.
+    BOOL TransformPixel(const char* source_profile, const char* target_profile, BYTE* pixel, int target_bytes);
+
     // The module's answer to command, or 0x10000 when the module or its
     // entry is missing.
     static uint32_t CallCommand(uint16_t command, void* block);

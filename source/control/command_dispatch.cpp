@@ -63,7 +63,12 @@ BOOL QVgVentoraControl::DispatchCommand(UINT id) {
         return 1;
     }
     if (between(id, 1031, 1036)) {
+        // The rulers and the information window's frame lines show lengths
+        // in the unit; left alone they would go on in the old one.
         SetViewUnit(static_cast<int>(id));
+        RefreshViewUnit();
+        if (m_child_windows.info != nullptr && GetCurrentJob() != nullptr)
+            m_child_windows.info->ShowFrameInfo(*GetCurrentJob());
         return 1;
     }
     if (between(id, kToolFirst, kToolLast)) {

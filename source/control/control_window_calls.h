@@ -107,16 +107,19 @@ public:
     virtual HMENU GetPrinterProfileMenu() { return nullptr; }
 
     // --- The enhancement dialog's steps: the operator mode's preset on the
-    // current job, colour matching set up for a job (1 when it was) and
-    // readied for the preview, the current job's item in the job list
-    // redrawn. Nothing where no control window answers.
+    // current job, colour matching readied for the preview, the current
+    // job's item in the job list redrawn. Nothing where no control window
+    // answers.
     virtual void apply_preset_step() {}
-    virtual int setup_job_color_match(CJob& job) {
+    virtual int prepare_color_match_preview() { return 0; }
+    virtual void refresh_current_job_item() {}
+    // Colour matching set up for a job (the enhancement dialog's samples,
+    // the information window's readouts in the match mode): the job's scan
+    // record gets its scanner and output profile paths; 1 when it did.
+    virtual int SetupJobColorMatch(CJob& job) {
         (void)job;
         return 0;
     }
-    virtual int prepare_color_match_preview() { return 0; }
-    virtual void refresh_current_job_item() {}
 };
 
 // The control window's calls: the installed stand-in, else the control

@@ -62,7 +62,7 @@ public:
     // The child windows' own classes come later: until then their accessors
     // answer null and the refreshes reach them through child_window_calls.h.
     CWndPrev* GetPreviewFrame() override { return m_prev.get(); }
-    CWndInfo* GetInfoWindow() override { return nullptr; }
+    CWndInfo* GetInfoWindow() override;
     CWndJob* GetJobListWindow() override { return nullptr; }
     CWndProof* GetProofWindow() override { return nullptr; }
     HFONT GetFont() override;
@@ -334,7 +334,7 @@ public:
     // the mode can be used.
     int LoadProfileMenus();
     // The job's scan record gets its two profile paths; 1 when it did.
-    int SetupJobColorMatch(CJob& job);
+    int SetupJobColorMatch(CJob& job) override;
     // VentoraMatch with the module open and a preview: the current job set
     // up for matching; 1 when it was.
     int CanColorMatchPreview();
@@ -392,7 +392,6 @@ public:
     int enhancement_command(UINT id);
     // Its steps of the control window (ControlWindowCallsBase).
     void apply_preset_step() override { ApplyIpmPreset(); }
-    int setup_job_color_match(CJob& job) override { return SetupJobColorMatch(job); }
     int prepare_color_match_preview() override { return CanColorMatchPreview(); }
     void refresh_current_job_item() override;
     // 6931: the proof of the current frame; 0 when the preview cannot
@@ -597,6 +596,14 @@ private:
     // Made with every job of the list as an item.
     void create_job_list_window(const RECT& rect);
     void destroy_job_list_window();
+    // The information window, made and gone as the job list window is
+    // (info_window_setup.cpp).
+    struct InfoWindowDeleter {
+        void operator()(CWndInfo* window) const;
+    };
+    std::unique_ptr<CWndInfo, InfoWindowDeleter> m_info;
+    void create_info_window(const RECT& rect);
+    void destroy_info_window();
     SettingDialogCalls* m_setting_dialogs = &NoSettingDialogs();
     // The preview frame window, or this window while there is none.
     platform::CWnd* dialog_parent();

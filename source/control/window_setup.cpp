@@ -1,8 +1,6 @@
 // Enable: with a user interface the four windows of the data source are laid
 // out and created; without one the current job is prepared for an
-// unattended scan and started at once. The control panel and the job list
-// window are whole; the others are plain top-level windows with their
-// titles, styles and places, their contents still to come.
+// unattended scan and started at once.
 #include "source/control/ventora_control.h"
 
 #include <algorithm>
@@ -130,21 +128,11 @@ BOOL QVgVentoraControl::Enable(BOOL show_ui, platform::CWnd*) {
     m_window_width = layout.preview.right - layout.preview.left;
     m_window_height = layout.preview.bottom - layout.preview.top;
 
-    CLocalizer texts;
-    const LPCSTR window_class = platform::AfxRegisterWndClass(0);
-    auto create = [&](const RECT& rect, int title_id, DWORD style) {
-        // The titles share the menus' texts, whose access-key marks a
-        // caption does not show.
-        const std::string title = views::without_mnemonics(texts.GetText(title_id));
-        return platform::CreateWindowExA(0, window_class, title.c_str(), style, rect.left, rect.top,
-                                         rect.right - rect.left, rect.bottom - rect.top, GetSafeHwnd(),
-                                         nullptr, nullptr, nullptr);
-    };
     DestroyChildWindows();
     create_preview_frame(layout.preview);
     create_control_panel(layout.control);
     create_job_list_window(layout.job_list);
-    m_info_window = create(layout.info, text::kTextMenuInfo, WS_POPUP | WS_VISIBLE | WS_CAPTION);
+    create_info_window(layout.info);
 
     LoadJobList(GetIniPath(FALSE), FALSE);
     if (m_job_list != nullptr) {
@@ -162,6 +150,7 @@ BOOL QVgVentoraControl::Enable(BOOL show_ui, platform::CWnd*) {
 
 void QVgVentoraControl::DestroyChildWindows() {
     destroy_job_list_window();
+    destroy_info_window();
     // The panel's object owns its window and controls.
     m_panel.reset();
     m_control_panel = nullptr;

@@ -121,7 +121,7 @@ BOOL CDlgEnhan::OnInitDialog() {
         context.match_mode = calls != nullptr && calls->IsVentoraMatchMode();
         m_color_match = context.match_mode && (job->IsCmykMode() || job->IsLabMode());
         if (m_color_match)
-            calls->setup_job_color_match(*job);
+            calls->SetupJobColorMatch(*job);
         create_samples(*job);
         create_view(*job);
     }

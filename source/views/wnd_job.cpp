@@ -17,6 +17,7 @@
 #include "source/twain/widgets/tool_button.h"
 #include "source/twain/widgets/tool_tip.h"
 #include "source/views/button_face.h"
+#include "source/views/shared_tooltip.h"
 #include "source/views/job_item_text.h"
 #include "source/views/wnd_list.h"
 #include "source/views/wnd_thumb.h"
@@ -58,14 +59,6 @@ int CWndJob::OnCreate(platform::LPCREATESTRUCT cs) {
     return create_controls() ? 0 : -1;
 }
 
-void CWndJob::add_tooltip(platform::CWnd& control, int text_id) {
-    ControlWindowCallsBase* calls = ControlWindowCalls();
-    QVgToolTip* tooltip = calls != nullptr ? calls->GetToolTip() : nullptr;
-    if (tooltip == nullptr || tooltip->GetSafeHwnd() == nullptr)
-        return;
-    tooltip->AddTool(&control, CLocalizer().GetText(text_id).c_str());
-}
-
 bool CWndJob::create_controls() {
     CDlgTemplate layout;
     if (!layout.LoadById(kTemplateId))
@@ -95,7 +88,7 @@ bool CWndJob::create_controls() {
                                  place(radios[i].id), this, static_cast<UINT>(radios[i].id)))
             return false;
         with_font(*m_radios[i]);
-        add_tooltip(*m_radios[i], radios[i].tooltip);
+        views::add_shared_tooltip(*m_radios[i], radios[i].tooltip);
     }
     m_scan_to_file = std::make_unique<platform::CButton>();
     if (!m_scan_to_file->Create(texts.GetText(text::kTextDlgJobScanToFile).c_str(),
@@ -117,7 +110,7 @@ bool CWndJob::create_controls() {
         if (!m_tools[i]->Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, place(row.id), this,
                                 static_cast<UINT>(row.id)))
             return false;
-        add_tooltip(*m_tools[i], row.tooltip);
+        views::add_shared_tooltip(*m_tools[i], row.tooltip);
     }
     m_list = std::make_unique<CWndList>(this, kListId, place(kListId));
     const LPCSTR list_class = platform::AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW);

@@ -74,7 +74,6 @@ protected:
 
 private:
     bool create_controls();
-    void add_tooltip(platform::CWnd& control, int text_id);
     void on_paint();
     void destroy_controls();
 

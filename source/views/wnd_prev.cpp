@@ -21,8 +21,10 @@
 #include "source/twain/widgets/tool_button.h"
 #include "source/twain/widgets/tool_tip.h"
 #include "source/views/button_face.h"
+#include "source/views/shared_tooltip.h"
 #include "source/views/preview_frame_rules.h"
 #include "source/views/preview_reports.h"
+#include "source/views/wnd_info.h"
 #include "source/views/view_prev.h"
 #include "source/views/wnd_scale.h"
 
@@ -123,18 +125,36 @@ private:
     CViewPrev& m_view;
 };
 
-// The view's reports as far as this window shows them: the zoom, on the
-// slider. The information window's share reaches nobody until it exists.
+// The view's reports: the zoom goes to this window's slider, the rest to the
+// information window while it exists.
 class CWndPrev::ZoomReports : public PreviewReports {
 public:
     explicit ZoomReports(CWndPrev& frame) : m_frame(frame) {}
-    void SetCursorPosition(double, double, BOOL) override {}
-    void SetPickerValues(const BYTE[3], const BYTE[3]) override {}
-    SIZE GetMagnifierSize() override { return SIZE{0, 0}; }
-    void SetMagnifierPixels(const COLORREF*, int, int) override {}
+    void SetCursorPosition(double x, double y, BOOL whole) override {
+        if (CWndInfo* info = info_window())
+            info->SetCursorPosition(static_cast<float>(x), static_cast<float>(y), whole);
+    }
+    void SetPickerValues(const BYTE before[3], const BYTE after[3]) override {
+        if (CWndInfo* info = info_window())
+            info->SetPickerValues(before, after);
+    }
+    SIZE GetMagnifierSize() override {
+        CWndInfo* info = info_window();
+        return info != nullptr ? info->GetMagnifierSize() : SIZE{0, 0};
+    }
+    void SetMagnifierPixels(const COLORREF* pixels, int width, int height) override {
+        if (CWndInfo* info = info_window())
+            info->SetMagnifierPixels(pixels, width, height);
+    }
     void SetZoomSlider(int zoom) override { m_frame.SetZoomSlider(zoom); }
 
 private:
+    static CWndInfo* info_window() {
+        ControlWindowCallsBase* calls = ControlWindowCalls();
+        CWndInfo* info = calls != nullptr ? calls->GetInfoWindow() : nullptr;
+        return info != nullptr && info->GetSafeHwnd() != nullptr ? info : nullptr;
+    }
+
     CWndPrev& m_frame;
 };
 
@@ -234,14 +254,6 @@ int CWndPrev::OnCreate(platform::LPCREATESTRUCT cs) {
     return create_children() ? 0 : -1;
 }
 
-void CWndPrev::add_tooltip(platform::CWnd& control, int text_id) {
-    ControlWindowCallsBase* c = calls();
-    QVgToolTip* tooltip = c != nullptr ? c->GetToolTip() : nullptr;
-    if (tooltip == nullptr || tooltip->GetSafeHwnd() == nullptr || text_id == 0)
-        return;
-    tooltip->AddTool(&control, CLocalizer().GetText(text_id).c_str());
-}
-
 bool CWndPrev::create_menu_bar() {
     ControlWindowCallsBase* c = calls();
     const HFONT font = c != nullptr ? c->GetFont() : nullptr;
@@ -298,7 +310,7 @@ bool CWndPrev::create_buttons(const CDlgTemplate& layout, const ButtonRow* rows,
         }
         if (!created)
             return false;
-        add_tooltip(*made, row.tooltip);
+        views::add_shared_tooltip(*made, row.tooltip);
         into.push_back(std::move(made));
     }
     return true;
@@ -356,7 +368,7 @@ bool CWndPrev::create_children() {
         return false;
     if (font != nullptr)
         m_resolution_button->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    add_tooltip(*m_resolution_button, text::kTextTipPreviewDpi);
+    views::add_shared_tooltip(*m_resolution_button, text::kTextTipPreviewDpi);
     SetResolutionText(prefs != nullptr ? prefs->GetPreviewDpi() : 0);
 
     m_zoom_slider = std::make_unique<platform::CSliderCtrl>();
@@ -366,7 +378,7 @@ bool CWndPrev::create_children() {
     m_zoom_slider->SetRange(kSliderMin, kSliderMax, FALSE);
     m_zoom_slider->SetPageSize(1);
     m_zoom_slider->SetPos(1);
-    add_tooltip(*m_zoom_slider, text::kTextTipViewDpi);
+    views::add_shared_tooltip(*m_zoom_slider, text::kTextTipViewDpi);
     if (GetPreviewReports() == nullptr) {
         m_zoom_reports = std::make_unique<ZoomReports>(*this);
         SetPreviewReports(m_zoom_reports.get());

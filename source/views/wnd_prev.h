@@ -104,7 +104,6 @@ private:
     bool create_menu_bar();
     bool create_buttons(const CDlgTemplate& layout, const ButtonRow* rows, size_t count,
                         std::vector<std::unique_ptr<CWndTools>>& into);
-    void add_tooltip(platform::CWnd& control, int text_id);
     void OnSize(int cx, int cy);
     void paint();
     void on_zoom_slider();

@@ -50,6 +50,8 @@ EXPECTED = {
     # rename dialogs.
     "job_info_dialog.png", "scan_mode_dialog.png", "scanner_info_dialog.png",
     "reset_warning_dialog.png", "no_frame_warning_dialog.png", "rename_dialog.png",
+    # The information window with its magnifier full.
+    "info_window_rgb.png", "info_window_hsl.png",
 }
 
 

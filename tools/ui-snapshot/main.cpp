@@ -16,6 +16,7 @@
 
 #include "menu_samples.h"
 #include "job_list_samples.h"
+#include "info_window_samples.h"
 #include "list_samples.h"
 #include "chooser_samples.h"
 #include "preview_dialog_samples.h"
@@ -177,6 +178,8 @@ int main(int argc, char** argv) {
     ok = save_panel_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     // The job list window with its thumbnails.
     ok = save_job_list_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
+    // The information window in RGB and in HSL.
+    ok = save_info_window_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     ok = save_popup_button_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     // VentoraMatch: the printer-profile button's menu.
     ok = save_match_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;

@@ -1,5 +1,6 @@
 #include "source/twain/widgets/static_text_window.h"
 
+#include "platform/ui/controls.h"
 #include "platform/ui/gdi_wrappers.h"
 #include "source/twain/text/localizer.h"
 
@@ -35,10 +36,19 @@ void QVgStaticWnd::SetText(std::string text) {
 }
 
 LRESULT QVgStaticWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_SETFONT) {
+        m_given_font = reinterpret_cast<HFONT>(wParam);
+        if (LOWORD(lParam) != 0)
+            Invalidate(TRUE);
+        return 0;
+    }
+    if (msg == WM_GETFONT)
+        return reinterpret_cast<LRESULT>(m_given_font != nullptr ? m_given_font : m_font);
     if (msg != WM_PAINT)
         return platform::CWnd::WindowProc(msg, wParam, lParam);
     platform::CPaintDC dc(this);
-    HGDIOBJ old = m_font != nullptr ? dc.SelectObject(m_font) : nullptr;
+    HFONT font = m_given_font != nullptr ? m_given_font : m_font;
+    HGDIOBJ old = font != nullptr ? dc.SelectObject(font) : nullptr;
     dc.SetBkColor(platform::GetSysColor(COLOR_BTNFACE));
     dc.TextOut(0, 0, kBlanks);
     dc.TextOut(0, 0, m_text);

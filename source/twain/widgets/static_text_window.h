@@ -23,4 +23,7 @@ protected:
 private:
     std::string m_text;
     HFONT m_font = nullptr;
+    // A font given by WM_SETFONT, which the giver owns, drawn in place of
+    // the window's own.
+    HFONT m_given_font = nullptr;
 };

@@ -66,6 +66,25 @@ protected:
     RecordingChildWindows m_windows;
 };
 
+// A unit chosen in a unit menu: the rulers and the information window's
+// frame lines go over to it at once.
+TEST_F(ChildRefresh, AUnitCommandReachesTheRulersAndTheFrameLines) {
+    const struct {
+        UINT command;
+        std::vector<std::string> log;
+    } cases[] = {
+        {1034, {"SetUnit 1034", "ShowFrameInfo"}},
+        {1032, {"SetUnit 1032", "ShowFrameInfo"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        m_windows.log.clear();
+        EXPECT_EQ(Control().DispatchCommand(c.command), 1);
+        EXPECT_EQ(Control().GetViewUnit(), static_cast<int>(c.command));
+        EXPECT_EQ(m_windows.log, c.log);
+    }
+}
+
 TEST_F(ChildRefresh, AFullRefreshRunsItsStepsInOrder) {
     Control().SetOperatorType(6940);
     Control().SetScaleUnit(32865);

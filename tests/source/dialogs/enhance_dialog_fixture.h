@@ -29,7 +29,7 @@ public:
     void UpdateAll(BOOL flag) override { update_all.push_back(flag); }
     void ReprocessPreview(BOOL) override { ++reprocessed; }
     void apply_preset_step() override { ++presets; }
-    int setup_job_color_match(CJob&) override {
+    int SetupJobColorMatch(CJob&) override {
         ++match_setups;
         return 1;
     }
