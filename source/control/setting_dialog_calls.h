@@ -98,6 +98,15 @@ struct OutputFileDialogValues {
     std::string path;
 };
 
+// The enhancement dialog: the page it opens on (0 levels, 1 curves, 2
+// neutralise, 3 hue/saturation/lightness, 4 colour balance) and whether
+// every change also shows on the preview, in and, after OK, out. The dialog
+// edits the control window's current job itself.
+struct EnhancementDialogValues {
+    int first_tab = 0;
+    int apply_to_preview = 1;
+};
+
 // The responder's kind for showing the output-file dialog once more after
 // a name it refused: unattended runs answer it with Cancel, so the loop ends.
 inline constexpr char kOutputFileAgainKind[] = "OutputFileAgain";
@@ -121,6 +130,8 @@ public:
         return IDCANCEL;
     }
     virtual int RunOutputFile(platform::CWnd* /*parent*/, OutputFileDialogValues& /*values*/) { return IDCANCEL; }
+    // Runs without a parent window.
+    virtual int RunEnhancement(EnhancementDialogValues& /*values*/) { return IDCANCEL; }
 
     // The question whether a change may reset every job, and the warning
     // that no film frame was found on a holder (kind 1 slides, 2 frames, 3

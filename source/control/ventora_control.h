@@ -386,6 +386,14 @@ public:
     int DispatchWindowCommand(UINT id);
     // 6880: the current job's invert flag toggled and shown.
     void ToggleImageInvert(CJob& job);
+    // --- The enhancement dialog (enhancement_command.cpp). 6881 to 6886:
+    // the dialog on the command's page over the current job; 1 after OK.
+    int enhancement_command(UINT id);
+    // Its steps of the control window (ControlWindowCallsBase).
+    void apply_preset_step() override { ApplyIpmPreset(); }
+    int setup_job_color_match(CJob& job) override { return SetupJobColorMatch(job); }
+    int prepare_color_match_preview() override { return CanColorMatchPreview(); }
+    void refresh_current_job_item() override;
     // 6931: the proof of the current frame; 0 when the preview cannot
     // give one.
     BOOL ShowProof();

@@ -37,6 +37,7 @@ int QVgVentoraControl::DispatchWindowCommand(UINT id) {
     static const Row kRows[] = {
         {6827, 6827, &QVgVentoraControl::zoom_preview},
         {6880, 6880, &QVgVentoraControl::invert_command},
+        {6881, 6886, &QVgVentoraControl::enhancement_command},
         {6931, 6931, &QVgVentoraControl::proof_command},
         {6934, 6934, &QVgVentoraControl::proof_closed_command},
         {32801, 32801, &QVgVentoraControl::duplicate_frame},

@@ -1,5 +1,6 @@
 #include "source/dialogs/dialog_setting_calls.h"
 
+#include "source/dialogs/dlg_enhan.h"
 #include "source/dialogs/dlg_prev.h"
 
 int DialogSettingCalls::RunPreviewSize(platform::CWnd* parent, PreviewSizeDialogValues& values) {
@@ -15,6 +16,10 @@ int DialogSettingCalls::RunPreviewSize(platform::CWnd* parent, PreviewSizeDialog
         values.alignment = dialog.GetAlignment();
     }
     return answer;
+}
+
+int DialogSettingCalls::RunEnhancement(EnhancementDialogValues& values) {
+    return RunEnhanceDialog(values.first_tab, values.apply_to_preview);
 }
 
 SettingDialogCalls& DialogSettings() {

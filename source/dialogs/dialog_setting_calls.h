@@ -8,6 +8,8 @@
 class DialogSettingCalls : public SettingDialogCalls {
 public:
     int RunPreviewSize(platform::CWnd* parent, PreviewSizeDialogValues& values) override;
+
+    int RunEnhancement(EnhancementDialogValues& values) override;
 };
 
 // The one table of the process, installed into the control window when the

@@ -19,6 +19,7 @@
 #include "list_samples.h"
 #include "chooser_samples.h"
 #include "preview_dialog_samples.h"
+#include "enhancement_dialog_samples.h"
 #include "enhancement_page_samples.h"
 #include "panel_samples.h"
 #include "popup_button_samples.h"
@@ -173,6 +174,8 @@ int main(int argc, char** argv) {
     ok = save_separation_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     // The enhancement dialog's tone pages and the histogram dialog.
     ok = save_tone_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
+    // The whole enhancement dialog on each of its pages.
+    ok = save_enhancement_dialog_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     {
         HWND sample = make_scroll_view_sample();
         ok = save(sample, folder, "scroll_view.png") && ok;
