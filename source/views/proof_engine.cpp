@@ -25,8 +25,9 @@ constexpr int kTiffFormat = 1;
 constexpr int kGreyChannel = 4;
 
 void append_table(const CLkTable& table, CWndProof::IpmTables* tables) {
+    const int last = table.GetSize() - 1;
     for (int i = 0; i < 256; ++i)
-        tables->entries.push_back(static_cast<uint8_t>(std::clamp(*table.At(std::min(i, table.GetSize() - 1)), 0, 255)));
+        tables->entries.push_back(static_cast<uint8_t>(std::clamp(*table.At(std::min(i, last)), 0, 255)));
     ++tables->count;
 }
 

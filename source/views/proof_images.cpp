@@ -71,7 +71,8 @@ std::unique_ptr<CImageBuffer> cut_image(const CImageBuffer& source, const Buffer
                                         const ProofCut& cut, const ProofMemory& memory, ProofFailure* failure) {
     fail(failure, ProofFailure::kNone);
     auto image = std::make_unique<CImageBuffer>();
-    if (cut.width <= 0 || cut.height <= 0 || !memory.create(*image, sized_header(header, cut.width, cut.height), nullptr)) {
+    const BufferFileHeader sized = sized_header(header, cut.width, cut.height);
+    if (cut.width <= 0 || cut.height <= 0 || !memory.create(*image, sized, nullptr)) {
         fail(failure, ProofFailure::kImage);
         return nullptr;
     }

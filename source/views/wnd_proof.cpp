@@ -18,15 +18,13 @@
 #include "source/twain/text/text_ids.h"
 #include "source/twain/widgets/tool_button.h"
 #include "source/views/button_face.h"
+#include "source/views/job_tones.h"
 #include "source/views/view_easy.h"
 
-#include "interfaces/image_library.h"
 #include "interfaces/scan_job.h"
 
 namespace {
 
-constexpr int kProcessDisplay = 3;
-constexpr uint32_t kAllAdjustments = 0x3fff;
 constexpr int kRgbMode = 32826;
 
 // The Enhance button's pictures: normal, pressed, disabled; hover shows
@@ -250,28 +248,14 @@ void CWndProof::RenderProof() {
         if (m_scratch->CopyFrom(*displayed)) {
             CImageBuffer::Lock pixels(m_scratch->GetHandle());
             if (pixels.data() != nullptr) {
-                ImageDescriptor descriptor{};
-                descriptor.unused = 0;
-                descriptor.width = m_scratch->GetPixelWidth();
-                descriptor.height = m_scratch->GetLines();
-                descriptor.bytes_per_line = m_scratch->GetBytesPerLine();
-                descriptor.samples = 3;
-                descriptor.bits_per_pixel = 24;
-                descriptor.data = pixels.data();
-                ScanJob* record = job->GetScanJob();
-                ImageDescriptor* previous_display = record->DisplayImage;
-                int32_t* previous_frame = record->FrameRect;
-                record->DisplayImage = &descriptor;
-                record->ProcessFlags = kAllAdjustments;
-                // The proof is the frame already: all of it is processed.
-                record->FrameRect = nullptr;
+                ScanJob& record = *job->GetScanJob();
                 // Set, the library would first read the preview back over
                 // the proof.
-                record->RedrawFlag = 0;
-                c->ProcessImage(kProcessDisplay, record);
-                record->RedrawFlag = 1;
-                record->DisplayImage = previous_display;
-                record->FrameRect = previous_frame;
+                record.RedrawFlag = 0;
+                // The proof is the frame already: all of it is processed.
+                views::apply_job_tones(*c, record, pixels.data(), m_scratch->GetPixelWidth(), m_scratch->GetLines(),
+                                       m_scratch->GetBytesPerLine(), views::ToneArea::kWholeImage);
+                record.RedrawFlag = 1;
             }
             source = m_scratch.get();
         }

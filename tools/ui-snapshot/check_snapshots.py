@@ -41,6 +41,8 @@ EXPECTED = {
     # The whole enhancement dialog: a colour job on each page, a grey job on levels.
     "enhance_levels.png", "enhance_curves.png", "enhance_neutralise.png", "enhance_hue.png",
     "enhance_balance.png", "enhance_levels_grey.png",
+    # The proof window: a turned frame, a mirrored one at its own proportions.
+    "proof_turned.png", "proof_mirrored.png",
 }
 
 
