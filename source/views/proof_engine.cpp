@@ -60,7 +60,14 @@ BOOL CWndProof::ScanProof(CJob job, const std::string& path) {
     entry.Job.ScaleX = static_cast<int16_t>(m_scale.GetWidth());
     entry.Job.ScaleY = static_cast<int16_t>(m_scale.GetHeight());
     entry.Next = nullptr;
-    const RECT frame = job.GetScanRectInPreviewPixels(FALSE);
+    RECT frame = job.GetScanRectInPreviewPixels(FALSE);
+    if (m_source != nullptr) {
+        // The engine cuts the frame out of the preview's raw file, whose
+        // first pixel is the preview's corner, not the bed's.
+        const LONG x = static_cast<LONG>(static_cast<long long>(m_source->GetHeader()->origin_x) * preview_dpi / 1200);
+        const LONG y = static_cast<LONG>(static_cast<long long>(m_source->GetHeader()->origin_y) * preview_dpi / 1200);
+        frame = RECT{frame.left - x, frame.top - y, frame.right - x, frame.bottom - y};
+    }
     entry.FrameRect[0] = frame.left;
     entry.FrameRect[1] = frame.top;
     entry.FrameRect[2] = frame.right;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "enabled_control_window.h"
+#include "recording_setting_dialogs.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
 #include "platform/win/clock.h"
@@ -21,12 +22,23 @@ protected:
         ASSERT_TRUE(image.Create(header));
         Control().SetPreviewRect(RECT{0, 0, width, height});
     }
+    // A frame of the preview in colour, its proof open.
+    CWndProof* OpenProof() {
+        MakePreview(2400, 1200);
+        Job().SetScanMode(job_ids::kModeRgb);
+        Job().SetScanRect(120, 120, 960, 720);
+        Job().SetRotation(0.0f);
+        if (Control().DispatchCommand(6931) != 1)
+            return nullptr;
+        return Control().GetProofWindow();
+    }
     void Wait(uint64_t ms) {
         platform::Clock::advance(ms);
         platform::PumpMessages();
     }
 
     platform::ScopedClock m_clock{platform::ClockMode::Manual};
+    RecordingSettingDialogs m_dialogs;
 };
 
 TEST_F(ProofWindowOwner, CloseEnablesTheWindowsAndTheProofGoesFiftyMillisecondsLater) {
@@ -36,15 +48,10 @@ TEST_F(ProofWindowOwner, CloseEnablesTheWindowsAndTheProofGoesFiftyMillisecondsL
         WPARAM wparam;
     };
     const Case cases[] = {{"Close button", WM_COMMAND, CWndProof::kCloseId}, {"window closed", WM_CLOSE, 0}};
-    MakePreview(2400, 1200);
-    Job().SetScanMode(job_ids::kModeRgb);
-    Job().SetScanRect(120, 120, 960, 720);
-    Job().SetRotation(0.0f);
     const HWND frame = Control().GetPreviewFrameWindow();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(Control().DispatchCommand(6931), 1);
-        CWndProof* proof = Control().GetProofWindow();
+        CWndProof* proof = OpenProof();
         ASSERT_NE(proof, nullptr);
         ASSERT_NE(proof->proof_image(), nullptr);
         const HWND window = proof->GetSafeHwnd();
@@ -60,6 +67,35 @@ TEST_F(ProofWindowOwner, CloseEnablesTheWindowsAndTheProofGoesFiftyMillisecondsL
         EXPECT_EQ(Control().GetProofWindow(), nullptr);
         EXPECT_FALSE(platform::IsWindow(window));
     }
+}
+
+TEST_F(ProofWindowOwner, EnhanceRunsTheEnhancementDialogAndRedrawsOnlyAfterOk) {
+    struct Case {
+        const char* name;
+        int answer;
+        bool redrawn;
+    };
+    const Case cases[] = {{"cancelled", IDCANCEL, false}, {"ok", IDOK, true}};
+    Control().SetSettingDialogs(&m_dialogs);
+    const HWND frame = Control().GetPreviewFrameWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWndProof* proof = OpenProof();
+        ASSERT_NE(proof, nullptr);
+        const CImageBuffer* before = proof->displayed_image();
+        ASSERT_NE(before, nullptr);
+        m_dialogs.enhancement.Answer(c.answer);
+        platform::SendMessageA(proof->GetSafeHwnd(), WM_COMMAND, CWndProof::kEnhanceId, 0);
+        EXPECT_FALSE(m_dialogs.enhancement.Scripted()) << "the dialog did not run";
+        EXPECT_EQ(proof->displayed_image() != before, c.redrawn);
+        // The proof stays open over the other windows, which stay disabled.
+        EXPECT_FALSE(platform::IsWindowEnabled(frame));
+        EXPECT_TRUE(platform::IsWindowEnabled(proof->GetSafeHwnd()));
+        platform::SendMessageA(proof->GetSafeHwnd(), WM_CLOSE, 0, 0);
+        Wait(50);
+        EXPECT_EQ(Control().GetProofWindow(), nullptr);
+    }
+    Control().SetSettingDialogs(nullptr);
 }
 
 }  // namespace
