@@ -9,7 +9,9 @@
 void QVgVentoraControl::ProofWindowDeleter::operator()(CWndProof* proof) const { delete proof; }
 
 int QVgVentoraControl::OpenProofWindow(const ProofRequest& request) {
-    // One still waiting for its deletion goes now.
+    // One still waiting for its deletion goes now, and its timer with it,
+    // or the timer would take the new window.
+    KillTimer(control::kTimerProofClosed);
     DeleteProofWindow();
     std::unique_ptr<CWndProof, ProofWindowDeleter> proof(new CWndProof);
     if (!proof->CreateProof(this))

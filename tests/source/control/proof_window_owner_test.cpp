@@ -69,6 +69,23 @@ TEST_F(ProofWindowOwner, CloseEnablesTheWindowsAndTheProofGoesFiftyMillisecondsL
     }
 }
 
+TEST_F(ProofWindowOwner, AProofOpenedAgainAtOnceOutlivesTheFirstOnesDeletion) {
+    CWndProof* first = OpenProof();
+    ASSERT_NE(first, nullptr);
+    platform::SendMessageA(first->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    Wait(20);
+    ASSERT_EQ(Control().DispatchCommand(6931), 1);
+    CWndProof* second = Control().GetProofWindow();
+    ASSERT_NE(second, nullptr);
+    const HWND window = second->GetSafeHwnd();
+    Wait(100);
+    EXPECT_EQ(Control().GetProofWindow(), second);
+    EXPECT_TRUE(platform::IsWindowVisible(window));
+    platform::SendMessageA(window, WM_CLOSE, 0, 0);
+    Wait(50);
+    EXPECT_EQ(Control().GetProofWindow(), nullptr);
+}
+
 TEST_F(ProofWindowOwner, EnhanceRunsTheEnhancementDialogAndRedrawsOnlyAfterOk) {
     struct Case {
         const char* name;
