@@ -2,6 +2,7 @@
 // simulated scanner: the engine makes the proof from the preview's raw
 // file as a TIFF, which the proof window reads back at the frame's size.
 #include <string>
+#include <vector>
 
 #include "platform/win/responder.h"
 #include "real_engine_fixture.h"
@@ -47,6 +48,18 @@ TEST_F(RealProof, TheSeparationProofReadsBackAtTheFramesSize) {
     EXPECT_EQ(job.GetFileFormat(), 1);
     ASSERT_NE(proof->displayed_image(), nullptr);
     EXPECT_EQ(proof->displayed_image()->GetBytesPerLine(), 40 * 3);
+    // The separation library's stand-in turns each byte it processes over,
+    // so the picture shown is the proof as the library processed it.
+    const CImageBuffer& shown = *proof->displayed_image();
+    const CImageBuffer& made = *proof->proof_image();
+    std::vector<uint8_t> shown_line(static_cast<size_t>(shown.GetBytesPerLine()));
+    std::vector<uint8_t> made_line(shown_line.size());
+    for (int y = 0; y < made.GetLines(); ++y) {
+        ASSERT_TRUE(shown.ReadLine(y, shown_line.data(), shown.GetBytesPerLine()));
+        ASSERT_TRUE(made.ReadLine(y, made_line.data(), made.GetBytesPerLine()));
+        for (size_t i = 0; i < made_line.size(); ++i)
+            ASSERT_EQ(shown_line[i], 255 - made_line[i]) << "line " << y << " byte " << i;
+    }
     // Every line was read from the preview's file.
     for (const auto& record : platform::responder_log())
         EXPECT_EQ(record.text.find("Problem in Scan Proof"), std::string::npos);
