@@ -16,6 +16,7 @@
 #include "platform/ui/window.h"
 #include "platform/win/disk.h"
 #include "proof_window_fixture.h"
+#include "source/twain/shell/status_window.h"
 #include "source/twain/text/text_ids.h"
 #include "source/twain/widgets/tool_button.h"
 #include "source/views/view_easy.h"
@@ -195,7 +196,15 @@ TEST_F(ProofWindow, TheButtonsFollowTheModeAndTheirPlaces) {
 TEST_F(ProofWindow, RenderingAppliesTheJobsTonesToItsOwnCopyAndRestoresThePreview) {
     std::vector<int> redraw_flags;
     std::vector<int> widths;
+    std::vector<std::string> status_messages;
     control.on_process = [&](ScanJob* record) {
+        // The status window says what happens while the library works.
+        for (HWND w = platform::GetWindow(proof->GetSafeHwnd(), GW_HWNDFIRST); w != nullptr;
+             w = platform::GetWindow(w, GW_HWNDNEXT)) {
+            const auto* status = dynamic_cast<const CDlgStatu*>(platform::CWnd::FromHandlePermanent(w));
+            if (status != nullptr && platform::IsWindowVisible(w))
+                status_messages.push_back(status->message());
+        }
         redraw_flags.push_back(record->RedrawFlag);
         widths.push_back(record->DisplayImage != nullptr ? record->DisplayImage->width : -1);
         EXPECT_EQ(record->FrameRect, nullptr);
@@ -207,6 +216,7 @@ TEST_F(ProofWindow, RenderingAppliesTheJobsTonesToItsOwnCopyAndRestoresThePrevie
     EXPECT_EQ(job.GetScanJob()->RedrawFlag, 1);
     EXPECT_EQ(job.GetScanJob()->DisplayImage, nullptr);
     EXPECT_EQ(control.reprocessed, std::vector<BOOL>{FALSE});
+    EXPECT_EQ(status_messages, std::vector<std::string>{text(text::kTextMsgScanStatusProcessing)});
     // The picture shows inside a one-pixel frame.
     pump();
     const RECT image = proof->image_rect();
