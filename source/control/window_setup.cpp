@@ -10,6 +10,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
+#include "source/control/control_timers.h"
 #include "source/control/frame_close.h"
 #include "source/control/ipm_library.h"
 #include "source/control/control_panel.h"
@@ -163,6 +164,9 @@ BOOL QVgVentoraControl::Enable(BOOL show_ui, platform::CWnd*) {
 }
 
 void QVgVentoraControl::DestroyChildWindows() {
+    // A proof still open shows a preview the new windows no longer hold.
+    KillTimer(control::kTimerProofClosed);
+    DeleteProofWindow();
     destroy_job_list_window();
     // The panel's object owns its window and controls.
     m_panel.reset();

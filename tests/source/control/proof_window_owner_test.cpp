@@ -86,6 +86,18 @@ TEST_F(ProofWindowOwner, AProofOpenedAgainAtOnceOutlivesTheFirstOnesDeletion) {
     EXPECT_EQ(Control().GetProofWindow(), nullptr);
 }
 
+TEST_F(ProofWindowOwner, WindowsMadeAgainTakeAnOpenProofWithThem) {
+    CWndProof* proof = OpenProof();
+    ASSERT_NE(proof, nullptr);
+    const HWND window = proof->GetSafeHwnd();
+    ASSERT_EQ(Control().Enable(TRUE, nullptr), 1);
+    EXPECT_EQ(Control().GetProofWindow(), nullptr);
+    EXPECT_FALSE(platform::IsWindow(window));
+    // Its timer, had it been armed, finds nothing to delete.
+    Wait(100);
+    EXPECT_EQ(Control().GetProofWindow(), nullptr);
+}
+
 TEST_F(ProofWindowOwner, EnhanceRunsTheEnhancementDialogAndRedrawsOnlyAfterOk) {
     struct Case {
         const char* name;
