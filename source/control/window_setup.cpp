@@ -15,6 +15,7 @@
 #include "source/control/ipm_library.h"
 #include "source/control/control_panel.h"
 #include "source/views/wnd_prev.h"
+#include "source/views/wnd_proof.h"
 #include "source/twain/protocol/app_startup.h"
 #include "source/twain/protocol/scanner_source.h"
 #include "source/twain/text/localizer.h"
@@ -188,6 +189,10 @@ void QVgVentoraControl::DestroyChildWindows() {
 // again never sees them built twice at once.
 BOOL QVgVentoraControl::HideUserInterface() {
     m_windows_exist = 0;
+    // A proof has nothing left to show beside hidden windows; it closes as
+    // its Close button would close it.
+    if (m_proof_window != nullptr)
+        m_proof_window->CloseProof();
     for (HWND window : {m_control_panel, m_preview_frame, m_job_list_window, m_info_window}) {
         if (window != nullptr && platform::IsWindow(window))
             platform::ShowWindow(window, SW_HIDE);

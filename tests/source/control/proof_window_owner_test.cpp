@@ -98,6 +98,17 @@ TEST_F(ProofWindowOwner, WindowsMadeAgainTakeAnOpenProofWithThem) {
     EXPECT_EQ(Control().GetProofWindow(), nullptr);
 }
 
+TEST_F(ProofWindowOwner, HidingTheUserInterfaceClosesTheProof) {
+    CWndProof* proof = OpenProof();
+    ASSERT_NE(proof, nullptr);
+    const HWND window = proof->GetSafeHwnd();
+    Control().HideUserInterface();
+    EXPECT_FALSE(platform::IsWindowVisible(window));
+    Wait(50);
+    EXPECT_EQ(Control().GetProofWindow(), nullptr);
+    EXPECT_FALSE(platform::IsWindow(window));
+}
+
 TEST_F(ProofWindowOwner, EnhanceRunsTheEnhancementDialogAndRedrawsOnlyAfterOk) {
     struct Case {
         const char* name;
