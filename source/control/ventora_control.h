@@ -64,7 +64,7 @@ public:
     CWndPrev* GetPreviewFrame() override { return m_prev.get(); }
     CWndInfo* GetInfoWindow() override;
     CWndJob* GetJobListWindow() override { return nullptr; }
-    CWndProof* GetProofWindow() override { return nullptr; }
+    CWndProof* GetProofWindow() override { return m_proof_window.get(); }
     HFONT GetFont() override;
     QVgToolTip* GetToolTip() override { return nullptr; }
     // The views read the preferences from this window, which holds them.
@@ -443,6 +443,12 @@ public:
     // one no proof is shown.
     void SetProofOpener(std::function<int(const ProofRequest&)> opener) { m_proof_opener = std::move(opener); }
 
+    // The proof window: the opener that makes it (installed when the
+    // windows are made, unless a test put its own), and its deletion once
+    // it asked to be closed (6934, then timer 108).
+    int OpenProofWindow(const ProofRequest& request);
+    void DeleteProofWindow();
+
 private:
     // The name of the separation preset file job takes.
     static std::string PresetFileOf(const CJob& job);
@@ -463,6 +469,11 @@ private:
     };
     std::unique_ptr<CWndAbout, AboutCloser> m_about;
     std::function<int(const ProofRequest&)> m_proof_opener;
+    struct ProofWindowDeleter {
+        void operator()(CWndProof* proof) const;
+    };
+    std::unique_ptr<CWndProof, ProofWindowDeleter> m_proof_window;
+    int proof_closed_command(UINT id);
     SeparationLibraryCalls& separation_library() { return *m_separation; }
     // The open command answered success; the caller closes again.
     bool separation_library_opens();

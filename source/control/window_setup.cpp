@@ -8,10 +8,12 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
+#include "source/control/control_timers.h"
 #include "source/control/frame_close.h"
 #include "source/control/ipm_library.h"
 #include "source/control/control_panel.h"
 #include "source/views/wnd_prev.h"
+#include "source/views/wnd_proof.h"
 #include "source/twain/protocol/app_startup.h"
 #include "source/twain/protocol/scanner_source.h"
 #include "source/twain/text/localizer.h"
@@ -129,6 +131,8 @@ BOOL QVgVentoraControl::Enable(BOOL show_ui, platform::CWnd*) {
     m_window_height = layout.preview.bottom - layout.preview.top;
 
     DestroyChildWindows();
+    if (!m_proof_opener)
+        SetProofOpener([this](const ProofRequest& request) { return OpenProofWindow(request); });
     create_preview_frame(layout.preview);
     create_control_panel(layout.control);
     create_job_list_window(layout.job_list);
@@ -149,6 +153,9 @@ BOOL QVgVentoraControl::Enable(BOOL show_ui, platform::CWnd*) {
 }
 
 void QVgVentoraControl::DestroyChildWindows() {
+    // A proof still open shows a preview the new windows no longer hold.
+    KillTimer(control::kTimerProofClosed);
+    DeleteProofWindow();
     destroy_job_list_window();
     destroy_info_window();
     // The panel's object owns its window and controls.
@@ -171,6 +178,10 @@ void QVgVentoraControl::DestroyChildWindows() {
 // again never sees them built twice at once.
 BOOL QVgVentoraControl::HideUserInterface() {
     m_windows_exist = 0;
+    // A proof has nothing left to show beside hidden windows; it closes as
+    // its Close button would close it.
+    if (m_proof_window != nullptr)
+        m_proof_window->CloseProof();
     for (HWND window : {m_control_panel, m_preview_frame, m_job_list_window, m_info_window}) {
         if (window != nullptr && platform::IsWindow(window))
             platform::ShowWindow(window, SW_HIDE);

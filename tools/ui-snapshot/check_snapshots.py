@@ -52,6 +52,8 @@ EXPECTED = {
     "reset_warning_dialog.png", "no_frame_warning_dialog.png", "rename_dialog.png",
     # The information window with its magnifier full.
     "info_window_rgb.png", "info_window_hsl.png",
+    # The proof window: a turned frame, a mirrored one at its own proportions.
+    "proof_turned.png", "proof_mirrored.png",
 }
 
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
+#include "chart_image.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 #include "platform/win/responder.h"
-#include "simulated/scanner/chart.h"
 #include "source/control/control_window_calls_stub.h"
 #include "source/dialogs/dlg_enhan.h"
 #include "source/dialogs/levels_panel.h"
@@ -27,34 +27,7 @@ public:
 
 // 2 x 2.5 inches of the flatbed chart in colour at 40 dpi, from (1, 0.5)
 // inch.
-std::unique_ptr<CImageBuffer> chart() {
-    scanner::ChartWindow window;
-    window.left = 1200;
-    window.top = 600;
-    window.pixels = 80;
-    window.lines = 100;
-    const scanner::ChartMode mode = scanner::ChartMode::Colour24;
-    const size_t stride = scanner::chart_bytes_per_line(window.pixels, mode);
-    BufferFileHeader header = buffer_file::empty_header();
-    header.pixel_type = buffer_file::kRgb;
-    header.bits_per_sample = 8;
-    header.origin_unit = 1200;
-    header.origin_x = 1200;
-    header.origin_y = 600;
-    header.bytes_per_line = static_cast<int32_t>(stride);
-    header.lines = static_cast<int32_t>(window.lines);
-    header.x_dpi = 40;
-    header.y_dpi = 40;
-    auto image = std::make_unique<CImageBuffer>();
-    if (!image->Create(header))
-        return nullptr;
-    std::vector<uint8_t> line(stride);
-    for (uint32_t y = 0; y < window.lines; ++y) {
-        scanner::render_chart_line(window, scanner::ChartResolution{40, 40}, mode, y, line.data());
-        image->WriteLine(static_cast<int>(y), line.data(), static_cast<int>(stride));
-    }
-    return image;
-}
+std::unique_ptr<CImageBuffer> chart() { return chart_image(1200, 600, 80, 100, 40); }
 
 struct Shot {
     bool colour;

@@ -24,6 +24,7 @@
 #include "enhancement_dialog_samples.h"
 #include "job_scanner_dialog_samples.h"
 #include "enhancement_page_samples.h"
+#include "proof_window_samples.h"
 #include "panel_samples.h"
 #include "popup_button_samples.h"
 #include "match_samples.h"
@@ -188,6 +189,8 @@ int main(int argc, char** argv) {
     ok = save_tone_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     // The whole enhancement dialog on each of its pages.
     ok = save_enhancement_dialog_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
+    // The proof window of a turned frame and of a mirrored one.
+    ok = save_proof_window_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     {
         HWND sample = make_scroll_view_sample();
         ok = save(sample, folder, "scroll_view.png") && ok;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -51,12 +52,16 @@
 #include "source/dialogs/dlg_pv_dpi.h"
 #include "source/dialogs/dlg_usm.h"
 #include "source/dialogs/hist_dialog.h"
+#include "source/jobs/buffer_file.h"
 #include "source/jobs/histogram.h"
+#include "source/jobs/image_buffer.h"
 #include "source/jobs/job.h"
 #include "source/jobs/job_list.h"
 #include "source/twain/shell/preferences.h"
 #include "source/twain/text/localizer.h"
 #include "source/views/wnd_job.h"
+#include "source/views/wnd_proof.h"
+#include "source/twain/widgets/tool_button.h"
 #include "source/views/wnd_prev.h"
 #include "source/twain/shell/about_window.h"
 #include "source/twain/shell/dlg_pref.h"
@@ -344,6 +349,41 @@ struct PresentedJobList {
     CWndJob window;
 };
 
+// The proof of the first job's frame, cut from a preview of bands.
+struct PresentedProof {
+    ~PresentedProof() { window.DestroyWindow(); }
+    bool open() {
+        BufferFileHeader header{};
+        std::copy(buffer_file::kSignature, buffer_file::kSignature + 4, header.signature);
+        header.pixel_type = buffer_file::kRgb;
+        header.bits_per_sample = 8;
+        header.origin_unit = 1200;
+        header.bytes_per_line = 500 * 3;
+        header.lines = 400;
+        header.x_dpi = 100;
+        header.y_dpi = 100;
+        if (!preview.Create(header))
+            return false;
+        std::vector<uint8_t> line(500 * 3);
+        for (int y = 0; y < 400; ++y) {
+            for (size_t i = 0; i < line.size(); ++i)
+                line[i] = static_cast<uint8_t>((i * 7 + static_cast<size_t>(y) * 3) & 0xFF);
+            preview.WriteLine(y, line.data(), static_cast<int>(line.size()));
+        }
+        const RECT frame = calls.GetCurrentJob()->GetScanRect();
+        if (!window.CreateProof(nullptr))
+            return false;
+        window.SetWindowText("Presented proof");
+        window.SetFrameRect(frame);
+        window.SetBoundingRect(frame);
+        window.SetImage(&preview);
+        return window.RunProof() != FALSE;
+    }
+    PresentedCalls calls;
+    CImageBuffer preview;
+    CWndProof window;
+};
+
 // Destroyed as a window first, so the dialog frees its pages.
 struct ShownChooser {
     ~ShownChooser() { dialog.DestroyWindow(); }
@@ -516,6 +556,19 @@ TEST_F(Presenter, ShowsWhatTheLayerDrewAfterMappingRepaintAndExpose) {
              PumpMessages();
              s.hwnd = shown->window.GetSafeHwnd();
              s.change = [w = &shown->window] { w->SetScanType(6971); };
+             s.owner = shown;
+             return s;
+         }},
+        // The proof window: a frame of the preview and its three buttons.
+        {"Presented proof",
+         [] {
+             auto shown = std::make_shared<PresentedProof>();
+             Shown s;
+             if (!shown->open())
+                 return s;
+             PumpMessages();
+             s.hwnd = shown->window.GetSafeHwnd();
+             s.change = [w = &shown->window] { w->button(CWndProof::kSaveAsId)->EnableWindow(FALSE); };
              s.owner = shown;
              return s;
          }},

@@ -1,0 +1,69 @@
+// The proof of the separation mode through the real engine, writer and
+// simulated scanner: the engine makes the proof from the preview's raw
+// file as a TIFF, which the proof window reads back at the frame's size.
+#include <string>
+#include <vector>
+
+#include "platform/win/responder.h"
+#include "real_engine_fixture.h"
+#include "source/jobs/image_buffer.h"
+#include "source/twain/text/localizer.h"
+#include "source/views/wnd_proof.h"
+
+namespace twain_test {
+namespace {
+
+// Two by one and a half inches, an inch in from the bed's corner, at 50 dpi.
+constexpr RECT kArea{1200, 1200, 1200 + 2400, 1200 + 1800};
+constexpr int kDpi = 50;
+
+class RealProof : public RealEngineSource {
+protected:
+    void SetUp() override {
+        RealEngineSource::SetUp();
+        SetUpWith(kScsiSimulator);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(CLocalizer().Load());
+    }
+};
+
+TEST_F(RealProof, TheSeparationProofReadsBackAtTheFramesSize) {
+    Control().SetOperatorType(6941);
+    ASSERT_EQ(Enable(1), TWRC_SUCCESS);
+    ASSERT_EQ(Control().GetOperatorType(), 6941);
+    ASSERT_TRUE(Preview(kArea, kDpi));
+    CJob& job = Job();
+    ASSERT_EQ(job.SetScanMode(job_ids::kModeRgb), 1);
+    // 40 by 25 preview pixels inside the preview, half an inch from its
+    // corner (the engine keeps lines of whole groups of four pixels).
+    job.SetScanRect(1800, 1800, 1800 + 960, 1800 + 600);
+    job.SetRotation(0.0f);
+    job.BuildScanJob(0);
+    ASSERT_EQ(Control().DispatchCommand(6931), 1);
+    CWndProof* proof = Control().GetProofWindow();
+    ASSERT_NE(proof, nullptr);
+    ASSERT_NE(proof->proof_image(), nullptr) << "the proof was not built";
+    EXPECT_EQ(proof->proof_image()->GetPixelWidth(), 40);
+    EXPECT_EQ(proof->proof_image()->GetLines(), 25);
+    EXPECT_EQ(job.GetFileFormat(), 1);
+    ASSERT_NE(proof->displayed_image(), nullptr);
+    EXPECT_EQ(proof->displayed_image()->GetBytesPerLine(), 40 * 3);
+    // The separation library's stand-in turns each byte it processes over,
+    // so the picture shown is the proof as the library processed it.
+    const CImageBuffer& shown = *proof->displayed_image();
+    const CImageBuffer& made = *proof->proof_image();
+    std::vector<uint8_t> shown_line(static_cast<size_t>(shown.GetBytesPerLine()));
+    std::vector<uint8_t> made_line(shown_line.size());
+    for (int y = 0; y < made.GetLines(); ++y) {
+        ASSERT_TRUE(shown.ReadLine(y, shown_line.data(), shown.GetBytesPerLine()));
+        ASSERT_TRUE(made.ReadLine(y, made_line.data(), made.GetBytesPerLine()));
+        for (size_t i = 0; i < made_line.size(); ++i)
+            ASSERT_EQ(shown_line[i], 255 - made_line[i]) << "line " << y << " byte " << i;
+    }
+    // Every line was read from the preview's file.
+    for (const auto& record : platform::responder_log())
+        EXPECT_EQ(record.text.find("Problem in Scan Proof"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace twain_test
