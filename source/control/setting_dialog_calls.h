@@ -98,6 +98,18 @@ struct OutputFileDialogValues {
     std::string path;
 };
 
+// Load Settings and Save Settings As: the job-list file and the choice of
+// the dialog's child template. In: the extension, filter and flags; out:
+// path and the choice.
+struct SettingsFileDialogValues {
+    std::string default_extension;
+    std::string filter;  // "name|pattern||"
+    DWORD flags = 0;
+    bool append = false;    // Load: the jobs follow the list instead of replacing it
+    bool all_jobs = false;  // Save: every job instead of the current one
+    std::string path;
+};
+
 // The responder's kind for showing the output-file dialog once more after
 // a name it refused: unattended runs answer it with Cancel, so the loop ends.
 inline constexpr char kOutputFileAgainKind[] = "OutputFileAgain";
@@ -121,6 +133,12 @@ public:
         return IDCANCEL;
     }
     virtual int RunOutputFile(platform::CWnd* /*parent*/, OutputFileDialogValues& /*values*/) { return IDCANCEL; }
+
+    // The job-list file dialogs. Without the dialogs the responder still
+    // picks the file and the choice (FileDialog, then FileDialogChoice), so
+    // a script drives the commands either way.
+    virtual int RunLoadSettings(platform::CWnd* parent, SettingsFileDialogValues& values);
+    virtual int RunSaveSettings(platform::CWnd* parent, SettingsFileDialogValues& values);
 
     // The question whether a change may reset every job, and the warning
     // that no film frame was found on a holder (kind 1 slides, 2 frames, 3

@@ -8,6 +8,11 @@
 class DialogSettingCalls : public SettingDialogCalls {
 public:
     int RunPreviewSize(platform::CWnd* parent, PreviewSizeDialogValues& values) override;
+
+    // The output file and the job-list files.
+    int RunOutputFile(platform::CWnd* parent, OutputFileDialogValues& values) override;
+    int RunLoadSettings(platform::CWnd* parent, SettingsFileDialogValues& values) override;
+    int RunSaveSettings(platform::CWnd* parent, SettingsFileDialogValues& values) override;
 };
 
 // The one table of the process, installed into the control window when the

@@ -9,6 +9,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/messages.h"
+#include "file_dialog_choice.h"
 #include "open_control_window.h"
 #include "platform/win/responder.h"
 #include "source/control/ventora_control.h"
@@ -21,13 +22,15 @@ namespace {
 class JobOperations : public FullControlWindow {
 protected:
     LRESULT Command(UINT id) { return platform::SendMessageA(Control().GetSafeHwnd(), WM_COMMAND, id, 0); }
-    // The next file dialog is confirmed with path and its choice answered.
+    // The next file dialog is confirmed with path after its choice was
+    // clicked; a file already there is replaced.
     void ScriptFileDialog(const std::string& path, int choice) {
         platform::responder_clear();
         platform::file_dialog_clear_paths();
+        ScriptTemplateChoice(choice);
         platform::file_dialog_script_path(path);
         platform::responder_script(platform::responder_kind::kFileDialog, IDOK);
-        platform::responder_script(platform::responder_kind::kFileDialogChoice, choice);
+        platform::responder_script(platform::responder_kind::kMessageBox, IDYES);
     }
 };
 

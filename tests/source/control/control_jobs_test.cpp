@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "file_dialog_choice.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/messages.h"
@@ -164,10 +165,10 @@ TEST_F(ControlJobs, LoadSettingsCommandAppendsOrLoadsOverAsTheDialogChooses) {
         SCOPED_TRACE(testing::Message() << c.answer << " " << c.choice);
         platform::responder_clear();
         platform::file_dialog_clear_paths();
+        if (c.choice != 0)
+            ScriptTemplateChoice(c.choice);
         platform::file_dialog_script_path(m_folder->scratch_path() + "two.twn");
         platform::responder_script(platform::responder_kind::kFileDialog, c.answer);
-        if (c.choice != 0)
-            platform::responder_script(platform::responder_kind::kFileDialogChoice, c.choice);
         EXPECT_EQ(platform::SendMessageA(Control().GetSafeHwnd(), WM_COMMAND, 32771, 0), 1);
         EXPECT_EQ(Control().GetJobList()->GetCount(), c.count);
         const auto dialogs = responder_records(platform::responder_kind::kFileDialog);
