@@ -9,12 +9,12 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/messages.h"
-#include "file_dialog_choice.h"
 #include "open_control_window.h"
 #include "platform/win/responder.h"
 #include "source/control/ventora_control.h"
 #include "source/jobs/job_persistence.h"
 #include "source/jobs/scanner_model.h"
+#include "tests/file_dialog_steps.h"
 
 namespace twain_test {
 namespace {
@@ -27,7 +27,8 @@ protected:
     void ScriptFileDialog(const std::string& path, int choice) {
         platform::responder_clear();
         platform::file_dialog_clear_paths();
-        ScriptTemplateChoice(choice);
+        tests_support::file_dialog_step(
+            [choice](HWND frame) { tests_support::click_template_control(frame, choice); });
         platform::file_dialog_script_path(path);
         platform::responder_script(platform::responder_kind::kFileDialog, IDOK);
         platform::responder_script(platform::responder_kind::kMessageBox, IDYES);

@@ -6,7 +6,6 @@
 
 #include <fstream>
 
-#include "file_dialog_choice.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/messages.h"
@@ -15,6 +14,7 @@
 #include "source/twain/text/localizer.h"
 #include "source/twain/text/text_ids.h"
 #include "source_fixture.h"
+#include "tests/file_dialog_steps.h"
 
 namespace twain_test {
 namespace {
@@ -166,7 +166,8 @@ TEST_F(ControlJobs, LoadSettingsCommandAppendsOrLoadsOverAsTheDialogChooses) {
         platform::responder_clear();
         platform::file_dialog_clear_paths();
         if (c.choice != 0)
-            ScriptTemplateChoice(c.choice);
+            tests_support::file_dialog_step(
+                [&c](HWND frame) { tests_support::click_template_control(frame, c.choice); });
         platform::file_dialog_script_path(m_folder->scratch_path() + "two.twn");
         platform::responder_script(platform::responder_kind::kFileDialog, c.answer);
         EXPECT_EQ(platform::SendMessageA(Control().GetSafeHwnd(), WM_COMMAND, 32771, 0), 1);

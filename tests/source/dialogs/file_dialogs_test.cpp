@@ -7,8 +7,6 @@
 #include <cstdlib>
 
 #include "dialog_fixture.h"
-#include "platform/ui/file_dialog.h"
-#include "platform/ui/list_controls.h"
 #include "source/control/output_formats.h"
 #include "source/dialogs/dialog_setting_calls.h"
 #include "source/dialogs/file_child_template.h"
@@ -18,6 +16,7 @@
 #include "source/dialogs/file_type_choice.h"
 #include "source/twain/protocol/host_kind.h"
 #include "source/twain/text/text_ids.h"
+#include "tests/file_dialog_steps.h"
 
 namespace dialogs_test {
 namespace {
@@ -89,18 +88,9 @@ TEST(OutputFormats, EachModeOffersItsFormatsInTheTablesOrderAndIndexesMapBack) {
     EXPECT_EQ(output_formats::offered_formats(1, FALSE, false).id_at(1), -1);
 }
 
-std::string text_of(HWND hwnd) { return window_text(hwnd); }
-
-// The child template inside the file dialog's window: the child that
-// holds the given control.
-HWND child_holding(HWND frame, int control) {
-    for (HWND child = platform::GetWindow(frame, GW_CHILD); child != nullptr;
-         child = platform::GetWindow(child, GW_HWNDNEXT)) {
-        if (platform::GetDlgItem(child, control) != nullptr)
-            return child;
-    }
-    return nullptr;
-}
+using tests_support::child_holding;
+using tests_support::choose_file_type;
+using tests_support::records_of_kind;
 
 bool checked(HWND child, int id) {
     return platform::SendMessageA(platform::GetDlgItem(child, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -108,23 +98,7 @@ bool checked(HWND child, int id) {
 
 bool enabled(HWND child, int id) { return platform::IsWindowEnabled(platform::GetDlgItem(child, id)) != FALSE; }
 
-// A click on a radio inside its group frame goes to the radio itself.
-void click(HWND child, int id) {
-    const HWND button = platform::GetDlgItem(child, id);
-    platform::PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(3, 3));
-    platform::PostMessageA(button, WM_LBUTTONUP, 0, MAKELONG(3, 3));
-}
-
-// The type list moves to entry (0-based) as a user's choice would.
-void choose_type(HWND frame, int entry) {
-    const HWND types = platform::GetDlgItem(frame, cmb1);
-    platform::SendMessageA(types, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
-    platform::SendMessageA(frame, WM_COMMAND, static_cast<WPARAM>(MAKELONG(cmb1, CBN_SELCHANGE)), reinterpret_cast<LPARAM>(types));
-}
-
-void act(std::function<void(HWND)> action) {
-    platform::responder_script_step(kFileDialog, platform::ResponderStep{std::move(action), nullptr, 0});
-}
+void act(std::function<void(HWND)> action) { tests_support::file_dialog_step(std::move(action)); }
 
 class FileDialogsTest : public DialogTest {
 protected:
@@ -158,13 +132,6 @@ protected:
         values.jpeg_quality = quality;
         return values;
     }
-    static std::vector<platform::ResponderRecord> records(const char* kind) {
-        std::vector<platform::ResponderRecord> out;
-        for (const platform::ResponderRecord& r : platform::responder_log())
-            if (r.kind == kind)
-                out.push_back(r);
-        return out;
-    }
     std::string m_folder;
 };
 
@@ -177,7 +144,7 @@ struct OptionState {
 
 OptionState option_state(HWND frame) {
     OptionState state;
-    state.name = text_of(platform::GetDlgItem(frame, edt1));
+    state.name = window_text(platform::GetDlgItem(frame, edt1));
     const HWND child = child_holding(frame, QFileOptionDialog::kIdQualityFirst);
     state.quality_live = enabled(child, QFileOptionDialog::kIdQualityFirst) &&
                          enabled(child, QFileOptionDialog::kIdGroup) && enabled(child, QFileOptionDialog::kIdExcellent);
@@ -192,18 +159,18 @@ TEST_F(FileDialogsTest, ChangingTheTypeRenamesTheFileAndSwitchesTheQuality) {
     OptionState at_open, as_jpeg, back_to_tiff;
     act([&](HWND frame) {
         at_open = option_state(frame);
-        choose_type(frame, 2);
+        choose_file_type(frame, 2);
     });
     act([&](HWND frame) {
         as_jpeg = option_state(frame);
-        click(child_holding(frame, QFileOptionDialog::kIdQualityLast), QFileOptionDialog::kIdQualityLast);
+        tests_support::click_template_control(frame, QFileOptionDialog::kIdQualityLast);
     });
     act([&](HWND frame) {
-        choose_type(frame, 1);
+        choose_file_type(frame, 1);
     });
     act([&](HWND frame) {
         back_to_tiff = option_state(frame);
-        choose_type(frame, 2);  // leave it on JPEG for the answer
+        choose_file_type(frame, 2);  // leave it on JPEG for the answer
     });
     platform::responder_script(kFileDialog, IDOK);
     ASSERT_EQ(DialogSettings().RunOutputFile(nullptr, values), IDOK);
@@ -219,13 +186,13 @@ TEST_F(FileDialogsTest, ChangingTheTypeRenamesTheFileAndSwitchesTheQuality) {
     EXPECT_EQ(values.filter_index, 3);
     EXPECT_EQ(values.jpeg_quality, 5);
     // What it opened on is logged beside the platform's own request.
-    const auto setup = records(file_dialogs::kFileDialogSetupKind);
+    const auto setup = records_of_kind(file_dialogs::kFileDialogSetupKind);
     ASSERT_EQ(setup.size(), 1u);
     EXPECT_EQ(setup[0].text, std::string(kTypes) + "|");
     EXPECT_EQ(setup[0].detail, m_folder + "|2|TIF");
     EXPECT_EQ(setup[0].style & (OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLETEMPLATE),
               static_cast<UINT>(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLETEMPLATE));
-    const auto asked = records(kFileDialog);
+    const auto asked = records_of_kind(kFileDialog);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].caption, "Save As");
 }
@@ -316,7 +283,7 @@ TEST_F(FileDialogsTest, TheJobListDialogsHandBackTheFileAndTheChoiceOfTheirTempl
             const HWND child = child_holding(frame, first);
             group_text = item_text(child, c.load ? QFileOpenDialog::kIdGroup : QFileSaveDialog::kIdAllJobs);
             if (c.click != 0)
-                click(child, c.click);
+                tests_support::click_template_control(frame, c.click);
         });
         platform::file_dialog_script_path(path);
         platform::responder_script(kFileDialog, IDOK);
@@ -328,7 +295,7 @@ TEST_F(FileDialogsTest, TheJobListDialogsHandBackTheFileAndTheChoiceOfTheirTempl
         EXPECT_EQ(values.append, c.append);
         EXPECT_EQ(values.all_jobs, c.all_jobs);
         EXPECT_EQ(group_text, c.load ? "Load shown" : "All shown");
-        const auto asked = records(kFileDialog);
+        const auto asked = records_of_kind(kFileDialog);
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].caption, c.load ? "Open" : "Save File As");
         EXPECT_EQ(asked[0].text, kSettingsFilter);
