@@ -16,23 +16,6 @@ uint32_t pack(double r, double g, double b) {
     return (level(r) << 16) | (level(g) << 8) | level(b);
 }
 
-// Full lightness 0.5: the hue's pure colour blended towards grey by 1 - s.
-uint32_t hue_colour(double hue_degrees, double saturation) {
-    const double h = std::fmod(hue_degrees + 360.0, 360.0) / 60.0;
-    const double x = 1.0 - std::fabs(std::fmod(h, 2.0) - 1.0);
-    double r = 0, g = 0, b = 0;
-    switch (static_cast<int>(h)) {
-    case 0: r = 1; g = x; break;
-    case 1: r = x; g = 1; break;
-    case 2: g = 1; b = x; break;
-    case 3: g = x; b = 1; break;
-    case 4: r = x; b = 1; break;
-    default: r = 1; b = x; break;
-    }
-    const double grey = 0.5 * (1.0 - saturation);
-    return pack(grey + r * saturation, grey + g * saturation, grey + b * saturation);
-}
-
 uint32_t wheel(int x, int y, int w, int h) {
     const double sx = x - w / 2, sy = y - h / 2;  // screen terms, y down
     const double d = std::hypot(sx, sy);
@@ -54,6 +37,22 @@ uint32_t wheel(int x, int y, int w, int h) {
 }
 
 }  // namespace
+
+uint32_t hue_colour(double hue_degrees, double saturation) {
+    const double h = std::fmod(hue_degrees + 360.0, 360.0) / 60.0;
+    const double x = 1.0 - std::fabs(std::fmod(h, 2.0) - 1.0);
+    double r = 0, g = 0, b = 0;
+    switch (static_cast<int>(h)) {
+    case 0: r = 1; g = x; break;
+    case 1: r = x; g = 1; break;
+    case 2: g = 1; b = x; break;
+    case 3: g = x; b = 1; break;
+    case 4: r = x; b = 1; break;
+    default: r = 1; b = x; break;
+    }
+    const double grey = 0.5 * (1.0 - saturation);
+    return pack(grey + r * saturation, grey + g * saturation, grey + b * saturation);
+}
 
 std::vector<EnhancementPicture> enhancement_pictures() {
     return {{312, 150, 159, wheel}};

@@ -19,4 +19,8 @@ struct EnhancementPicture {
 
 std::vector<EnhancementPicture> enhancement_pictures();
 
+// 0x00RRGGBB at lightness 0.5: the hue's pure colour blended towards grey
+// by 1 - saturation.
+uint32_t hue_colour(double hue_degrees, double saturation);
+
 }  // namespace rcgen

@@ -45,7 +45,7 @@ void QVgVentoraControl::run_timer(UINT_PTR id, CJob* job) {
             view->DrawFrame(job->GetScanRect(), job->GetRotation());
         return;
     case control::kTimerProofClosed:
-        // The proof window is not made yet: nothing to delete.
+        DeleteProofWindow();
         return;
     case control::kTimerPreviewDone:
         // The preview's item is done with: a host that asks now has

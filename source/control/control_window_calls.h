@@ -105,6 +105,18 @@ public:
     // The printer-profile button's menu: the control window's output-profile
     // menu for the current job, which it keeps; null while there is none.
     virtual HMENU GetPrinterProfileMenu() { return nullptr; }
+
+    // --- The enhancement dialog's steps: the operator mode's preset on the
+    // current job, colour matching set up for a job (1 when it was) and
+    // readied for the preview, the current job's item in the job list
+    // redrawn. Nothing where no control window answers.
+    virtual void apply_preset_step() {}
+    virtual int setup_job_color_match(CJob& job) {
+        (void)job;
+        return 0;
+    }
+    virtual int prepare_color_match_preview() { return 0; }
+    virtual void refresh_current_job_item() {}
 };
 
 // The control window's calls: the installed stand-in, else the control

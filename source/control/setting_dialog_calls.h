@@ -110,6 +110,15 @@ struct SettingsFileDialogValues {
     std::string path;
 };
 
+// The enhancement dialog: the page it opens on (0 levels, 1 curves, 2
+// neutralise, 3 hue/saturation/lightness, 4 colour balance) and whether
+// every change also shows on the preview, in and, after OK, out. The dialog
+// edits the control window's current job itself.
+struct EnhancementDialogValues {
+    int first_tab = 0;
+    int apply_to_preview = 1;
+};
+
 // The responder's kind for showing the output-file dialog once more after
 // a name it refused: unattended runs answer it with Cancel, so the loop ends.
 inline constexpr char kOutputFileAgainKind[] = "OutputFileAgain";
@@ -133,6 +142,8 @@ public:
         return IDCANCEL;
     }
     virtual int RunOutputFile(platform::CWnd* /*parent*/, OutputFileDialogValues& /*values*/) { return IDCANCEL; }
+    // Runs without a parent window.
+    virtual int RunEnhancement(EnhancementDialogValues& /*values*/) { return IDCANCEL; }
 
     // The job-list file dialogs. Without the dialogs the responder still
     // picks the file and the choice (FileDialog, then FileDialogChoice), so

@@ -64,7 +64,7 @@ public:
     CWndPrev* GetPreviewFrame() override { return m_prev.get(); }
     CWndInfo* GetInfoWindow() override { return nullptr; }
     CWndJob* GetJobListWindow() override { return nullptr; }
-    CWndProof* GetProofWindow() override { return nullptr; }
+    CWndProof* GetProofWindow() override { return m_proof_window.get(); }
     HFONT GetFont() override;
     QVgToolTip* GetToolTip() override { return nullptr; }
     // The views read the preferences from this window, which holds them.
@@ -386,6 +386,14 @@ public:
     int DispatchWindowCommand(UINT id);
     // 6880: the current job's invert flag toggled and shown.
     void ToggleImageInvert(CJob& job);
+    // --- The enhancement dialog (enhancement_command.cpp). 6881 to 6886:
+    // the dialog on the command's page over the current job; 1 after OK.
+    int enhancement_command(UINT id);
+    // Its steps of the control window (ControlWindowCallsBase).
+    void apply_preset_step() override { ApplyIpmPreset(); }
+    int setup_job_color_match(CJob& job) override { return SetupJobColorMatch(job); }
+    int prepare_color_match_preview() override { return CanColorMatchPreview(); }
+    void refresh_current_job_item() override;
     // 6931: the proof of the current frame; 0 when the preview cannot
     // give one.
     BOOL ShowProof();
@@ -435,6 +443,12 @@ public:
     // one no proof is shown.
     void SetProofOpener(std::function<int(const ProofRequest&)> opener) { m_proof_opener = std::move(opener); }
 
+    // The proof window: the opener that makes it (installed when the
+    // windows are made, unless a test put its own), and its deletion once
+    // it asked to be closed (6934, then timer 108).
+    int OpenProofWindow(const ProofRequest& request);
+    void DeleteProofWindow();
+
 private:
     int zoom_preview(UINT id);
     int invert_command(UINT id);
@@ -453,6 +467,11 @@ private:
     };
     std::unique_ptr<CWndAbout, AboutCloser> m_about;
     std::function<int(const ProofRequest&)> m_proof_opener;
+    struct ProofWindowDeleter {
+        void operator()(CWndProof* proof) const;
+    };
+    std::unique_ptr<CWndProof, ProofWindowDeleter> m_proof_window;
+    int proof_closed_command(UINT id);
     SeparationLibraryCalls& separation_library() { return *m_separation; }
     // The open command answered success; the caller closes again.
     bool separation_library_opens();

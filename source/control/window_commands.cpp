@@ -37,7 +37,9 @@ int QVgVentoraControl::DispatchWindowCommand(UINT id) {
     static const Row kRows[] = {
         {6827, 6827, &QVgVentoraControl::zoom_preview},
         {6880, 6880, &QVgVentoraControl::invert_command},
+        {6881, 6886, &QVgVentoraControl::enhancement_command},
         {6931, 6931, &QVgVentoraControl::proof_command},
+        {6934, 6934, &QVgVentoraControl::proof_closed_command},
         {32801, 32801, &QVgVentoraControl::duplicate_frame},
         {32806, 32806, &QVgVentoraControl::help_command},
         {32808, 32808, &QVgVentoraControl::rulers_command},

@@ -141,6 +141,8 @@ BOOL QVgVentoraControl::Enable(BOOL show_ui, platform::CWnd*) {
                                          nullptr, nullptr, nullptr);
     };
     DestroyChildWindows();
+    if (!m_proof_opener)
+        SetProofOpener([this](const ProofRequest& request) { return OpenProofWindow(request); });
     create_preview_frame(layout.preview);
     create_control_panel(layout.control);
     create_job_list_window(layout.job_list);

@@ -1,5 +1,6 @@
 #include "source/dialogs/dialog_setting_calls.h"
 
+#include "source/dialogs/dlg_enhan.h"
 #include "source/dialogs/dlg_prev.h"
 #include "source/dialogs/file_open_dialog.h"
 #include "source/dialogs/file_option_dialog.h"
@@ -60,6 +61,10 @@ int DialogSettingCalls::RunSaveSettings(platform::CWnd* parent, SettingsFileDial
     if (answer == IDOK)
         values.all_jobs = dialog.GetAllJobs() != FALSE;
     return answer;
+}
+
+int DialogSettingCalls::RunEnhancement(EnhancementDialogValues& values) {
+    return RunEnhanceDialog(values.first_tab, values.apply_to_preview);
 }
 
 SettingDialogCalls& DialogSettings() {

@@ -13,6 +13,8 @@ public:
     int RunOutputFile(platform::CWnd* parent, OutputFileDialogValues& values) override;
     int RunLoadSettings(platform::CWnd* parent, SettingsFileDialogValues& values) override;
     int RunSaveSettings(platform::CWnd* parent, SettingsFileDialogValues& values) override;
+
+    int RunEnhancement(EnhancementDialogValues& values) override;
 };
 
 // The one table of the process, installed into the control window when the

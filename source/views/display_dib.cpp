@@ -15,6 +15,7 @@
 #include "source/jobs/job.h"
 #include "source/jobs/rotate_transform.h"
 #include "source/twain/common/palettes.h"
+#include "source/views/job_tones.h"
 #include "source/views/pixel_source.h"
 #include "source/views/view_easy.h"
 #include "source/views/view_math.h"
@@ -24,8 +25,6 @@ using platform::CRect;
 
 namespace {
 
-constexpr uint32_t kAllAdjustments = 0x3fff;
-constexpr int kProcessDisplay = 3;
 
 enum class DibKind { kCube217, kGrey256, kLineArt3, kRgb24 };
 
@@ -80,23 +79,9 @@ bool CViewEasy::process_into_display_buffer(CImageBuffer& image, CJob* job, bool
     GlobalLockGuard to(buffer->GetHandle());
     if (from.data() == nullptr || to.data() == nullptr) return false;
     std::memcpy(to.data(), from.data(), bytes);
-    ImageDescriptor descriptor{};
-    descriptor.width = image.GetPixelWidth();   // pixels per line
-    descriptor.height = image.GetLines();
-    descriptor.bytes_per_line = image.GetBytesPerLine();
-    descriptor.samples = 3;
-    descriptor.bits_per_pixel = 24;
-    descriptor.data = to.data();
-    ScanJob* record = job->GetScanJob();
-    ImageDescriptor* previous_display = record->DisplayImage;
-    int32_t* previous_frame = record->FrameRect;
-    record->DisplayImage = &descriptor;
-    record->ProcessFlags = kAllAdjustments;
-    if (clear_frame) record->FrameRect = nullptr;
-    calls->ProcessImage(kProcessDisplay, record);
-    // The descriptor lives on this stack only: the record must not keep it.
-    record->DisplayImage = previous_display;
-    if (clear_frame) record->FrameRect = previous_frame;
+    const views::ToneArea area = clear_frame ? views::ToneArea::kWholeImage : views::ToneArea::kJobFrame;
+    views::apply_job_tones(*calls, *job->GetScanJob(), to.data(), image.GetPixelWidth(), image.GetLines(),
+                           image.GetBytesPerLine(), area);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/win/files.h"
 #include "platform/win/memory.h"
 #include "platform/win/responder.h"
+#include "source/control/control_window_calls.h"
 #include "source/control/file_format_binding.h"
 #include "source/dialogs/file_option_dialog.h"
 #include "source/dialogs/file_type_choice.h"
@@ -16,6 +17,7 @@
 #include "source/jobs/job.h"
 #include "source/twain/shell/message_boxes.h"
 #include "source/twain/text/text_ids.h"
+#include "source/views/wnd_proof.h"
 
 namespace proof_save {
 
@@ -319,3 +321,24 @@ int SaveProofAs(const CJob& current, const SaveAsServices& services) {
 }
 
 }  // namespace proof_save
+
+void CWndProof::OnSaveAs() {
+    ControlWindowCallsBase* control = ControlWindowCalls();
+    const CJob* current = control != nullptr ? control->GetCurrentJob() : nullptr;
+    if (current == nullptr)
+        return;
+    proof_save::SaveAsServices services;
+    services.parent = this;
+    services.modes.match_mode = control->IsVentoraMatchMode() != FALSE;
+    services.modes.full_control = control->IsFullControlMode() != FALSE;
+    services.modes.ipm_mode = control->IsIpmMode() != FALSE;
+    services.write_image_file = [this](const CJob& job, const std::string& path) {
+        // The separation kit's tone goes into the file, as the proof shows it.
+        const std::unique_ptr<CImageBuffer> processed =
+            m_output != nullptr ? ProcessWithIpm(*m_output) : std::unique_ptr<CImageBuffer>();
+        return proof_save::WriteImageFile(processed.get(), job, path, proof_save::ControlWindowWriter());
+    };
+    services.scan_proof = [this](const CJob& job, const std::string& path) { return ScanProof(CJob(job), path); };
+    proof_save::SaveProofAs(*current, services);
+    SetFocus();
+}

@@ -38,6 +38,11 @@ EXPECTED = {
     "enhancement_curves.png", "enhancement_hue.png", "enhancement_neutralise.png",
     # The enhancement dialog's tone pages.
     "levels_grey.png", "balance.png", "histogram_drag.png",
+    # The whole enhancement dialog: a colour job on each page, a grey job on levels.
+    "enhance_levels.png", "enhance_curves.png", "enhance_neutralise.png", "enhance_hue.png",
+    "enhance_balance.png", "enhance_levels_grey.png",
+    # The proof window: a turned frame, a mirrored one at its own proportions.
+    "proof_turned.png", "proof_mirrored.png",
 }
 
 

@@ -19,7 +19,9 @@
 #include "list_samples.h"
 #include "chooser_samples.h"
 #include "preview_dialog_samples.h"
+#include "enhancement_dialog_samples.h"
 #include "enhancement_page_samples.h"
+#include "proof_window_samples.h"
 #include "panel_samples.h"
 #include "popup_button_samples.h"
 #include "match_samples.h"
@@ -173,6 +175,10 @@ int main(int argc, char** argv) {
     ok = save_separation_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     // The enhancement dialog's tone pages and the histogram dialog.
     ok = save_tone_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
+    // The whole enhancement dialog on each of its pages.
+    ok = save_enhancement_dialog_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
+    // The proof window of a turned frame and of a mirrored one.
+    ok = save_proof_window_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     {
         HWND sample = make_scroll_view_sample();
         ok = save(sample, folder, "scroll_view.png") && ok;

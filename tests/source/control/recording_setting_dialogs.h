@@ -64,6 +64,7 @@ public:
     ScriptedDialog<NoValues> job_info;
     ScriptedDialog<NoValues> jobs_reset;
     ScriptedDialog<int> no_frame;  // the holder kind
+    ScriptedDialog<EnhancementDialogValues> enhancement;  // runs without a parent
     // The jobs the job information dialog was given, and the job each was
     // copied from, by address.
     std::vector<std::unique_ptr<CJob>> job_info_jobs;
@@ -73,7 +74,8 @@ public:
         return descreen.given.size() + resolution.given.size() + unsharp_mask.given.size() +
                rotate_flip.given.size() + new_frame.given.size() + preview_size.given.size() +
                scan_mode.given.size() + scanner_info.given.size() + output_file.given.size() +
-               job_info.given.size() + jobs_reset.given.size() + no_frame.given.size();
+               job_info.given.size() + jobs_reset.given.size() + no_frame.given.size() +
+               enhancement.given.size();
     }
     // The show switches; a real dialog's starts on.
     bool jobs_reset_shown = true;
@@ -113,6 +115,7 @@ public:
     int RunOutputFile(platform::CWnd* parent, OutputFileDialogValues& values) override {
         return output_file.Run(parent, values);
     }
+    int RunEnhancement(EnhancementDialogValues& values) override { return enhancement.Run(nullptr, values); }
     bool IsJobsResetMessageShown() override { return jobs_reset_shown; }
     int RunJobsResetMessage(platform::CWnd* parent) override {
         NoValues none;

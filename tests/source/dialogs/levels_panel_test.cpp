@@ -16,6 +16,8 @@ namespace {
 constexpr int kEditHighlight = 20416;
 constexpr int kEditGamma = 20414;
 constexpr int kEditShadow = 20412;
+constexpr int kEditOutHighlight = 20422;
+constexpr int kEditOutShadow = 20420;
 
 // A histogram with counts at the given levels.
 CHistogram histogram_of(std::initializer_list<std::pair<int, uint32_t>> counts) {
@@ -141,6 +143,53 @@ TEST_F(LevelsPanelTest, ShadowDragKeepsTheMidtonesFraction) {
     EXPECT_NEAR(m_panel->marker_x(CDlgLevels::kMidtone), target + (highlight - target) / 2, 1);
     EXPECT_GT(*read().shadows.At(QChannel::kMaster), 0);
     release(*m_panel, target, zone_y());
+}
+
+// The output markers under the gradient: each runs to its end of the strip
+// and stops one level short of the other, its edit following, and leaves
+// the input levels alone.
+TEST_F(LevelsPanelTest, OutputMarkersDragToTheirEndsAndStopShortOfEachOther) {
+    const struct {
+        const char* what;
+        CDlgLevels::Marker marker;
+        int to_x;  // 0: the strip's left end, 1: its right end, 2: onto the other marker
+        int out_highlight, out_shadow;
+        // A pixel of the strip spans more than one level, so a marker held
+        // one pixel off the other lands within this many levels of it.
+        int slack;
+    } cases[] = {
+        {"highlight to the right end", CDlgLevels::kOutHighlight, 1, 255, 34, 0},
+        {"highlight onto the shadow", CDlgLevels::kOutHighlight, 2, 35, 34, 1},
+        {"shadow to the left end", CDlgLevels::kOutShadow, 0, 204, 0, 0},
+        {"shadow onto the highlight", CDlgLevels::kOutShadow, 2, 204, 203, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(Job::Colour);
+        const RECT zone = m_panel->output_zone();
+        const int y = zone.top + 2;
+        const CDlgLevels::Marker other =
+            c.marker == CDlgLevels::kOutHighlight ? CDlgLevels::kOutShadow : CDlgLevels::kOutHighlight;
+        const int targets[] = {static_cast<int>(zone.left) - 30, static_cast<int>(zone.right) + 30,
+                               m_panel->marker_x(other)};
+        press(*m_panel, m_panel->marker_x(c.marker), y);
+        ASSERT_EQ(m_panel->drag_marker(), c.marker);
+        move_to(*m_panel, targets[c.to_x], y);
+        release(*m_panel, targets[c.to_x], y);
+        const Levels now = read();
+        const int out_highlight = *now.out_highlights.At(QChannel::kMaster);
+        const int out_shadow = *now.out_shadows.At(QChannel::kMaster);
+        EXPECT_NEAR(out_highlight, c.out_highlight, c.slack);
+        EXPECT_NEAR(out_shadow, c.out_shadow, c.slack);
+        EXPECT_LT(out_shadow, out_highlight);
+        EXPECT_EQ(text_of(*m_panel, kEditOutHighlight), std::to_string(out_highlight));
+        EXPECT_EQ(text_of(*m_panel, kEditOutShadow), std::to_string(out_shadow));
+        EXPECT_EQ(*now.highlights.At(QChannel::kMaster), 235);
+        EXPECT_EQ(*now.shadows.At(QChannel::kMaster), 14);
+        EXPECT_EQ(*now.out_highlights.At(QChannel::kRed), 201);
+        m_panel->DestroyWindow();
+        m_panel.reset();
+    }
 }
 
 TEST_F(LevelsPanelTest, APressBetweenMarkersTakesTheNearest) {

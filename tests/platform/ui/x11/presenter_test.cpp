@@ -43,6 +43,7 @@
 #include "platform/win/system_info.h"
 #include "source/control/chooser_dialog.h"
 #include "source/control/control_window_calls_stub.h"
+#include "source/dialogs/dlg_enhan.h"
 #include "source/dialogs/dlg_prev.h"
 #include "source/dialogs/dlg_pv_dpi.h"
 #include "source/dialogs/hist_dialog.h"
@@ -602,6 +603,8 @@ TEST_F(Presenter, ModalDialogsShowWhatTheLayerDrewFromInsideTheirLoops) {
              dialog->SetHistograms(ramp, ramp, ramp, ramp);
              return std::unique_ptr<CDialog>(std::move(dialog));
          },
+         [](HWND) {}, [](HWND self) { InvalidateRect(self, nullptr, TRUE); }},
+        {"Presented enhancement", [&] { return std::unique_ptr<CDialog>(std::make_unique<CDlgEnhan>(&host)); },
          [](HWND) {}, [](HWND self) { InvalidateRect(self, nullptr, TRUE); }},
         {"Presented modify user",
          [&] {
