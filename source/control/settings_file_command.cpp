@@ -5,6 +5,7 @@
 #include "source/control/ventora_control.h"
 
 #include "platform/ui/file_dialog.h"
+#include "platform/win/files.h"
 #include "source/jobs/job_persistence.h"
 #include "source/twain/shell/message_boxes.h"
 
@@ -41,6 +42,9 @@ void QVgVentoraControl::SaveSettingsFileAs() {
     SettingsFileDialogValues values = settings_file_values();
     if (m_setting_dialogs->RunSaveSettings(this, values) != IDOK)
         return;
+    // The user chose to replace the file: sections of a longer list saved
+    // there before would otherwise stay behind the new count.
+    platform::DeleteFileA(values.path.c_str());
     SaveJobListFile(values.path, *m_job_list, values.all_jobs ? 1 : 0);
 }
 
