@@ -77,25 +77,6 @@ private:
     HGLOBAL m_block;
 };
 
-// The processed image's pixels, locked for the band's call.
-class LockedPixels {
-public:
-    explicit LockedPixels(HGLOBAL block) : m_block(block) {
-        m_pixels = block != nullptr ? static_cast<uint8_t*>(platform::GlobalLock(block)) : nullptr;
-    }
-    LockedPixels(const LockedPixels&) = delete;
-    LockedPixels& operator=(const LockedPixels&) = delete;
-    ~LockedPixels() {
-        if (m_pixels != nullptr)
-            platform::GlobalUnlock(m_block);
-    }
-    uint8_t* get() const { return m_pixels; }
-
-private:
-    HGLOBAL m_block;
-    uint8_t* m_pixels = nullptr;
-};
-
 control::HandoffPalette palette_kind(int scan_mode) {
     if (scan_mode == job_ids::kMode256Colors)
         return control::HandoffPalette::Rgb332;
@@ -195,7 +176,7 @@ int palette_entries(int scan_mode) {
 }
 
 int fill_record(FileFormatRecord& record, const CJob& job, const std::string& path, const CImageBuffer& image,
-                const PaletteMaker& make_palette, HGLOBAL* palette) {
+                const RecordPixels& pixels, const PaletteMaker& make_palette, HGLOBAL* palette) {
     *palette = nullptr;
     record = FileFormatRecord{};
     // Cut to its field the path would name another file than the user chose.
@@ -206,11 +187,12 @@ int fill_record(FileFormatRecord& record, const CJob& job, const std::string& pa
         return -1;
     std::memcpy(record.path, path.c_str(), path.size() + 1);
     record.format = static_cast<uint16_t>(job.GetFileFormat());
-    record.width = static_cast<uint32_t>(image.GetPixelWidth());
-    record.height = static_cast<uint32_t>(image.GetLines());
+    record.width = pixels.width;
+    record.height = pixels.lines;
     record.color_mode = static_cast<uint16_t>(color_mode);
-    record.bits_per_pixel = 24;
-    record.bits_per_sample = 8;
+    // The depth of the data given, which the writer holds the mode to.
+    record.bits_per_pixel = pixels.bits_per_pixel;
+    record.bits_per_sample = pixels.bits_per_sample;
     record.x_resolution = static_cast<uint32_t>(image.GetXDpi());
     record.y_resolution = static_cast<uint32_t>(image.GetYDpi());
     record.jpeg_quality =
@@ -227,14 +209,14 @@ int fill_record(FileFormatRecord& record, const CJob& job, const std::string& pa
     return 0;
 }
 
-FileFormatBand whole_image_band(const CImageBuffer& image, uint8_t* pixels) {
+FileFormatBand whole_image_band(RecordPixels& pixels) {
     FileFormatBand band{};
     band.left = 0;
     band.first_line = 0;
-    band.bytes = static_cast<uint32_t>(image.GetLines()) * static_cast<uint32_t>(image.GetBytesPerLine());
-    band.bytes_per_line = static_cast<uint32_t>(image.GetBytesPerLine());
+    band.bytes = pixels.lines * pixels.bytes_per_line;
+    band.bytes_per_line = pixels.bytes_per_line;
     band.mode = FILEFORMAT_BAND_APPEND;
-    band.data = pixels;
+    band.data = pixels.bytes.data();
     return band;
 }
 
@@ -265,9 +247,15 @@ BOOL WriteImageFile(const CImageBuffer* processed, const CJob& job, const std::s
         ShowWarning(text::kTextMsgErrorOpenFile);
         return FALSE;
     }
+    RecordPixels pixels;
+    const int color_mode = record_color_mode(job.GetScanMode());
+    if (color_mode >= 0 && !pixels_for_mode(*processed, color_mode, &pixels)) {
+        ShowWarning(text::kTextMemoryLow);
+        return FALSE;
+    }
     FileFormatRecord record{};
     HGLOBAL palette_block = nullptr;
-    const int filled = fill_record(record, job, path, *processed, writer.make_palette, &palette_block);
+    const int filled = fill_record(record, job, path, *processed, pixels, writer.make_palette, &palette_block);
     const PaletteBlock palette(palette_block);
     if (filled != 0) {
         if (filled > 0)
@@ -278,13 +266,10 @@ BOOL WriteImageFile(const CImageBuffer* processed, const CJob& job, const std::s
         ShowWarning(text::kTextMsgErrorOpenFile);
         return FALSE;
     }
-    {
-        const LockedPixels pixels(processed->GetDataHandle());
-        FileFormatBand band = whole_image_band(*processed, pixels.get());
-        if (pixels.get() == nullptr || writer.call(FILEFORMAT_WRITE_BAND, file.descriptor(), &band) != 0) {
-            ShowWarning(text::kTextMsgErrorWriteFile);
-            return FALSE;
-        }
+    FileFormatBand band = whole_image_band(pixels);
+    if (writer.call(FILEFORMAT_WRITE_BAND, file.descriptor(), &band) != 0) {
+        ShowWarning(text::kTextMsgErrorWriteFile);
+        return FALSE;
     }
     uint8_t nothing[16] = {};
     writer.call(FILEFORMAT_END, file.descriptor(), nothing);

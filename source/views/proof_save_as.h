@@ -14,6 +14,7 @@
 #include "platform/win/types.h"
 #include "source/control/output_formats.h"
 #include "source/control/separation_output.h"
+#include "source/views/proof_pixels.h"
 
 class CImageBuffer;
 class CJob;
@@ -67,17 +68,18 @@ std::string apply_choice(CJob& copy, const std::string& chosen_path, int format_
 int record_color_mode(int scan_mode);
 int palette_entries(int scan_mode);
 
-// Fills record for command 1 of the writer, the palette block made and
-// handed back in *palette (the caller frees it). 0, or the text id of the
+// Fills record for command 1 of the writer from the pixels the band will
+// give (their size and depth) and the image's resolution, the palette
+// block made and handed back in *palette (the caller frees it). 0, or the text id of the
 // message to show: MemoryLow when no palette block could be had, the path
 // message when the path does not fit its field (never cut: the writer
 // would make a file under another name). -1 for a mode without a kind,
 // which fails without a message.
 using PaletteMaker = std::function<HGLOBAL(control::HandoffPalette)>;
 int fill_record(FileFormatRecord& record, const CJob& job, const std::string& path, const CImageBuffer& image,
-                const PaletteMaker& make_palette, HGLOBAL* palette);
+                const RecordPixels& pixels, const PaletteMaker& make_palette, HGLOBAL* palette);
 // The one band of command 2: the whole image.
-FileFormatBand whole_image_band(const CImageBuffer& image, uint8_t* pixels);
+FileFormatBand whole_image_band(RecordPixels& pixels);
 
 // How the writer is reached: the control window's binding unless a test
 // puts another in place.

@@ -210,8 +210,10 @@ TEST_F(ProofSaveAs, TheChoiceGoesOnTheCopyAndTheQualityOnlyWithJpeg) {
         ASSERT_NE(image, nullptr);
         FileFormatRecord record{};
         HGLOBAL palette = nullptr;
-        ASSERT_EQ(proof_save::fill_record(record, *copy, "/x/y", *image, proof_save::ControlWindowWriter().make_palette,
-                                          &palette),
+        proof_save::RecordPixels pixels;
+        ASSERT_TRUE(proof_save::pixels_for_mode(*image, FILEFORMAT_RGB, &pixels));
+        ASSERT_EQ(proof_save::fill_record(record, *copy, "/x/y", *image, pixels,
+                                          proof_save::ControlWindowWriter().make_palette, &palette),
                   0);
         EXPECT_EQ(record.jpeg_quality, c.record_quality);
         EXPECT_EQ(palette, nullptr);
@@ -221,21 +223,23 @@ TEST_F(ProofSaveAs, TheChoiceGoesOnTheCopyAndTheQualityOnlyWithJpeg) {
 TEST_F(ProofSaveAs, TheRecordDescribesTheImageInTheJobsModeWithItsPalette) {
     struct Case {
         int mode;
-        int status;
         uint16_t color_mode;
         uint16_t entries;
         // Entries 0, 1 and the last as blue, green, red, 0.
         std::vector<uint32_t> samples;
+        // The depth of the data the band gives, and its line.
+        uint16_t bits_per_pixel, bits_per_sample;
+        uint32_t bytes_per_line;
     };
     const Case cases[] = {
-        {kLineArt, 0, FILEFORMAT_LINE_ART, 2, {0x00000000u, 0x00FFFFFFu, 0x00FFFFFFu}},
-        {kGrey, 0, FILEFORMAT_GREY, 256, {0x00000000u, 0x00010101u, 0x00FFFFFFu}},
-        {6250, 0, FILEFORMAT_GREY, 256, {0x00000000u, 0x00010101u, 0x00FFFFFFu}},
-        {k256Colors, 0, FILEFORMAT_PALETTE, 256, {}},
-        {kCmyk, 0, FILEFORMAT_CMYK, 0, {}},
-        {kRgb, 0, FILEFORMAT_RGB, 0, {}},
-        {32828, 0, FILEFORMAT_RGB, 0, {}},
-        {kLab, 0, FILEFORMAT_LAB, 0, {}},
+        {kLineArt, FILEFORMAT_LINE_ART, 2, {0x00000000u, 0x00FFFFFFu, 0x00FFFFFFu}, 1, 1, 4},
+        {kGrey, FILEFORMAT_GREY, 256, {0x00000000u, 0x00010101u, 0x00FFFFFFu}, 8, 8, 30},
+        {6250, FILEFORMAT_GREY, 256, {0x00000000u, 0x00010101u, 0x00FFFFFFu}, 8, 8, 30},
+        {k256Colors, FILEFORMAT_PALETTE, 256, {}, 8, 8, 30},
+        {kCmyk, FILEFORMAT_CMYK, 0, {}, 24, 8, 90},
+        {kRgb, FILEFORMAT_RGB, 0, {}, 24, 8, 90},
+        {32828, FILEFORMAT_RGB, 0, {}, 24, 8, 90},
+        {kLab, FILEFORMAT_LAB, 0, {}, 24, 8, 90},
     };
     // A mode without a kind fails without a message; a job never holds one.
     EXPECT_EQ(proof_save::record_color_mode(12345), -1);
@@ -247,21 +251,20 @@ TEST_F(ProofSaveAs, TheRecordDescribesTheImageInTheJobsModeWithItsPalette) {
         job->SetScanMode(c.mode);
         job->SetFileFormat(1, 3);
         ASSERT_EQ(job->GetScanMode(), c.mode);
+        proof_save::RecordPixels pixels;
+        ASSERT_TRUE(proof_save::pixels_for_mode(*image, proof_save::record_color_mode(c.mode), &pixels));
         FileFormatRecord record{};
         HGLOBAL palette = nullptr;
-        const int status =
-            proof_save::fill_record(record, *job, "/p/q.tif", *image, proof_save::ControlWindowWriter().make_palette,
-                                    &palette);
-        EXPECT_EQ(status, c.status);
-        if (status != 0)
-            continue;
+        ASSERT_EQ(proof_save::fill_record(record, *job, "/p/q.tif", *image, pixels,
+                                          proof_save::ControlWindowWriter().make_palette, &palette),
+                  0);
         EXPECT_STREQ(record.path, "/p/q.tif");
         EXPECT_EQ(record.format, 1);
         EXPECT_EQ(record.width, 30u);
         EXPECT_EQ(record.height, 20u);
         EXPECT_EQ(record.color_mode, c.color_mode);
-        EXPECT_EQ(record.bits_per_pixel, 24);
-        EXPECT_EQ(record.bits_per_sample, 8);
+        EXPECT_EQ(record.bits_per_pixel, c.bits_per_pixel);
+        EXPECT_EQ(record.bits_per_sample, c.bits_per_sample);
         EXPECT_EQ(record.x_resolution, 200u);
         EXPECT_EQ(record.y_resolution, 200u);
         EXPECT_EQ(record.palette_entries, c.entries);
@@ -281,12 +284,59 @@ TEST_F(ProofSaveAs, TheRecordDescribesTheImageInTheJobsModeWithItsPalette) {
             platform::GlobalUnlock(palette);
             platform::GlobalFree(palette);
         }
-        const FileFormatBand band = proof_save::whole_image_band(*image, nullptr);
+        const FileFormatBand band = proof_save::whole_image_band(pixels);
         EXPECT_EQ(band.first_line, 0);
-        EXPECT_EQ(band.bytes, 30u * 3u * 20u);
-        EXPECT_EQ(band.bytes_per_line, 90u);
+        EXPECT_EQ(band.bytes, c.bytes_per_line * 20u);
+        EXPECT_EQ(band.bytes_per_line, c.bytes_per_line);
         EXPECT_EQ(band.mode, FILEFORMAT_BAND_APPEND);
+        EXPECT_EQ(band.data, pixels.bytes.data());
+        EXPECT_EQ(pixels.bytes.size(), size_t{c.bytes_per_line} * 20u);
     }
+}
+
+TEST_F(ProofSaveAs, AnRgbProofIsReducedToTheDepthOfGreyPaletteAndLineArt) {
+    // Nine pixels of one line: (r, g, b) as given.
+    const uint8_t rgb[][3] = {{0, 0, 0},     {255, 255, 255}, {10, 200, 30}, {255, 0, 0},  {0, 255, 0},
+                              {0, 0, 255},   {36, 36, 85},    {0, 127, 0},   {0, 128, 0}};
+    BufferFileHeader header = buffer_file::empty_header();
+    header.pixel_type = buffer_file::kRgb;
+    header.bits_per_sample = 8;
+    header.bytes_per_line = 9 * 3;
+    header.lines = 1;
+    header.x_dpi = header.y_dpi = 100;
+    CImageBuffer image;
+    ASSERT_TRUE(image.Create(header));
+    ASSERT_TRUE(image.WriteLine(0, rgb, sizeof rgb));
+    const struct {
+        int color_mode;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {FILEFORMAT_GREY, {0, 255, 200, 0, 255, 0, 36, 127, 128}},  // the green channel
+        {FILEFORMAT_PALETTE, {0x00, 0xFF, 0x14, 0xE0, 0x1C, 0x03, 0x25, 0x0C, 0x10}},
+        {FILEFORMAT_LINE_ART, {0b01101000, 0b10000000}},  // white from 128 on, the first pixel the top bit
+        {FILEFORMAT_RGB, std::vector<uint8_t>(&rgb[0][0], &rgb[0][0] + sizeof rgb)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.color_mode);
+        proof_save::RecordPixels pixels;
+        ASSERT_TRUE(proof_save::pixels_for_mode(image, c.color_mode, &pixels));
+        EXPECT_EQ(pixels.width, 9u);
+        EXPECT_EQ(pixels.lines, 1u);
+        EXPECT_EQ(pixels.bytes, c.bytes);
+        EXPECT_EQ(pixels.bytes_per_line, c.bytes.size());
+    }
+    // The separation kit's grey proof is one byte a pixel already.
+    header.pixel_type = buffer_file::kGrey;
+    header.bytes_per_line = 9;
+    CImageBuffer grey;
+    ASSERT_TRUE(grey.Create(header));
+    const uint8_t levels[9] = {0, 1, 2, 50, 100, 150, 200, 254, 255};
+    ASSERT_TRUE(grey.WriteLine(0, levels, sizeof levels));
+    proof_save::RecordPixels pixels;
+    ASSERT_TRUE(proof_save::pixels_for_mode(grey, FILEFORMAT_GREY, &pixels));
+    EXPECT_EQ(pixels.bytes, std::vector<uint8_t>(levels, levels + 9));
+    EXPECT_EQ(pixels.bits_per_pixel, 8);
+    EXPECT_EQ(pixels.width, 9u);
 }
 
 TEST_F(ProofSaveAs, APathLongerThanTheRecordsFieldIsRefusedNeverCut) {
@@ -297,10 +347,12 @@ TEST_F(ProofSaveAs, APathLongerThanTheRecordsFieldIsRefusedNeverCut) {
     const std::string too_long = "/" + std::string(127, 'a');  // the zero would not fit
     FileFormatRecord record{};
     HGLOBAL palette = nullptr;
+    proof_save::RecordPixels pixels;
+    ASSERT_TRUE(proof_save::pixels_for_mode(*image, FILEFORMAT_RGB, &pixels));
     const auto make = proof_save::ControlWindowWriter().make_palette;
-    EXPECT_EQ(proof_save::fill_record(record, *job, fits, *image, make, &palette), 0);
+    EXPECT_EQ(proof_save::fill_record(record, *job, fits, *image, pixels, make, &palette), 0);
     EXPECT_EQ(std::string(record.path), fits);
-    EXPECT_EQ(proof_save::fill_record(record, *job, too_long, *image, make, &palette),
+    EXPECT_EQ(proof_save::fill_record(record, *job, too_long, *image, pixels, make, &palette),
               text::kTextDlgTextInvalidPath);
 }
 
@@ -404,8 +456,6 @@ TEST_F(ProofSaveAs, TheRealWritersFilesOpenInPillowAtTheImagesSize) {
     proof_save::WriterBinding writer = proof_save::ControlWindowWriter();
     writer.ensure_loaded = [] { return 1; };
     writer.call = [entry](int32_t command, int32_t file, void* record) { return entry(command, file, record); };
-    // The record gives 24 bits a pixel in every mode; the writer takes that
-    // for the colour modes only, so those are what a proof can be saved as.
     const struct {
         int mode, format;
         const char* name;
@@ -415,6 +465,10 @@ TEST_F(ProofSaveAs, TheRealWritersFilesOpenInPillowAtTheImagesSize) {
         {kRgb, 0, "rgb.bmp", "RGB"},
         {kRgb, 5, "rgb.jpg", "RGB"},
         {32828, 1, "srgb.tif", "RGB"},
+        {kGrey, 1, "grey.tif", "L"},
+        {kColorToGrey, 0, "gray256.bmp", "L"},
+        {k256Colors, 0, "palette.bmp", "P"},
+        {kLineArt, 1, "line_art.tif", "1"},
     };
     const auto image = rgb_image(37, 23, 150);
     ASSERT_NE(image, nullptr);
