@@ -73,16 +73,21 @@ void redraw(HWND hwnd, UINT action) {
     ReleaseDC(hwnd, dc);
 }
 
-void paint_mark(HDC dc, const RECT& box, DWORD kind, int check) {
+// A disabled mark is drawn grey on the face colour, so a choice that cannot
+// be made does not look live.
+void paint_mark(HDC dc, const RECT& box, DWORD kind, int check, bool enabled) {
     const bool radio = kind == static_cast<DWORD>(BS_RADIOBUTTON) || kind == static_cast<DWORD>(BS_AUTORADIOBUTTON);
-    HGDIOBJ old_pen = SelectObject(dc, GetStockObject(BLACK_PEN));
-    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    HGDIOBJ grey_pen = enabled ? nullptr : CreatePen(PS_SOLID, 1, GetSysColor(COLOR_GRAYTEXT));
+    HGDIOBJ grey_brush = enabled ? nullptr : reinterpret_cast<HGDIOBJ>(CreateSolidBrush(GetSysColor(COLOR_GRAYTEXT)));
+    HGDIOBJ face = reinterpret_cast<HGDIOBJ>(GetSysColorBrush(COLOR_BTNFACE));
+    HGDIOBJ old_pen = SelectObject(dc, enabled ? GetStockObject(BLACK_PEN) : grey_pen);
+    HGDIOBJ old_brush = SelectObject(dc, enabled ? GetStockObject(WHITE_BRUSH) : face);
     if (radio)
         Ellipse(dc, box.left, box.top, box.right, box.bottom);
     else
         Rectangle(dc, box.left, box.top, box.right, box.bottom);
     if (check != BST_UNCHECKED) {
-        SelectObject(dc, GetStockObject(BLACK_BRUSH));
+        SelectObject(dc, enabled ? GetStockObject(BLACK_BRUSH) : grey_brush);
         if (radio) {
             Ellipse(dc, box.left + 4, box.top + 4, box.right - 4, box.bottom - 4);
         } else {
@@ -93,6 +98,10 @@ void paint_mark(HDC dc, const RECT& box, DWORD kind, int check) {
     }
     SelectObject(dc, old_brush);
     SelectObject(dc, old_pen);
+    if (grey_pen != nullptr)
+        DeleteObject(grey_pen);
+    if (grey_brush != nullptr)
+        DeleteObject(grey_brush);
 }
 
 void paint(HWND hwnd) {
@@ -126,7 +135,7 @@ void paint(HWND hwnd) {
                kind == static_cast<DWORD>(BS_RADIOBUTTON) || kind == static_cast<DWORD>(BS_AUTORADIOBUTTON)) {
         FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
         const int top = (r.bottom - 13) / 2;
-        paint_mark(dc, RECT{r.left, top, r.left + 13, top + 13}, kind, s.check);
+        paint_mark(dc, RECT{r.left, top, r.left + 13, top + 13}, kind, s.check, IsWindowEnabled(hwnd) != FALSE);
         RECT label{r.left + 17, r.top, r.right, r.bottom};
         DrawTextA(dc, text.c_str(), -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     } else {

@@ -9,29 +9,13 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/win/responder.h"
 #include "source/control/child_window_calls.h"
+#include "source/control/output_formats.h"
 #include "source/twain/common/common_helpers.h"
 #include "source/twain/shell/message_boxes.h"
 #include "source/twain/text/text_ids.h"
 
 namespace {
 
-struct OutputFormat {
-    int id;
-    const char* filter;
-    const char* extension;
-};
-
-// In the order the dialog lists them.
-constexpr OutputFormat kOutputFormats[] = {
-    {0, "Bitmap (*.BMP)|*.bmp|", "BMP"},
-    {1, "TIFF (*.TIF)|*.tif|", "TIF"},
-    {2, "PCX (*.PCX)|*.pcx|", "PCX"},
-    {3, "Photoshop 2.5 (*.PSD)|*.psd|", "PSD"},
-    {4, "Targa (*.TGA)|*.tga|", "TGA"},
-    {5, "JPEG (*.JPG)|*.jpg|", "JPG"},
-};
-constexpr int kFormatTiff = 1;
-constexpr int kFormatJpeg = 5;
 constexpr int kJpegQualityLowest = 1;
 constexpr int kJpegQualityHighest = 5;
 
@@ -61,32 +45,24 @@ bool may_ask_again(platform::CWnd* parent, const std::string& refused_name) {
 }  // namespace
 
 int QVgVentoraControl::ChooseOutputFile(platform::CWnd* parent, CJob& job) {
-    std::vector<const OutputFormat*> offered;
-    for (const OutputFormat& format : kOutputFormats) {
-        // The separation program reads TIFF only.
-        if (IsIpmMode() && format.id != kFormatTiff)
-            continue;
-        if (IsFileFormatAllowed(job.GetScanMode(), format.id, job.IsMoreBits()))
-            offered.push_back(&format);
-    }
-    if (offered.empty())
+    // The separation program reads TIFF only.
+    const output_formats::Offered offered =
+        output_formats::offered_formats(job.GetScanMode(), job.IsMoreBits(), IsIpmMode() != FALSE);
+    if (offered.formats.empty())
         return 0;
-    const auto current = std::find_if(offered.begin(), offered.end(),
-                                      [&](const OutputFormat* format) { return format->id == job.GetFileFormat(); });
     std::string name = job.GetJobName(TRUE);
     size_t index = 0;
-    if (current != offered.end())
-        index = static_cast<size_t>(current - offered.begin());
+    if (const int entry = offered.entry_of(job.GetFileFormat()); entry >= 0)
+        index = static_cast<size_t>(entry);
     else
-        name = with_extension(name, offered[0]->extension);
+        name = with_extension(name, offered.formats[0]->extension);
 
     OutputFileDialogValues values;
     values.save = true;
-    values.default_extension = offered[index]->extension;
+    values.default_extension = offered.formats[index]->extension;
     values.file_name = name;
     values.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-    for (const OutputFormat* format : offered)
-        values.filter += format->filter;
+    values.filter = offered.filter();
     values.filter_index = static_cast<int>(index) + 1;
     values.start_folder = job.GetJobPath();
     if (values.start_folder.empty() || !is_separator(values.start_folder.back()))
@@ -107,11 +83,10 @@ int QVgVentoraControl::ChooseOutputFile(platform::CWnd* parent, CJob& job) {
         ShowWarning(text::kTextMsgJobNameExist);
     }
 
-    const int chosen = std::clamp(values.filter_index, 1, static_cast<int>(offered.size())) - 1;
-    const int format = offered[static_cast<size_t>(chosen)]->id;
+    const int format = offered.id_at(values.filter_index);
     job.SetJobPath(folder);
     job.SetJobName(values.file_name);
-    job.SetFileFormat(format, format == kFormatJpeg ? values.jpeg_quality : job.GetJpegOption());
+    job.SetFileFormat(format, format == output_formats::kFormatJpeg ? values.jpeg_quality : job.GetJpegOption());
     if (m_child_windows.job_list != nullptr)
         m_child_windows.job_list->RefreshJob(job, 0, 0);
     if (m_child_windows.info != nullptr && GetCurrentJob() != nullptr)

@@ -144,7 +144,23 @@ WaitEnd wait_for_result(const SeparationPlan& plan) {
     return end;
 }
 
-HGLOBAL make_palette(HandoffPalette kind) {
+
+// Tag blocks and the description reach the writer before its begin; an
+// empty block leaves its slot as it is.
+void give_options(const SeparationPlan& plan, int32_t descriptor) {
+    char description[sizeof plan.description + 1] = {};
+    std::memcpy(description, plan.description, sizeof plan.description);
+    CallFileFormat(FILEFORMAT_DESCRIPTION, descriptor, description);
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<uint8_t>& block = plan.blocks[i];
+        if (!block.empty())
+            CallFileFormat(FILEFORMAT_TAG_BLOCK_FIRST + i, descriptor, const_cast<uint8_t*>(block.data()));
+    }
+}
+
+}  // namespace
+
+HGLOBAL MakeHandoffPalette(HandoffPalette kind) {
     if (kind == HandoffPalette::None)
         return nullptr;
     const size_t entries = kind == HandoffPalette::BlackWhite ? 2 : 256;
@@ -161,21 +177,6 @@ HGLOBAL make_palette(HandoffPalette kind) {
     platform::GlobalUnlock(block);
     return block;
 }
-
-// Tag blocks and the description reach the writer before its begin; an
-// empty block leaves its slot as it is.
-void give_options(const SeparationPlan& plan, int32_t descriptor) {
-    char description[sizeof plan.description + 1] = {};
-    std::memcpy(description, plan.description, sizeof plan.description);
-    CallFileFormat(FILEFORMAT_DESCRIPTION, descriptor, description);
-    for (int i = 0; i < 3; ++i) {
-        const std::vector<uint8_t>& block = plan.blocks[i];
-        if (!block.empty())
-            CallFileFormat(FILEFORMAT_TAG_BLOCK_FIRST + i, descriptor, const_cast<uint8_t*>(block.data()));
-    }
-}
-
-}  // namespace
 
 IpmBandBlock& GetIpmBandBlock() { return output().band; }
 
@@ -211,7 +212,7 @@ int OpenJobOutput(const SeparationPlan& plan) {
     }
     FileFormatRecord record = plan.record;
     std::memcpy(record.path, plan.handoff_path.c_str(), plan.handoff_path.size() + 1);
-    HGLOBAL palette = make_palette(plan.palette);
+    HGLOBAL palette = MakeHandoffPalette(plan.palette);
     if (plan.palette != HandoffPalette::None && palette == nullptr) {
         job_failure(text::kTextMemoryLow);
         return 0;

@@ -33,6 +33,10 @@ struct IpmBandBlock {
 // Palettes the writer's record may carry.
 enum class HandoffPalette { None, Grey, BlackWhite, Rgb332 };
 
+// A movable block holding the palette, 4 bytes an entry (blue, green, red,
+// 0); null for None and when no block could be had. The caller frees it.
+HGLOBAL MakeHandoffPalette(HandoffPalette kind);
+
 // Everything one job's hand-off needs, made on the host's thread.
 struct SeparationPlan {
     bool scan_to_file = false;

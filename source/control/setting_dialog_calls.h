@@ -100,6 +100,18 @@ struct OutputFileDialogValues {
     std::string path;
 };
 
+// Load Settings and Save Settings As: the job-list file and the choice of
+// the dialog's child template. In: the extension, filter and flags; out:
+// path and the choice.
+struct SettingsFileDialogValues {
+    std::string default_extension;
+    std::string filter;  // "name|pattern||"
+    DWORD flags = 0;
+    bool append = false;    // Load: the jobs follow the list instead of replacing it
+    bool all_jobs = false;  // Save: every job instead of the current one
+    std::string path;
+};
+
 // The enhancement dialog: the page it opens on (0 levels, 1 curves, 2
 // neutralise, 3 hue/saturation/lightness, 4 colour balance) and whether
 // every change also shows on the preview, in and, after OK, out. The dialog
@@ -134,6 +146,12 @@ public:
     virtual int RunOutputFile(platform::CWnd* /*parent*/, OutputFileDialogValues& /*values*/) { return IDCANCEL; }
     // Runs without a parent window.
     virtual int RunEnhancement(EnhancementDialogValues& /*values*/) { return IDCANCEL; }
+
+    // The job-list file dialogs. Without the dialogs the responder still
+    // picks the file and the choice (FileDialog, then FileDialogChoice), so
+    // a script drives the commands either way.
+    virtual int RunLoadSettings(platform::CWnd* parent, SettingsFileDialogValues& values);
+    virtual int RunSaveSettings(platform::CWnd* parent, SettingsFileDialogValues& values);
 
     // The question whether a change may reset every job, and the warning
     // that no film frame was found on a holder (kind 1 slides, 2 frames, 3

@@ -5,49 +5,31 @@
 #include "source/control/ventora_control.h"
 
 #include "platform/ui/file_dialog.h"
-#include "platform/win/responder.h"
+#include "platform/win/files.h"
 #include "source/jobs/job_persistence.h"
 #include "source/twain/shell/message_boxes.h"
-#include "source/twain/text/localizer.h"
 
 namespace {
 
 constexpr char kSettingsFilter[] = "TWAIN Setting (*.TWN)|*.twn||";
 constexpr char kSettingsExtension[] = "TWN";
 constexpr DWORD kSettingsDialogFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NONETWORKBUTTON;
-// The dialogs' choices, by their text ids.
-constexpr int kChoiceOverwrite = 22320;
-constexpr int kChoiceAppend = 22321;
-constexpr int kChoiceCurrentJob = 22314;
-constexpr int kChoiceAllJobs = 22315;
 
-// The file a dialog picked; false when it was cancelled. The responder
-// answers an open and a save dialog alike: the picked file comes back.
-bool ask_settings_file(HWND owner, std::string* path) {
-    return platform::ask_open_file_name(owner, kSettingsFilter, kSettingsExtension, kSettingsDialogFlags, path);
-}
-
-// The choice of the dialog's child template; the first when nobody answers.
-int ask_choice(HWND owner, const std::string& path, int first, int second) {
-    CLocalizer texts;
-    platform::Request choice;
-    choice.kind = platform::responder_kind::kFileDialogChoice;
-    choice.text = texts.GetText(first) + "|" + texts.GetText(second);
-    choice.owner = owner;
-    choice.detail = path;
-    choice.default_answer = first;
-    return platform::responder_request(choice);
+SettingsFileDialogValues settings_file_values() {
+    SettingsFileDialogValues values;
+    values.default_extension = kSettingsExtension;
+    values.filter = kSettingsFilter;
+    values.flags = kSettingsDialogFlags;
+    return values;
 }
 
 }  // namespace
 
 BOOL QVgVentoraControl::LoadSettingsFile() {
-    std::string path;
-    if (!ask_settings_file(GetSafeHwnd(), &path))
+    SettingsFileDialogValues values = settings_file_values();
+    if (m_setting_dialogs->RunLoadSettings(this, values) != IDOK)
         return 0;
-    // A list loaded over the one on screen is what the dialog offers first.
-    const BOOL replace = ask_choice(GetSafeHwnd(), path, kChoiceOverwrite, kChoiceAppend) != kChoiceAppend ? 1 : 0;
-    LoadJobList(path, replace);
+    LoadJobList(values.path, values.append ? 0 : 1);
     if (m_child_windows.job_list != nullptr)
         m_child_windows.job_list->RebuildThumbnails();
     UpdateAll(TRUE);
@@ -57,11 +39,13 @@ BOOL QVgVentoraControl::LoadSettingsFile() {
 void QVgVentoraControl::SaveSettingsFileAs() {
     if (m_job_list == nullptr || GetCurrentJob() == nullptr)
         return;
-    std::string path;
-    if (!ask_settings_file(GetSafeHwnd(), &path))
+    SettingsFileDialogValues values = settings_file_values();
+    if (m_setting_dialogs->RunSaveSettings(this, values) != IDOK)
         return;
-    const BOOL all = ask_choice(GetSafeHwnd(), path, kChoiceCurrentJob, kChoiceAllJobs) == kChoiceAllJobs ? 1 : 0;
-    SaveJobListFile(path, *m_job_list, all);
+    // The user chose to replace the file: sections of a longer list saved
+    // there before would otherwise stay behind the new count.
+    platform::DeleteFileA(values.path.c_str());
+    SaveJobListFile(values.path, *m_job_list, values.all_jobs ? 1 : 0);
 }
 
 void QVgVentoraControl::LoadDefaultSettings() {

@@ -3,14 +3,16 @@
 #include "source/dialogs/dlg_custom_values.h"
 #include "source/dialogs/dlg_enhan.h"
 #include "source/dialogs/dlg_flip.h"
-#include "source/dialogs/dlg_num.h"
-#include "source/dialogs/dlg_prev.h"
-#include "source/dialogs/dlg_usm.h"
-
 #include "source/dialogs/dlg_info.h"
 #include "source/dialogs/dlg_job.h"
 #include "source/dialogs/dlg_mode.h"
+#include "source/dialogs/dlg_num.h"
+#include "source/dialogs/dlg_prev.h"
+#include "source/dialogs/dlg_usm.h"
 #include "source/dialogs/dlg_warnings.h"
+#include "source/dialogs/file_open_dialog.h"
+#include "source/dialogs/file_option_dialog.h"
+#include "source/dialogs/file_save_dialog.h"
 
 int DialogSettingCalls::RunPreviewSize(platform::CWnd* parent, PreviewSizeDialogValues& values) {
     CDlgPrev dialog(parent);
@@ -148,6 +150,49 @@ bool DialogSettingCalls::IsNoFrameWarningShown() { return CDlgNoFrm::IsShown(); 
 int DialogSettingCalls::RunNoFrameWarning(platform::CWnd* parent, int holder_kind) {
     CDlgNoFrm dialog(parent);
     return static_cast<int>(dialog.SetDetectKind(holder_kind).DoModal());
+}
+
+// The output file and the job-list files.
+namespace {
+
+int run_settings_file(platform::CFileDialog& dialog, SettingsFileDialogValues& values) {
+    const int answer = static_cast<int>(dialog.DoModal());
+    if (answer == IDOK)
+        values.path = dialog.GetPathName();
+    return answer;
+}
+
+}  // namespace
+
+int DialogSettingCalls::RunOutputFile(platform::CWnd* parent, OutputFileDialogValues& values) {
+    QFileOptionDialog dialog(values.default_extension.c_str(), values.file_name.c_str(), values.flags,
+                             values.filter.c_str(), parent);
+    dialog.SetJpegQuality(values.jpeg_quality);
+    dialog.m_ofn.nFilterIndex = static_cast<DWORD>(values.filter_index);
+    dialog.m_ofn.lpstrInitialDir = values.start_folder.c_str();
+    const int answer = static_cast<int>(dialog.DoModal());
+    if (answer == IDOK) {
+        values.path = dialog.GetPathName();
+        values.filter_index = static_cast<int>(dialog.m_ofn.nFilterIndex);
+        values.jpeg_quality = dialog.GetJpegQuality();
+    }
+    return answer;
+}
+
+int DialogSettingCalls::RunLoadSettings(platform::CWnd* parent, SettingsFileDialogValues& values) {
+    QFileOpenDialog dialog(values.default_extension.c_str(), nullptr, values.flags, values.filter.c_str(), parent);
+    const int answer = run_settings_file(dialog, values);
+    if (answer == IDOK)
+        values.append = dialog.GetAppend() != FALSE;
+    return answer;
+}
+
+int DialogSettingCalls::RunSaveSettings(platform::CWnd* parent, SettingsFileDialogValues& values) {
+    QFileSaveDialog dialog(values.default_extension.c_str(), nullptr, values.flags, values.filter.c_str(), parent);
+    const int answer = run_settings_file(dialog, values);
+    if (answer == IDOK)
+        values.all_jobs = dialog.GetAllJobs() != FALSE;
+    return answer;
 }
 
 SettingDialogCalls& DialogSettings() {

@@ -11,6 +11,11 @@ public:
 
     // The numeric frame dialog for a new frame: the lock starts off.
     int RunNewFrame(platform::CWnd* parent, FrameDialogValues& values) override;
+    // The output file and the job-list files.
+    int RunOutputFile(platform::CWnd* parent, OutputFileDialogValues& values) override;
+    int RunLoadSettings(platform::CWnd* parent, SettingsFileDialogValues& values) override;
+    int RunSaveSettings(platform::CWnd* parent, SettingsFileDialogValues& values) override;
+
     int RunEnhancement(EnhancementDialogValues& values) override;
     // The unsharp mask, custom resolution and custom descreen dialogs.
     int RunUnsharpMask(platform::CWnd* parent, UnsharpMaskDialogValues& values) override;

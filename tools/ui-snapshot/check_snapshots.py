@@ -54,6 +54,8 @@ EXPECTED = {
     "info_window_rgb.png", "info_window_hsl.png",
     # The proof window: a turned frame, a mirrored one at its own proportions.
     "proof_turned.png", "proof_mirrored.png",
+    # The output file with JPEG and with TIFF chosen; Load and Save Settings.
+    "output_file_jpeg.png", "output_file_tiff.png", "load_settings.png", "save_settings.png",
 }
 
 

@@ -3,7 +3,7 @@
 // 40 % and at the separation program's launch, a message box of each icon
 // kind, the engine error dialog for a device state, a menu bar, an
 // owner-drawn popup menu, the list controls, a save dialog with a child
-// template, a dialog whose view scrolls with its own scroll bars, the
+// template, the output-file and job-list dialogs, a dialog whose view scrolls with its own scroll bars, the
 // preview's magnifier and its rulers
 // in inch and mm, the preview view with its frames; then the sharing
 // program's settings pages and user dialogs, its main window and its
@@ -25,6 +25,7 @@
 #include "job_scanner_dialog_samples.h"
 #include "enhancement_page_samples.h"
 #include "proof_window_samples.h"
+#include "file_dialog_samples.h"
 #include "panel_samples.h"
 #include "popup_button_samples.h"
 #include "match_samples.h"
@@ -176,6 +177,8 @@ int main(int argc, char** argv) {
         (void)dialog.DoModal();
         ok = shot && ok;
     }
+    // The output-file and job-list dialogs with their child templates.
+    ok = save_file_dialog_samples(folder, [&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     ok = save_panel_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;
     // The job list window with its thumbnails.
     ok = save_job_list_samples([&](HWND hwnd, const char* name) { return save(hwnd, folder, name); }) && ok;

@@ -10,10 +10,12 @@
 #include "platform/ui/message_queue.h"
 #include "platform/ui/messages.h"
 #include "open_control_window.h"
+#include "platform/win/profile.h"
 #include "platform/win/responder.h"
 #include "source/control/ventora_control.h"
 #include "source/jobs/job_persistence.h"
 #include "source/jobs/scanner_model.h"
+#include "tests/file_dialog_steps.h"
 
 namespace twain_test {
 namespace {
@@ -21,13 +23,16 @@ namespace {
 class JobOperations : public FullControlWindow {
 protected:
     LRESULT Command(UINT id) { return platform::SendMessageA(Control().GetSafeHwnd(), WM_COMMAND, id, 0); }
-    // The next file dialog is confirmed with path and its choice answered.
+    // The next file dialog is confirmed with path after its choice was
+    // clicked; a file already there is replaced.
     void ScriptFileDialog(const std::string& path, int choice) {
         platform::responder_clear();
         platform::file_dialog_clear_paths();
+        tests_support::file_dialog_step(
+            [choice](HWND frame) { tests_support::click_template_control(frame, choice); });
         platform::file_dialog_script_path(path);
         platform::responder_script(platform::responder_kind::kFileDialog, IDOK);
-        platform::responder_script(platform::responder_kind::kFileDialogChoice, choice);
+        platform::responder_script(platform::responder_kind::kMessageBox, IDYES);
     }
 };
 
@@ -253,6 +258,11 @@ TEST_F(JobOperations, JobListFilesSaveAndLoadThroughTheDialogs) {
         if (step.file_text != nullptr)
             std::ofstream(file, std::ios::trunc) << step.file_text;
         ScriptFileDialog(file, step.choice);
+        std::vector<int> saved;  // the brightness of each job a save writes
+        for (int i = 0; i < Jobs().GetCount(); ++i)
+            saved.push_back(Jobs().GetJob(i)->GetBrightness());
+        if (step.choice == 22314)
+            saved = {Control().GetCurrentJob()->GetBrightness()};
         EXPECT_EQ(Command(step.command), 1);
         ASSERT_EQ(Jobs().GetCount(), step.count_after);
         const CJob& last = *Jobs().GetJob(Jobs().GetCount() - 1);
@@ -263,8 +273,16 @@ TEST_F(JobOperations, JobListFilesSaveAndLoadThroughTheDialogs) {
         ASSERT_EQ(dialogs.size(), 1u);
         EXPECT_EQ(dialogs[0].detail, "TWN");
         EXPECT_EQ(dialogs[0].style & OFN_NONETWORKBUTTON, static_cast<DWORD>(OFN_NONETWORKBUTTON));
-        if (step.command == 32773 && step.choice == 22314)
-            EXPECT_EQ(ReadJobCount(file), 1);
+        if (step.command != 32773)
+            continue;
+        // Saved: the count, then one section a job from JobSection0.
+        EXPECT_EQ(ReadJobCount(file), static_cast<int>(saved.size()));
+        for (size_t i = 0; i <= saved.size(); ++i) {
+            const std::string section = "JobSection" + std::to_string(i);
+            const int brightness =
+                static_cast<int>(platform::GetPrivateProfileIntA(section.c_str(), "Brightness", -1, file.c_str()));
+            EXPECT_EQ(brightness, i < saved.size() ? saved[i] : -1) << section;
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "source/twain/text/localizer.h"
 #include "source/twain/text/text_ids.h"
 #include "source_fixture.h"
+#include "tests/file_dialog_steps.h"
 
 namespace twain_test {
 namespace {
@@ -164,10 +165,11 @@ TEST_F(ControlJobs, LoadSettingsCommandAppendsOrLoadsOverAsTheDialogChooses) {
         SCOPED_TRACE(testing::Message() << c.answer << " " << c.choice);
         platform::responder_clear();
         platform::file_dialog_clear_paths();
+        if (c.choice != 0)
+            tests_support::file_dialog_step(
+                [&c](HWND frame) { tests_support::click_template_control(frame, c.choice); });
         platform::file_dialog_script_path(m_folder->scratch_path() + "two.twn");
         platform::responder_script(platform::responder_kind::kFileDialog, c.answer);
-        if (c.choice != 0)
-            platform::responder_script(platform::responder_kind::kFileDialogChoice, c.choice);
         EXPECT_EQ(platform::SendMessageA(Control().GetSafeHwnd(), WM_COMMAND, 32771, 0), 1);
         EXPECT_EQ(Control().GetJobList()->GetCount(), c.count);
         const auto dialogs = responder_records(platform::responder_kind::kFileDialog);
