@@ -241,7 +241,9 @@ TEST_F(Preview, AStopEndsThePreviewWithoutAnError) {
     // Running from its start, not only from its first band.
     EXPECT_TRUE(Control().IsPreviewRunning());
     const uint64_t deadline = platform::Clock::now_ms() + 10000;
-    ASSERT_TRUE(platform::run_until([&] { return ImageBytes() == Scanned(5); }, deadline));
+    // The image is read only once the engine's thread rests after its band.
+    ASSERT_TRUE(platform::run_until([&] { return fake_preview_log().holding && ImageBytes() == Scanned(5); },
+                                    deadline));
     // One preview at a time.
     EXPECT_EQ(Control().StartPreview(), 0);
     Control().GetEngineInterface()->StopScan();

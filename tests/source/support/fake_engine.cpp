@@ -199,6 +199,10 @@ void run_preview(PreviewRequest request, EngineNotifyProc notify) {
             return;
         }
         if (first && script.hold_after_first_band) {
+            {
+                std::lock_guard<std::mutex> guard(s.lock);
+                s.preview_log.holding = true;
+            }
             platform::Event never(platform::Event::Reset::Manual);
             never.wait(platform::kNoTimeout, &s.stop);
         }

@@ -47,6 +47,8 @@ struct FakePreviewLog {
     std::vector<ImageDescriptor> displays;
     std::vector<uint32_t> display_flags;
     std::vector<std::vector<uint8_t>> display_bytes;
+    // The preview holds after its first band, which is wholly delivered.
+    bool holding = false;
 };
 
 FakeScanScript& fake_scan_script();
