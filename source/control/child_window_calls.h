@@ -105,6 +105,9 @@ public:
     // The job's frame size, angle and output size in the view's unit.
     virtual void ShowFrameInfo(const CJob& job) = 0;
     virtual void UpdatePickerMenu() = 0;
+    // The readouts take the current job's profiles afresh (1 in the match
+    // mode, else 0); the control window asks after each scanned item.
+    virtual int SetupPickerMatching() = 0;
 };
 
 // The windows the control window reaches; each null until it exists.

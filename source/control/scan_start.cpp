@@ -241,6 +241,11 @@ void QVgVentoraControl::OnJobDone(int position) {
     if (batch == nullptr || m_job_list == nullptr || position < 0 ||
         position >= static_cast<int>(batch->source_jobs.size()))
         return;
+    // The readouts take the current job's profiles afresh after each scanned
+    // item, as after each of the information window's own commands, so a
+    // batch never leaves them matched through stale ones.
+    if (m_child_windows.info != nullptr)
+        m_child_windows.info->SetupPickerMatching();
     CJob* job = batch->source_jobs[static_cast<size_t>(position)];
     // A job deleted meanwhile is not looked at.
     if (job == nullptr || m_job_list->IndexOf(job) < 0)

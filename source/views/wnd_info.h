@@ -56,7 +56,7 @@ public:
 
     // In the match mode the current job (a Lab copy of it for the Lab
     // notation) gets its profiles for the readouts; 1 then, else 0.
-    int SetupPickerMatching();
+    int SetupPickerMatching() override;
     void SetPickerLuts(const CLkTable& red, const CLkTable& green, const CLkTable& blue);
 
     BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;

@@ -93,6 +93,10 @@ public:
     // The information window.
     void ShowFrameInfo(const CJob&) override { add("ShowFrameInfo"); }
     void UpdatePickerMenu() override { add("UpdatePickerMenu"); }
+    int SetupPickerMatching() override {
+        add("SetupPickerMatching");
+        return 0;
+    }
 
 private:
     void add(std::string entry) { log.push_back(std::move(entry)); }
