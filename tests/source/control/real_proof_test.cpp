@@ -1,6 +1,7 @@
 // The proof of the separation mode through the real engine, writer and
 // simulated scanner: the engine makes the proof from the preview's raw
 // file as a TIFF, which the proof window reads back at the frame's size.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,32 @@ protected:
         SetUpWith(kScsiSimulator);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(CLocalizer().Load());
+    }
+
+    // The proof of a frame `pixels` preview pixels wide and 20 high, half an
+    // inch from the preview's corner, its rows as read back from the engine's
+    // file; empty when none was built.
+    std::vector<std::vector<uint8_t>> ProofRows(int pixels, int* width) {
+        constexpr int kUnitsPerPixel = 1200 / kDpi;
+        CJob& job = Job();
+        job.SetScanRect(1800, 1800, 1800 + pixels * kUnitsPerPixel, 1800 + 20 * kUnitsPerPixel);
+        job.SetRotation(0.0f);
+        job.BuildScanJob(0);
+        std::vector<std::vector<uint8_t>> rows;
+        if (Control().DispatchCommand(6931) != 1)
+            return rows;
+        CWndProof* proof = Control().GetProofWindow();
+        if (proof == nullptr || proof->proof_image() == nullptr)
+            return rows;
+        const CImageBuffer& made = *proof->proof_image();
+        *width = made.GetPixelWidth();
+        for (int y = 0; y < made.GetLines(); ++y) {
+            std::vector<uint8_t> line(static_cast<size_t>(made.GetBytesPerLine()));
+            if (!made.ReadLine(y, line.data(), made.GetBytesPerLine()))
+                return {};
+            rows.push_back(std::move(line));
+        }
+        return rows;
     }
 };
 
@@ -59,6 +86,43 @@ TEST_F(RealProof, TheSeparationProofReadsBackAtTheFramesSize) {
         ASSERT_TRUE(made.ReadLine(y, made_line.data(), made.GetBytesPerLine()));
         for (size_t i = 0; i < made_line.size(); ++i)
             ASSERT_EQ(shown_line[i], 255 - made_line[i]) << "line " << y << " byte " << i;
+    }
+    // Every line was read from the preview's file.
+    for (const auto& record : platform::responder_log())
+        EXPECT_EQ(record.text.find("Problem in Scan Proof"), std::string::npos);
+}
+
+// The engine and the image library both keep lines of whole groups of four
+// pixels, as a scan of the frame does, and the file must carry the rows it
+// was described with: a row length other than the file's width would shear
+// the picture, so each narrower proof must be the left part of the wider one.
+TEST_F(RealProof, ProofLinesKeepWholeGroupsOfFourPixelsWithoutShearing) {
+    Control().SetOperatorType(6941);
+    ASSERT_EQ(Enable(1), TWRC_SUCCESS);
+    ASSERT_TRUE(Preview(kArea, kDpi));
+    ASSERT_EQ(Job().SetScanMode(job_ids::kModeRgb), 1);
+    platform::responder_clear();
+
+    struct Case {
+        int pixels;
+        int width;
+    };
+    const Case cases[] = {{52, 52}, {49, 48}, {50, 48}, {51, 48}, {53, 52}, {55, 52}};
+    int widest = 0;
+    const std::vector<std::vector<uint8_t>> reference = ProofRows(cases[0].pixels, &widest);
+    ASSERT_EQ(widest, cases[0].width);
+    ASSERT_EQ(reference.size(), 20u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pixels);
+        int width = 0;
+        const std::vector<std::vector<uint8_t>> rows = ProofRows(c.pixels, &width);
+        ASSERT_EQ(rows.size(), 20u) << "the proof was not built or lost lines";
+        EXPECT_EQ(width, c.width);
+        ASSERT_EQ(rows[0].size(), static_cast<size_t>(c.width) * 3);
+        const size_t common = std::min(rows[0].size(), reference[0].size());
+        for (size_t y = 0; y < rows.size(); ++y)
+            ASSERT_TRUE(std::equal(rows[y].begin(), rows[y].begin() + common, reference[y].begin()))
+                << "row " << y << " does not start where the frame does";
     }
     // Every line was read from the preview's file.
     for (const auto& record : platform::responder_log())
