@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,14 @@ TEST(CurveFile, AFailedSaveLeavesTheOldFile) {
     EXPECT_EQ(read_all(path), old_bytes);
 
     EXPECT_EQ(curve_file::save(folder.scratch_path() + "no/such/folder/x.ACV", second), Result::OpenFailed);
+
+    // Written but not put in place (a folder holds the name): the folder
+    // stays and no half-saved temporary is left beside it.
+    const std::string taken = folder.scratch_path() + "taken.ACV";
+    ASSERT_TRUE(platform::CreateDirectoryA(taken.c_str(), nullptr));
+    EXPECT_EQ(curve_file::save(taken, second), Result::WriteFailed);
+    EXPECT_TRUE(std::filesystem::is_directory(taken));
+    EXPECT_FALSE(std::filesystem::exists(taken + ".saving"));
 }
 
 }  // namespace

@@ -1,19 +1,34 @@
 // The enhancement dialog as the control window runs it, over a colour or a
 // grey job on the simulated chart: the page it opens on and the pages a
 // grey job refuses, what the samples show of the preview, the zoom buttons'
-// limits, and the running-dialog pointer the pages rely on.
+// limits, the help page of the page shown, and the running-dialog pointer
+// the pages rely on.
 #include "enhance_dialog_fixture.h"
 
+#include <iterator>
+
+#include "platform/ui/afx.h"
 #include "platform/ui/gdi.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/snapshot.h"
+#include "platform/win/responder.h"
 #include "source/dialogs/levels_panel.h"
 #include "source/jobs/image_buffer.h"
+#include "source/twain/text/text_ids.h"
 #include "source/views/wnd_view.h"
 
 namespace dialogs_test {
 namespace {
 
 class EnhanceDialogOpening : public EnhanceDialogTest {};
+
+// The help messages name the page they looked for.
+class EnhanceDialogHelp : public EnhanceDialogTest {
+protected:
+    std::vector<std::pair<int, std::string>> texts() const override {
+        return {{text::kTextNoHtmlFile, "No %s. Look for it?"}, {text::kTextInstallHtmlFile, "Install %s."}};
+    }
+};
 
 TEST_F(EnhanceDialogOpening, AGreyJobOpensOnLevelsAndRefusesTheColourPages) {
     const struct {
@@ -184,6 +199,64 @@ TEST_F(EnhanceDialogOpening, ZoomRunsFrom100To2000InNineteenPresses) {
     EXPECT_EQ(seen[3].zoom, 1900);
     EXPECT_TRUE(seen[3].minus);
     EXPECT_TRUE(seen[3].plus);
+}
+
+TEST_F(EnhanceDialogHelp, OpensThePageOfTheTabShownAndKeepsTheDialogOpen) {
+    // A page of its own for each tab's topic, so a topic taken from the
+    // wrong tab reads as the wrong page.
+    const platform::StringResource topics[] = {{4025, "levels.htm#a"},
+                                               {4026, "curves.htm#a"},
+                                               {4027, "hue.htm#a"},
+                                               {4028, "balance.htm#a"},
+                                               {4029, "neutral.htm#a"}};
+    platform::register_string_table(platform::AfxGetInstanceHandle(), topics, std::size(topics));
+    struct Unregister {
+        ~Unregister() { platform::clear_string_tables(); }
+    } unregister;
+    const struct {
+        JobKind kind;
+        int first_tab;
+        int clicked_tab;  // -1: none
+        const char* page;
+    } cases[] = {
+        {JobKind::Colour, CDlgEnhan::kLevels, -1, "levels.htm"},
+        {JobKind::Colour, CDlgEnhan::kCurves, -1, "curves.htm"},
+        {JobKind::Colour, CDlgEnhan::kNeutralise, -1, "neutral.htm"},
+        {JobKind::Colour, CDlgEnhan::kHueSaturation, -1, "hue.htm"},
+        {JobKind::Colour, CDlgEnhan::kBalance, -1, "balance.htm"},
+        // The topic follows the tab the user went to.
+        {JobKind::Colour, CDlgEnhan::kLevels, CDlgEnhan::kBalance, "balance.htm"},
+        // A grey job asked for a colour page shows levels, and so its help.
+        {JobKind::Grey, CDlgEnhan::kHueSaturation, -1, "levels.htm"},
+        {JobKind::Grey, CDlgEnhan::kCurves, CDlgEnhan::kNeutralise, "curves.htm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.kind == JobKind::Grey ? "grey " : "colour ") << c.first_tab << " "
+                                        << c.clicked_tab);
+        Prepare(c.kind);
+        platform::responder_clear();
+        // No help is installed: the user declines to look for the page and
+        // is told it is missing.
+        platform::responder_script(platform::responder_kind::kMessageBox, IDCANCEL);
+        platform::responder_script(platform::responder_kind::kMessageBox, IDOK);
+        bool open_after_help = false;
+        std::vector<std::function<void(CDlgEnhan&)>> steps;
+        if (c.clicked_tab >= 0)
+            steps.push_back([&](CDlgEnhan& d) { ClickTab(d, c.clicked_tab); });
+        steps.push_back([](CDlgEnhan& d) { ClickButton(d, CDlgEnhan::kIdHelp); });
+        steps.push_back([&](CDlgEnhan& d) { open_after_help = d.IsWindowVisible() != FALSE; });
+        EXPECT_EQ(Run(c.first_tab, steps, IDCANCEL), IDCANCEL);
+        EXPECT_TRUE(open_after_help);
+        std::vector<std::string> boxes;
+        for (const auto& r : platform::responder_log())
+            if (r.kind == platform::responder_kind::kMessageBox)
+                boxes.push_back(r.text);
+        ASSERT_EQ(boxes.size(), 2u);
+        for (const auto& text : boxes) {
+            EXPECT_NE(text.find(c.page), std::string::npos) << text;
+            EXPECT_EQ(text.find('#'), std::string::npos) << text;
+        }
+    }
 }
 
 TEST_F(EnhanceDialogOpening, TheRunningPointerIsClearedAfterEveryRun) {
