@@ -302,7 +302,6 @@ TEST_F(FlipDialog, EveryMovedThumbnailIsPillowsTransposeOfTheNormalOne) {
         size_t grey = 0;
         for (COLORREF p : normal.pixels)
             grey += (p & 0xFF) == ((p >> 8) & 0xFF) && (p & 0xFF) == ((p >> 16) & 0xFF) ? 1 : 0;
-        if (c.palette_screen) { for (int k = 0; k < 8464; k += 700) printf("DBG %06lx\n", (unsigned long)normal.pixels[k]); }
         if (c.grey)
             EXPECT_EQ(grey, normal.pixels.size());
         else

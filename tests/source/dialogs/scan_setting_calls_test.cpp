@@ -1,7 +1,7 @@
 // The control window's table runs the unsharp mask, custom resolution and
 // custom descreen dialogs on what the opener puts in, and hands the user's
 // choice back only after OK: Cancel leaves every value as it went in. Help
-// asks for the opener's topic.
+// in these and the other setting dialogs asks for the opener's topic.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -134,6 +134,24 @@ TEST_F(ScanSettingCalls, HelpAsksForTheOpenersTopic) {
              RotateFlipDialogValues values;
              values.help_topic = 4023;
              return DialogSettings().RunRotateFlip(nullptr, values);
+         },
+         "adv_ctl.htm"},
+        {"custom descreen",
+         [] {
+             DescreenDialogValues values;
+             values.max_lpi = 400;
+             values.min_lpi = 35;
+             values.values = {65, 85, 133};
+             values.help_topic = 4010;
+             return DialogSettings().RunCustomDescreen(nullptr, values);
+         },
+         "basc_ctl.htm"},
+        {"special scan mode",
+         [] {
+             ScanModeDialogValues values;
+             values.mode = 6249;
+             values.help_topic = 4008;
+             return DialogSettings().RunScanMode(nullptr, values);
          },
          "adv_ctl.htm"},
     };
