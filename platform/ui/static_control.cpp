@@ -35,6 +35,10 @@ LRESULT static_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(hwnd, nullptr, TRUE);
         return r;
     }
+    // The text changes colour with the state, so it is drawn again.
+    case WM_ENABLE:
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
     default:
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
