@@ -32,40 +32,9 @@ TEST_F(ButtonControl, AutomaticRadioButtonsClearOnlyTheirOwnGroup) {
 
 // A choice that cannot be made must not look live: disabled, a checked
 // radio, a checked box and a static text draw nothing in the text colour.
-TEST_F(ButtonControl, DisabledMarksAndTextsAreDrawnGrey) {
-    const struct {
-        const char* cls;
-        DWORD style;
-    } cases[] = {
-        {WC_BUTTON, BS_AUTORADIOBUTTON},
-        {WC_BUTTON, BS_AUTOCHECKBOX},
-        {WC_STATIC, 0},
-    };
-    int id = 60;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.cls << " " << c.style);
-        HWND shown = control(c.cls, c.style, RECT{5, 5, 95, 20}, ++id, "Fair");
-        SendMessageA(shown, BM_SETCHECK, BST_CHECKED, 0);
-        size_t black[2] = {0, 0};
-        for (const BOOL enabled : {TRUE, FALSE}) {
-            EnableWindow(shown, enabled);
-            InvalidateRect(shown, nullptr, TRUE);
-            UpdateWindow(shown);
-            HDC dc = GetDC(shown);
-            for (int y = 0; y < 15; ++y)
-                for (int x = 0; x < 90; ++x)
-                    black[enabled ? 0 : 1] += GetPixel(dc, x, y) == RGB(0, 0, 0) ? 1 : 0;
-            ReleaseDC(shown, dc);
-        }
-        EXPECT_GT(black[0], 0u);
-        EXPECT_EQ(black[1], 0u);
-        DestroyWindow(shown);
-    }
-}
-
-// Enabling or disabling a control redraws it by itself: a dialog that
-// greys a choice and lets it back never asks for the paint.
-TEST_F(ButtonControl, AChangedStateIsDrawnWithoutBeingAsked) {
+// Enabling or disabling redraws the control by itself: a dialog that greys
+// a choice and lets it back never asks for the paint.
+TEST_F(ButtonControl, DisabledMarksAndTextsAreDrawnGreyAsTheStateChanges) {
     const struct {
         const char* cls;
         DWORD style;
