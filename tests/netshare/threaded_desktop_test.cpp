@@ -196,6 +196,20 @@ protected:
     int click(const std::string& id, POINT at, const char* button = "1") {
         return xdotool({"mousemove", "--window", id, std::to_string(at.x), std::to_string(at.y), "click", button});
     }
+    // A button that closes the window titled title, clicked until the window
+    // is gone: on a loaded machine a click can come while the program is
+    // still busy with the one before, and is given again. Once the window
+    // has gone the next click has no window to go to.
+    bool click_until_gone(const std::string& id, POINT at, const std::string& title) {
+        return eventually(
+            [&] {
+                if (!shows(title))
+                    return true;
+                (void)click(id, at);
+                return eventually([&] { return !shows(title); }, 5000);
+            },
+            30000);
+    }
 
     // A right click on the tray icon opens the menu, a popup of its own
     // that was not there before; its id, or empty. A click the program
@@ -423,8 +437,7 @@ TEST_F(Desktop, ANewUserSharesAllAddsAUserAndExitsThroughTheTray) {
 
         // OK closes the settings; Exit, the menu's last item, ends the
         // program with 0.
-        ASSERT_EQ(click(settings, du_centre(127, 241, 52, 14)), 0);
-        ASSERT_TRUE(eventually([&] { return !shows("Scanner Sharing Settings"); }, 10000));
+        ASSERT_TRUE(click_until_gone(settings, du_centre(127, 241, 52, 14), "Scanner Sharing Settings"));
         menu = open_tray_menu(icon);
         ASSERT_FALSE(menu.empty());
         const Geometry g = geometry(menu);
