@@ -15,11 +15,6 @@ using platform::CRect;
 
 namespace {
 
-constexpr int kEditHighlight = 20416;
-constexpr int kEditGamma = 20414;
-constexpr int kEditShadow = 20412;
-constexpr int kEditOutHighlight = 20422;
-constexpr int kEditOutShadow = 20420;
 constexpr int kGraphStatic = 20418;
 constexpr int kGradientStatic = 20430;
 constexpr int kAutoButton = 22006;
@@ -31,7 +26,8 @@ constexpr int kTypingDelay = 1500;  // ms after the last keystroke before the te
 constexpr int kEditTextLimit = 10;  // nine characters and the terminator
 
 // Edits in the order of the pending-fix bytes and their correction timers.
-constexpr int kEdits[5] = {kEditHighlight, kEditGamma, kEditShadow, kEditOutHighlight, kEditOutShadow};
+constexpr int kEdits[5] = {CDlgLevels::kIdHighlight, CDlgLevels::kIdGamma, CDlgLevels::kIdShadow,
+                           CDlgLevels::kIdOutHighlight, CDlgLevels::kIdOutShadow};
 
 const int kTextIds[] = {22072, 22046, 22047, 22048, 22049, 22073, kAutoButton};
 
@@ -202,11 +198,11 @@ void CDlgLevels::show_channel() {
     if (m_hWnd == nullptr) return;
     const int c = m_channel;
     platform::CheckRadioButton(m_hWnd, kFirstRadio, kFirstRadio + 3, kFirstRadio + c);
-    set_edit_int(kEditHighlight, m_highlights[c]);
-    set_edit_gamma(kEditGamma, m_gammas[c]);
-    set_edit_int(kEditShadow, m_shadows[c]);
-    set_edit_int(kEditOutHighlight, m_out_highlights[c]);
-    set_edit_int(kEditOutShadow, m_out_shadows[c]);
+    set_edit_int(kIdHighlight, m_highlights[c]);
+    set_edit_gamma(kIdGamma, m_gammas[c]);
+    set_edit_int(kIdShadow, m_shadows[c]);
+    set_edit_int(kIdOutHighlight, m_out_highlights[c]);
+    set_edit_int(kIdOutShadow, m_out_shadows[c]);
     CRect graph(m_graph_rect);
     graph.InflateRect(1, 1);
     CRect gradient(m_gradient_rect);
@@ -324,7 +320,7 @@ void CDlgLevels::move_marker(int marker, int x) {
     case kHighlight: {
         m_highlight_x[c] = std::clamp(x, m_shadow_x[c] + 2, m_input_zone.right - 1);
         m_highlights[c] = std::clamp(x_level(m_input_zone, m_highlight_x[c]), m_shadows[c] + 2, 255);
-        set_edit_int(kEditHighlight, m_highlights[c]);
+        set_edit_int(kIdHighlight, m_highlights[c]);
         m_mid_x[c] = static_cast<int>((m_highlight_x[c] - m_shadow_x[c]) * m_mid_ratios[c] + 0.5) + m_shadow_x[c];
         m_mid_values[c] = x_level(m_input_zone, m_mid_x[c]);
         break;
@@ -342,13 +338,13 @@ void CDlgLevels::move_marker(int marker, int x) {
         if (x <= low) gamma = 1000;
         if (x >= high) gamma = 10;
         m_gammas[c] = gamma;
-        set_edit_gamma(kEditGamma, gamma);
+        set_edit_gamma(kIdGamma, gamma);
         break;
     }
     case kShadow: {
         m_shadow_x[c] = x;
         m_shadows[c] = std::clamp(x_level(m_input_zone, x), 0, m_highlights[c] - 2);
-        set_edit_int(kEditShadow, m_shadows[c]);
+        set_edit_int(kIdShadow, m_shadows[c]);
         m_mid_x[c] = static_cast<int>((m_highlight_x[c] - x) * m_mid_ratios[c] + 0.5) + x;
         m_mid_values[c] = x_level(m_input_zone, m_mid_x[c]);
         break;
@@ -357,12 +353,12 @@ void CDlgLevels::move_marker(int marker, int x) {
         m_out_highlight_x[c] = std::clamp(x, m_out_shadow_x[c] + 1, m_output_zone.right - 1);
         m_out_highlights[c] =
             std::clamp(x_level(m_output_zone, m_out_highlight_x[c]), m_out_shadows[c] + 1, 255);
-        set_edit_int(kEditOutHighlight, m_out_highlights[c]);
+        set_edit_int(kIdOutHighlight, m_out_highlights[c]);
         break;
     case kOutShadow:
         m_out_shadow_x[c] = x;
         m_out_shadows[c] = std::clamp(x_level(m_output_zone, x), 0, m_out_highlights[c] - 1);
-        set_edit_int(kEditOutShadow, m_out_shadows[c]);
+        set_edit_int(kIdOutShadow, m_out_shadows[c]);
         break;
     default: return;
     }
@@ -382,12 +378,12 @@ void CDlgLevels::on_edit_update(int id) {
     const std::string text = edit_text(id);
     invalidate_markers(c);
     switch (id) {
-    case kEditHighlight:
+    case kIdHighlight:
         m_highlights[c] = std::clamp(dialogs::leading_integer(text), m_shadows[c] + 2, 255);
         m_highlight_x[c] = level_x(m_input_zone, m_highlights[c]);
         m_mid_x[c] = static_cast<int>((m_highlight_x[c] - m_shadow_x[c]) * m_mid_ratios[c] + 0.5) + m_shadow_x[c];
         break;
-    case kEditGamma: {
+    case kIdGamma: {
         m_gammas[c] = std::clamp(dialogs::decimal_hundredths(text), 10, 1000);
         const int low = m_shadows[c] + 1;
         const int high = std::max(low, m_highlights[c] - 1);
@@ -397,16 +393,16 @@ void CDlgLevels::on_edit_update(int id) {
         m_mid_ratios[c] = dialogs::midtone_ratio(m_mid_values[c], m_shadows[c], m_highlights[c]);
         break;
     }
-    case kEditShadow:
+    case kIdShadow:
         m_shadows[c] = std::clamp(dialogs::leading_integer(text), 0, m_highlights[c] - 2);
         m_shadow_x[c] = level_x(m_input_zone, m_shadows[c]);
         m_mid_x[c] = static_cast<int>((m_highlight_x[c] - m_shadow_x[c]) * m_mid_ratios[c] + 0.5) + m_shadow_x[c];
         break;
-    case kEditOutHighlight:
+    case kIdOutHighlight:
         m_out_highlights[c] = std::clamp(dialogs::leading_integer(text), m_out_shadows[c] + 1, 255);
         m_out_highlight_x[c] = level_x(m_output_zone, m_out_highlights[c]);
         break;
-    case kEditOutShadow:
+    case kIdOutShadow:
         m_out_shadows[c] = std::clamp(dialogs::leading_integer(text), 0, m_out_highlights[c] - 1);
         m_out_shadow_x[c] = level_x(m_output_zone, m_out_shadows[c]);
         break;
@@ -432,13 +428,13 @@ void CDlgLevels::correct_edit(UINT_PTR timer) {
     const int id = kEdits[index];
     const std::string text = edit_text(id);
     switch (id) {
-    case kEditHighlight: {
+    case kIdHighlight: {
         const int v = corrected_int(id, text, m_shadows[c] + 2, 255);
         m_highlights[c] = v;
         m_mid_values[c] = static_cast<int>((v - m_shadows[c]) * m_mid_ratios[c] + m_shadows[c] + 0.5);
         break;
     }
-    case kEditGamma: {
+    case kIdGamma: {
         int gamma = dialogs::decimal_hundredths(text);
         if (gamma > 1000) {
             gamma = 1000;
@@ -452,14 +448,14 @@ void CDlgLevels::correct_edit(UINT_PTR timer) {
         m_mid_ratios[c] = dialogs::midtone_ratio(m_mid_values[c], m_shadows[c], m_highlights[c]);
         break;
     }
-    case kEditShadow: {
+    case kIdShadow: {
         const int v = corrected_int(id, text, 0, m_highlights[c] - 2);
         m_shadows[c] = v;
         m_mid_values[c] = static_cast<int>((m_highlights[c] - v) * m_mid_ratios[c] + v + 0.5);
         break;
     }
-    case kEditOutHighlight: m_out_highlights[c] = corrected_int(id, text, m_out_shadows[c] + 1, 255); break;
-    case kEditOutShadow: m_out_shadows[c] = corrected_int(id, text, 0, m_out_highlights[c] - 1); break;
+    case kIdOutHighlight: m_out_highlights[c] = corrected_int(id, text, m_out_shadows[c] + 1, 255); break;
+    case kIdOutShadow: m_out_shadows[c] = corrected_int(id, text, 0, m_out_highlights[c] - 1); break;
     default: break;
     }
 }

@@ -17,6 +17,12 @@
 class CDlgLevels : public platform::CDialog {
 public:
     static constexpr UINT kTemplateId = 382;
+    // The number fields: the input levels, then the output levels.
+    static constexpr int kIdHighlight = 20416;
+    static constexpr int kIdGamma = 20414;
+    static constexpr int kIdShadow = 20412;
+    static constexpr int kIdOutHighlight = 20422;
+    static constexpr int kIdOutShadow = 20420;
     // Markers, in hit-test order; 0 is none.
     enum Marker { kNone = 0, kHighlight = 1, kMidtone = 2, kShadow = 3, kOutHighlight = 4, kOutShadow = 5 };
 

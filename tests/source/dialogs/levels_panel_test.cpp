@@ -13,11 +13,6 @@
 namespace dialogs_test {
 namespace {
 
-constexpr int kEditHighlight = 20416;
-constexpr int kEditGamma = 20414;
-constexpr int kEditShadow = 20412;
-constexpr int kEditOutHighlight = 20422;
-constexpr int kEditOutShadow = 20420;
 
 // A histogram with counts at the given levels.
 CHistogram histogram_of(std::initializer_list<std::pair<int, uint32_t>> counts) {
@@ -73,11 +68,11 @@ protected:
 
 TEST_F(LevelsPanelTest, GreyJobEditsTheGreySlotAndCarriesTheMaster) {
     open(Job::Grey);
-    EXPECT_EQ(text_of(*m_panel, kEditHighlight), "230");  // display 0 is the grey slot
-    EXPECT_EQ(text_of(*m_panel, kEditGamma), "1.4");
+    EXPECT_EQ(text_of(*m_panel, CDlgLevels::kIdHighlight), "230");  // display 0 is the grey slot
+    EXPECT_EQ(text_of(*m_panel, CDlgLevels::kIdGamma), "1.4");
     for (int id : {22047, 22048, 22049}) EXPECT_FALSE(m_panel->GetDlgItem(id)->IsWindowEnabled()) << id;
-    m_panel->GetDlgItem(kEditHighlight)->SetWindowText("");
-    type_into(*m_panel, kEditHighlight, "199");
+    m_panel->GetDlgItem(CDlgLevels::kIdHighlight)->SetWindowText("");
+    type_into(*m_panel, CDlgLevels::kIdHighlight, "199");
     const Levels out = read();
     EXPECT_EQ(*out.highlights.At(QChannel::kGrey), 199);
     EXPECT_EQ(*out.highlights.At(QChannel::kMaster), 235);
@@ -89,9 +84,9 @@ TEST_F(LevelsPanelTest, GreyJobEditsTheGreySlotAndCarriesTheMaster) {
 TEST_F(LevelsPanelTest, TypedValuesTakeEffectClampedAndTheTextFollowsLater) {
     struct Case { int edit; const char* typed; int slot_value; const char* text_after; };
     const Case cases[] = {
-        {kEditHighlight, "300", 255, "255"},
-        {kEditGamma, "20", 1000, "10.0"},
-        {kEditShadow, "250", 233, "233"},  // at most the highlight (235) less 2
+        {CDlgLevels::kIdHighlight, "300", 255, "255"},
+        {CDlgLevels::kIdGamma, "20", 1000, "10.0"},
+        {CDlgLevels::kIdShadow, "250", 233, "233"},  // at most the highlight (235) less 2
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -100,7 +95,7 @@ TEST_F(LevelsPanelTest, TypedValuesTakeEffectClampedAndTheTextFollowsLater) {
         m_panel->GetDlgItem(c.edit)->SetWindowText("");
         type_into(*m_panel, c.edit, c.typed);
         const Levels out = read();
-        const QChannel& set = c.edit == kEditHighlight ? out.highlights : c.edit == kEditGamma ? out.gammas : out.shadows;
+        const QChannel& set = c.edit == CDlgLevels::kIdHighlight ? out.highlights : c.edit == CDlgLevels::kIdGamma ? out.gammas : out.shadows;
         EXPECT_EQ(*set.At(QChannel::kMaster), c.slot_value);
         EXPECT_GT(m_host.refreshes, refreshes);  // at once, for every keystroke
         EXPECT_EQ(text_of(*m_panel, c.edit), c.typed);
@@ -118,10 +113,10 @@ TEST_F(LevelsPanelTest, MidtoneAtTheEndsOfItsStripGivesTheExtremeGammas) {
     press(*m_panel, mid, zone_y());
     ASSERT_EQ(m_panel->drag_marker(), CDlgLevels::kMidtone);
     move_to(*m_panel, 0, zone_y());  // the clip strip holds the cursor
-    EXPECT_EQ(text_of(*m_panel, kEditGamma), "10.0");
+    EXPECT_EQ(text_of(*m_panel, CDlgLevels::kIdGamma), "10.0");
     EXPECT_EQ(*read().gammas.At(QChannel::kMaster), 1000);
     move_to(*m_panel, 1000, zone_y());
-    EXPECT_EQ(text_of(*m_panel, kEditGamma), "0.1");
+    EXPECT_EQ(text_of(*m_panel, CDlgLevels::kIdGamma), "0.1");
     EXPECT_EQ(*read().gammas.At(QChannel::kMaster), 10);
     release(*m_panel, 1000, zone_y());
     EXPECT_EQ(m_panel->drag_marker(), CDlgLevels::kNone);
@@ -182,8 +177,8 @@ TEST_F(LevelsPanelTest, OutputMarkersDragToTheirEndsAndStopShortOfEachOther) {
         EXPECT_NEAR(out_highlight, c.out_highlight, c.slack);
         EXPECT_NEAR(out_shadow, c.out_shadow, c.slack);
         EXPECT_LT(out_shadow, out_highlight);
-        EXPECT_EQ(text_of(*m_panel, kEditOutHighlight), std::to_string(out_highlight));
-        EXPECT_EQ(text_of(*m_panel, kEditOutShadow), std::to_string(out_shadow));
+        EXPECT_EQ(text_of(*m_panel, CDlgLevels::kIdOutHighlight), std::to_string(out_highlight));
+        EXPECT_EQ(text_of(*m_panel, CDlgLevels::kIdOutShadow), std::to_string(out_shadow));
         EXPECT_EQ(*now.highlights.At(QChannel::kMaster), 235);
         EXPECT_EQ(*now.shadows.At(QChannel::kMaster), 14);
         EXPECT_EQ(*now.out_highlights.At(QChannel::kRed), 201);
@@ -291,8 +286,8 @@ TEST_F(LevelsPanelTest, AChannelWithNoSpanStillPlacesItsMidtone) {
     *levels.shadows.At(QChannel::kRed) = 80;
     open(Job::Colour, levels);
     m_panel->SendMessage(WM_COMMAND, clicked(22047), 0);
-    m_panel->GetDlgItem(kEditHighlight)->SetWindowText("");
-    type_into(*m_panel, kEditHighlight, "200");
+    m_panel->GetDlgItem(CDlgLevels::kIdHighlight)->SetWindowText("");
+    type_into(*m_panel, CDlgLevels::kIdHighlight, "200");
     const int s = m_panel->marker_x(CDlgLevels::kShadow);
     const int h = m_panel->marker_x(CDlgLevels::kHighlight);
     EXPECT_NEAR(m_panel->marker_x(CDlgLevels::kMidtone), s + (h - s) / 2, 1);
@@ -300,7 +295,7 @@ TEST_F(LevelsPanelTest, AChannelWithNoSpanStillPlacesItsMidtone) {
 
 TEST_F(LevelsPanelTest, EnterOrEscapeEndsTheDialogAsOk) {
     open(Job::Colour);
-    m_panel->GetDlgItem(kEditShadow)->SetFocus();
+    m_panel->GetDlgItem(CDlgLevels::kIdShadow)->SetFocus();
     platform::inject_key(VK_RETURN);
     pump();
     platform::inject_key(VK_ESCAPE);
@@ -333,9 +328,9 @@ TEST_F(LevelsPanelTest, ChannelButtonsShowThatChannelsLevels) {
         SCOPED_TRACE(c.radio);
         m_panel->SendMessage(WM_COMMAND, clicked(c.radio), 0);
         EXPECT_EQ(m_panel->shown_channel(), c.radio - 22046);
-        EXPECT_EQ(text_of(*m_panel, kEditHighlight), c.highlight);
-        EXPECT_EQ(text_of(*m_panel, kEditGamma), c.gamma);
-        EXPECT_EQ(text_of(*m_panel, kEditShadow), c.shadow);
+        EXPECT_EQ(text_of(*m_panel, CDlgLevels::kIdHighlight), c.highlight);
+        EXPECT_EQ(text_of(*m_panel, CDlgLevels::kIdGamma), c.gamma);
+        EXPECT_EQ(text_of(*m_panel, CDlgLevels::kIdShadow), c.shadow);
     }
 }
 
